@@ -1,0 +1,20 @@
+// The text console behind consoleInitDefault and iprintf: a 32 x 24 grid of map entries on a
+// 4-bit text background. It only writes memory, so every machine shares it.
+#pragma once
+
+#include <cstddef>
+
+namespace ds {
+
+inline constexpr int consoleColumns = 32;
+inline constexpr int consoleRows = 24;
+
+struct ConsoleCursor {
+    int row;
+    int column; // 32 while a wrap is pending
+};
+
+void consoleWrite(const char* text, std::size_t length);
+ConsoleCursor consoleCursor();
+
+} // namespace ds

@@ -1,0 +1,20 @@
+// Key sampling over the key register, the same on every machine.
+#include "ds_services.h"
+
+namespace {
+u32 keysNow;
+u32 keysBefore;
+} // namespace
+
+void scanKeys() {
+    keysBefore = keysNow;
+    keysNow = ~u32(KEYINPUT) & 0x3FF;
+}
+
+u32 keysDown() {
+    return keysNow & ~keysBefore;
+}
+
+u32 keysHeld() {
+    return keysNow;
+}

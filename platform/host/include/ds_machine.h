@@ -1,0 +1,62 @@
+// How the game reaches the hardware on the host model: every register access goes through the
+// model's address decoder, and a DS memory address becomes a pointer into the model's memory.
+#pragma once
+
+#include <cstdint>
+
+namespace host {
+
+std::uint8_t ioRead8(std::uint32_t address);
+std::uint16_t ioRead16(std::uint32_t address);
+std::uint32_t ioRead32(std::uint32_t address);
+void ioWrite8(std::uint32_t address, std::uint8_t value);
+void ioWrite16(std::uint32_t address, std::uint16_t value);
+void ioWrite32(std::uint32_t address, std::uint32_t value);
+
+// Host storage behind a DS address in palette memory, mapped VRAM or the transfer region.
+void* dsAddress(std::uint32_t address);
+
+template <typename T> T ioRead(std::uint32_t address);
+template <> inline std::uint8_t ioRead(std::uint32_t a) {
+    return ioRead8(a);
+}
+template <> inline std::uint16_t ioRead(std::uint32_t a) {
+    return ioRead16(a);
+}
+template <> inline std::uint32_t ioRead(std::uint32_t a) {
+    return ioRead32(a);
+}
+inline void ioWrite(std::uint32_t a, std::uint8_t v) {
+    ioWrite8(a, v);
+}
+inline void ioWrite(std::uint32_t a, std::uint16_t v) {
+    ioWrite16(a, v);
+}
+inline void ioWrite(std::uint32_t a, std::uint32_t v) {
+    ioWrite32(a, v);
+}
+
+// Stands where the DS has a volatile register: reads and writes reach the decoder.
+template <typename T> class IoRegister {
+  public:
+    explicit constexpr IoRegister(std::uint32_t address) : address_(address) {}
+    operator T() const { return ioRead<T>(address_); }
+    const IoRegister& operator=(T value) const {
+        ioWrite(address_, value);
+        return *this;
+    }
+    const IoRegister& operator|=(T bits) const { return *this = T(T(*this) | bits); }
+    const IoRegister& operator&=(T bits) const { return *this = T(T(*this) & bits); }
+    const IoRegister& operator^=(T bits) const { return *this = T(T(*this) ^ bits); }
+
+  private:
+    std::uint32_t address_;
+};
+
+} // namespace host
+
+#define DS_REG8(address) (::host::IoRegister<std::uint8_t>{address})
+#define DS_REG16(address) (::host::IoRegister<std::uint16_t>{address})
+#define DS_REG32(address) (::host::IoRegister<std::uint32_t>{address})
+#define DS_PTR8(address) (static_cast<std::uint8_t*>(::host::dsAddress(address)))
+#define DS_PTR16(address) (static_cast<std::uint16_t*>(::host::dsAddress(address)))

@@ -1,0 +1,58 @@
+// The host model of the DS: what frontends and tests see of it. The game reaches the same
+// machine through ds_services.h.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace host {
+
+inline constexpr int screenWidth = 256;
+inline constexpr int screenHeight = 192;
+inline constexpr int linesPerFrame = 263;
+inline constexpr int firstBlankLine = 192;
+inline constexpr double framesPerSecond = 59.8261;
+
+// One screen's picture: BGR555 pixels (bits 0-4 red, 5-9 green, 10-14 blue), row-major.
+using Picture = std::array<std::uint16_t, screenWidth * screenHeight>;
+
+struct Screens {
+    Picture upper;
+    Picture lower;
+};
+
+struct ClockTime {
+    int hours = 0;
+    int minutes = 0;
+    int seconds = 0;
+};
+
+// The game used the hardware in a way the model does not implement; the run cannot go on
+// without showing something wrong.
+class ModelStop : public std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Keys down during a frame, in the key register's bit order but set while down.
+using KeySource = std::function<std::uint16_t(std::uint64_t frame)>;
+// Called at the start of every vertical blank, once the frame's picture is complete.
+using FrameHook = std::function<void(std::uint64_t frame, const Screens& screens)>;
+// Called whenever the game waits for the vertical blank: the end of one of its passes.
+using VBlankWaitHook = std::function<void(std::uint64_t frame)>;
+
+// Everything as at power-on: registers, memory, time; the clock shows the given time.
+void powerOn(const ClockTime& clock);
+void setKeySource(KeySource source);
+void setFrameHook(FrameHook hook);
+void setVBlankWaitHook(VBlankWaitHook hook);
+
+std::uint64_t framesCompleted();
+std::uint64_t linesElapsed();
+const Screens& displayedScreens();
+// True while the main engine is shown on the upper screen.
+bool mainEngineOnUpperScreen();
+
+} // namespace host

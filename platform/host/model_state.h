@@ -1,0 +1,68 @@
+// The model's hardware state, shared by its own files only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "machine.h"
+
+namespace host {
+
+inline constexpr std::uint32_t bankSize = 128 * 1024;
+inline constexpr std::uint32_t pageSize = 16 * 1024;
+inline constexpr int mainBgPages = 32; // 512 KiB of main-engine background space
+inline constexpr int subBgPages = 8;   // 128 KiB of sub-engine background space
+
+struct Engine {
+    std::uint32_t displayControl = 0;
+    std::array<std::uint16_t, 4> bgControl{};
+    std::array<std::uint16_t, 4> scrollX{};
+    std::array<std::uint16_t, 4> scrollY{};
+    // Affine parameters of BG2 and BG3 (index 0 and 1), 8.8 fixed point.
+    std::array<std::int16_t, 2> pa{}, pb{}, pc{}, pd{};
+    // Reference point as written (20.8 fixed point) and as advanced line by line.
+    std::array<std::int32_t, 2> refX{}, refY{};
+    std::array<std::int32_t, 2> lineX{}, lineY{};
+    // Background memory seen by this engine, page by page; null where no bank is mapped.
+    std::array<std::uint8_t*, mainBgPages> bgPages{};
+};
+
+struct Model {
+    std::array<Engine, 2> engine; // 0 main, 1 sub
+    std::uint16_t displayStatus = 0;
+    std::uint16_t powerControl = 0;
+    std::array<std::uint8_t, 4> vramControl{};
+    std::uint16_t interruptMasterEnable = 0;
+    std::uint32_t interruptEnable = 0;
+    std::uint32_t interruptFlags = 0;
+
+    // Banks A-D one after another, so A at 0 and B at 128 KiB are contiguous as mapped.
+    std::array<std::uint8_t, 4 * bankSize> vram{};
+    // Main BG, main OBJ, sub BG, sub OBJ palettes.
+    std::array<std::uint16_t, 1024> palette{};
+    std::array<std::uint8_t, 16> transferRegion{};
+
+    std::uint64_t line = 0; // lines begun since power-on
+    std::uint64_t frames = 0;
+    std::array<Screens, 2> screens{};
+    int scanout = 0; // which of screens is being drawn; the other is the last complete frame
+};
+
+// What the frontend plugged in; it outlives power cycles.
+struct Hooks {
+    KeySource keys;
+    FrameHook frameHook;
+    VBlankWaitHook vblankWaitHook;
+};
+
+extern Model model;
+extern Hooks hooks;
+
+void rebuildVramMapping();
+void latchReferencePoints(Engine& engine);
+// Scans out the current line if it is visible and moves time on to the next one.
+void advanceLine();
+std::uint16_t keyRegister();
+void renderLine(int engineIndex, int line, std::uint16_t* out);
+
+} // namespace host
