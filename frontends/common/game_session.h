@@ -1,0 +1,27 @@
+// Runs the game on the host model: power on, then the game's own main until the frontend
+// says stop. The game never returns by itself.
+#pragma once
+
+#include <string>
+
+#include "machine.h"
+
+namespace frontend {
+
+// Thrown from a hook to end the run; the model and the game's state stay as they were.
+struct StopRun {};
+
+enum class RunEnd {
+    stopped,   // a hook threw StopRun
+    modelStop, // the game did something the model refuses
+};
+
+struct RunResult {
+    RunEnd end;
+    std::string message; // what the model refused
+};
+
+// Hooks and key source are set on the model before the call.
+RunResult runGame(const host::ClockTime& clock);
+
+} // namespace frontend

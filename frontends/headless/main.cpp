@@ -1,0 +1,96 @@
+// zovrantequimbles-headless: runs the game on the DS model with no window, for scripted play
+// and tests, then reports the screens and the game's state.
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "clock_setting.h"
+#include "console_font.h"
+#include "font/font.h"
+#include "game_session.h"
+#include "options.h"
+#include "png_file.h"
+#include "state_json.h"
+#include "text_view.h"
+#include "version.h"
+
+namespace {
+
+constexpr int exitBadInput = 2;
+constexpr int exitModelStop = 4;
+
+void printText() {
+    const host::Screens& screens = host::displayedScreens();
+    auto gameFont = reinterpret_cast<frontend::GlyphTable>(font);
+    bool mainOnUpper = host::mainEngineOnUpperScreen();
+    std::cout << "top:\n"
+              << frontend::readText(screens.upper, mainOnUpper ? gameFont : ds::consoleFont)
+              << "bottom:\n"
+              << frontend::readText(screens.lower, mainOnUpper ? ds::consoleFont : gameFont);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    frontend::ParsedOptions parsed = frontend::parseHeadlessOptions(arguments);
+    switch (parsed.outcome) {
+    case frontend::ParseOutcome::help:
+        std::cout << frontend::headlessUsage;
+        return 0;
+    case frontend::ParseOutcome::version:
+        std::cout << "zovrantequimbles-headless " << ZQ_VERSION << "\n";
+        return 0;
+    case frontend::ParseOutcome::error:
+        std::cerr << "zovrantequimbles-headless: " << parsed.error << "\n";
+        return exitBadInput;
+    case frontend::ParseOutcome::run:
+        break;
+    }
+    const frontend::HeadlessOptions& options = parsed.options;
+
+    std::string pngError;
+    std::optional<frontend::PendingPng> png =
+        options.pngPath ? frontend::PendingPng::open(*options.pngPath, pngError) : std::nullopt;
+    if (options.pngPath) {
+        std::string& error = pngError;
+        if (!png) {
+            std::cerr << "zovrantequimbles-headless: " << error << "\n";
+            return exitBadInput;
+        }
+    }
+
+    const std::uint64_t totalFrames = options.keys.frames() + options.extraFrames;
+    host::setKeySource([&](std::uint64_t frame) { return options.keys.keysAt(frame); });
+    host::setFrameHook([&](std::uint64_t frames, const host::Screens&) {
+        if (frames >= totalFrames)
+            throw frontend::StopRun{};
+    });
+    host::ClockTime clock = options.clock ? *options.clock : frontend::localClock();
+    frontend::RunResult result{frontend::RunEnd::stopped, {}};
+    if (totalFrames > 0) {
+        result = frontend::runGame(clock);
+    } else {
+        host::powerOn(clock); // nothing runs: the screens are as at power-on
+    }
+    if (result.end == frontend::RunEnd::modelStop) {
+        std::cerr << "zovrantequimbles-headless: stopped at frame " << host::framesCompleted()
+                  << ": " << result.message << "\n";
+        return exitModelStop;
+    }
+
+    if (png) {
+        std::string error;
+        if (!png->commit(host::displayedScreens(), error)) {
+            std::cerr << "zovrantequimbles-headless: " << error << "\n";
+            return 1;
+        }
+    }
+    if (options.text)
+        printText();
+    if (options.state)
+        std::cout << frontend::gameStateJson(host::framesCompleted()) << "\n";
+    return 0;
+}

@@ -1,0 +1,125 @@
+#include "options.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "clock_setting.h"
+
+namespace frontend {
+
+const char* const headlessUsage =
+    "usage: zovrantequimbles-headless [options]\n"
+    "Runs the game on the DS model with no window, then reports.\n"
+    "  --clock HH:MM:SS  time of day the clock shows at power-on (default: local time)\n"
+    "  --keys SCRIPT     keys to press, frame by frame; @FILE reads the script from a file\n"
+    "                    (taps: start select a b l r up down left right, joined with +,\n"
+    "                    KEYS*N repeats a tap, 'wait N', 'hold KEYS N')\n"
+    "  --frames N        N more frames with no key down after the script (default 0)\n"
+    "  --png FILE        write both screens at the end as a 256x384 PNG, upper above lower\n"
+    "  --text            print both screens as text at the end\n"
+    "  --state           print the game state as JSON at the end\n"
+    "  --help, --version\n";
+
+namespace {
+
+constexpr std::size_t maxScriptFileBytes = 1 << 20;
+
+bool readScriptFile(const std::string& path, std::string& text, std::string& error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = "cannot read key script file '" + path + "'";
+        return false;
+    }
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    if (file.bad()) {
+        error = "cannot read key script file '" + path + "'";
+        return false;
+    }
+    text = contents.str();
+    if (text.size() > maxScriptFileBytes) {
+        error = "key script file '" + path + "' is larger than 1 MiB";
+        return false;
+    }
+    return true;
+}
+
+ParsedOptions failure(std::string message) {
+    return {ParseOutcome::error, {}, std::move(message)};
+}
+
+} // namespace
+
+ParsedOptions parseHeadlessOptions(const std::vector<std::string>& arguments) {
+    HeadlessOptions options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string flag = arguments[i];
+        std::optional<std::string> value;
+        std::size_t equals = flag.find('=');
+        if (flag.rfind("--", 0) == 0 && equals != std::string::npos) {
+            value = flag.substr(equals + 1);
+            flag = flag.substr(0, equals);
+        }
+        auto needValue = [&]() -> std::optional<std::string> {
+            if (value)
+                return value;
+            if (i + 1 < arguments.size())
+                return arguments[++i];
+            return std::nullopt;
+        };
+        auto noValue = [&] { return !value.has_value(); };
+
+        if (flag == "--help" && noValue())
+            return {ParseOutcome::help, {}, {}};
+        if (flag == "--version" && noValue())
+            return {ParseOutcome::version, {}, {}};
+        if (flag == "--text" && noValue()) {
+            options.text = true;
+        } else if (flag == "--state" && noValue()) {
+            options.state = true;
+        } else if (flag == "--clock") {
+            auto text = needValue();
+            if (!text)
+                return failure("--clock needs a time of day, HH:MM:SS");
+            options.clock = parseClock(*text);
+            if (!options.clock)
+                return failure("bad clock '" + *text +
+                               "': expected HH:MM:SS from 00:00:00 to 23:59:59");
+        } else if (flag == "--keys") {
+            auto text = needValue();
+            if (!text)
+                return failure("--keys needs a key script");
+            std::string script = *text;
+            if (!script.empty() && script[0] == '@') {
+                std::string error;
+                if (!readScriptFile(script.substr(1), script, error))
+                    return failure(error);
+            }
+            ParsedScript parsed = parseKeyScript(script);
+            if (!parsed.script)
+                return failure("bad key script: " + parsed.error);
+            options.keys = std::move(*parsed.script);
+        } else if (flag == "--frames") {
+            auto text = needValue();
+            if (!text)
+                return failure("--frames needs a number of frames");
+            auto frames = parseCount(*text);
+            if (!frames)
+                return failure("bad frame count '" + *text +
+                               "': expected a whole number from 0 to " +
+                               std::to_string(maxScriptCount));
+            options.extraFrames = *frames;
+        } else if (flag == "--png") {
+            auto text = needValue();
+            if (!text)
+                return failure("--png needs a file name");
+            options.pngPath = *text;
+        } else {
+            return failure("unknown option '" + arguments[i] + "' (see --help)");
+        }
+    }
+    return {ParseOutcome::run, std::move(options), {}};
+}
+
+} // namespace frontend

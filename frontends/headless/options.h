@@ -1,0 +1,34 @@
+// The headless runner's command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "key_script.h"
+#include "machine.h"
+
+namespace frontend {
+
+struct HeadlessOptions {
+    std::optional<host::ClockTime> clock; // local time when absent
+    KeyScript keys;
+    std::uint64_t extraFrames = 0;
+    std::optional<std::string> pngPath;
+    bool text = false;
+    bool state = false;
+};
+
+enum class ParseOutcome { run, help, version, error };
+
+struct ParsedOptions {
+    ParseOutcome outcome;
+    HeadlessOptions options;
+    std::string error;
+};
+
+ParsedOptions parseHeadlessOptions(const std::vector<std::string>& arguments);
+extern const char* const headlessUsage;
+
+} // namespace frontend
