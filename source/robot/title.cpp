@@ -16,8 +16,8 @@
 #define WHITE colorTable[15]
 
 static const char* const credits[6] = {
-    "Original game (c) 1997",         "  the zovrantequimbles authors",
-    "Handheld port (c) 2004",         "  the zovrantequimbles authors",
+    "First version (c) 2024",         "  the zovrantequimbles authors",
+    "Handheld port (c) 2025",         "  the zovrantequimbles authors",
     "DS port 2026: the same authors", "zovrantequimbles.example.org",
 };
 
