@@ -10,8 +10,10 @@
 #include "console_font.h"
 #include "font/font.h"
 #include "game_session.h"
+#include "invariants.h"
 #include "options.h"
 #include "png_file.h"
+#include "robot/robot.h"
 #include "state_json.h"
 #include "text_view.h"
 #include "version.h"
@@ -19,6 +21,7 @@
 namespace {
 
 constexpr int exitBadInput = 2;
+constexpr int exitBrokenRule = 3;
 constexpr int exitModelStop = 4;
 
 void printText() {
@@ -68,6 +71,20 @@ int main(int argc, char** argv) {
         if (frames >= totalFrames)
             throw frontend::StopRun{};
     });
+    // The vertical-blank wait ends every pass of play, and only those: the title and the
+    // ending never call it, so the world model is checked only while it is meant to hold.
+    std::uint64_t gamesCompleted = 0;
+    std::optional<std::string> brokenRule;
+    host::setVBlankWaitHook([&](std::uint64_t frame) {
+        if (kittenFound)
+            ++gamesCompleted;
+        if (!options.check)
+            return;
+        if (std::optional<std::string> violation = frontend::worldViolation()) {
+            brokenRule = "broken rule at frame " + std::to_string(frame) + ": " + *violation;
+            throw frontend::StopRun{};
+        }
+    });
     host::ClockTime clock = options.clock ? *options.clock : frontend::localClock();
     frontend::RunResult result{frontend::RunEnd::stopped, {}};
     if (totalFrames > 0) {
@@ -80,6 +97,10 @@ int main(int argc, char** argv) {
                   << ": " << result.message << "\n";
         return exitModelStop;
     }
+    if (brokenRule) {
+        std::cerr << "zovrantequimbles-headless: " << *brokenRule << "\n";
+        return exitBrokenRule;
+    }
 
     if (png) {
         std::string error;
@@ -91,6 +112,6 @@ int main(int argc, char** argv) {
     if (options.text)
         printText();
     if (options.state)
-        std::cout << frontend::gameStateJson(host::framesCompleted()) << "\n";
+        std::cout << frontend::gameStateJson(host::framesCompleted(), gamesCompleted) << "\n";
     return 0;
 }

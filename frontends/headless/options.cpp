@@ -19,6 +19,8 @@ const char* const headlessUsage =
     "  --png FILE        write both screens at the end as a 256x384 PNG, upper above lower\n"
     "  --text            print both screens as text at the end\n"
     "  --state           print the game state as JSON at the end\n"
+    "  --check           check the world model's rules after every pass of play; the first\n"
+    "                    broken one ends the run with exit status 3\n"
     "  --help, --version\n";
 
 namespace {
@@ -78,6 +80,8 @@ ParsedOptions parseHeadlessOptions(const std::vector<std::string>& arguments) {
             options.text = true;
         } else if (flag == "--state" && noValue()) {
             options.state = true;
+        } else if (flag == "--check" && noValue()) {
+            options.check = true;
         } else if (flag == "--clock") {
             auto text = needValue();
             if (!text)

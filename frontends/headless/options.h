@@ -18,6 +18,7 @@ struct HeadlessOptions {
     std::optional<std::string> pngPath;
     bool text = false;
     bool state = false;
+    bool check = false; // the world model's rules after every pass
 };
 
 enum class ParseOutcome { run, help, version, error };

@@ -35,7 +35,7 @@ std::string objectJson(const object& thing) {
 
 } // namespace
 
-std::string gameStateJson(std::uint64_t frame) {
+std::string gameStateJson(std::uint64_t frame, std::uint64_t gamesCompleted) {
     std::string json = "{\"frame\":" + std::to_string(frame) +
                        ",\"rand_calls\":" + std::to_string(ds::randCallCount()) +
                        ",\"kitten_found\":" + (kittenFound ? "true" : "false") +
@@ -47,7 +47,7 @@ std::string gameStateJson(std::uint64_t frame) {
         json += (k ? "," : "") + objectJson(bogus[k]) + ",\"message\":" + std::to_string(message) +
                 ",\"text\":" + jsonString(text) + "}";
     }
-    return json + "]}";
+    return json + "],\"games_completed\":" + std::to_string(gamesCompleted) + "}";
 }
 
 } // namespace frontend

@@ -6,6 +6,7 @@
 
 namespace frontend {
 
-std::string gameStateJson(std::uint64_t frame);
+// gamesCompleted: games in which the kitten was found, counted by the runner.
+std::string gameStateJson(std::uint64_t frame, std::uint64_t gamesCompleted);
 
 } // namespace frontend

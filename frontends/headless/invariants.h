@@ -1,0 +1,14 @@
+// The rules the game's world model keeps during play, read from the game's globals. The runner
+// checks them between passes; the game itself never looks.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace frontend {
+
+// The first rule the model breaks, in words; nothing when every rule holds. Meaningful once
+// objectsInit has run and while a game is in play (the ending moves robot and kitten).
+std::optional<std::string> worldViolation();
+
+} // namespace frontend
