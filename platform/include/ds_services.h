@@ -136,7 +136,8 @@ u32 keysHeld();  // down at the last sample
 // The text console on a 4-bit text background: 32 x 24 cells, lazy wrap, "\n", scrolling,
 // "\033[2J" and the cursor-position sequence "\033[row;colH" counted from 0.
 void consoleInitDefault(u16* map, u16* charBase, u8 bitDepth);
-int iprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// C linkage, as the C library that may also declare it has it.
+extern "C" int iprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // What the ARM7 hands over: the time of day, read once at power-on.
 struct TransferRegion {
