@@ -1,0 +1,18 @@
+# The `rom` target of the host build: builds the packer here, then configures and builds the DS
+# programs with the cross toolchain in ds/ and packs them into ds/zovrantequimbles.nds.
+include(ExternalProject)
+
+set(ZQ_ROM_DIR "${CMAKE_BINARY_DIR}/ds")
+set(ZQ_ROM "${ZQ_ROM_DIR}/zovrantequimbles.nds")
+ExternalProject_Add(rom
+    SOURCE_DIR "${CMAKE_SOURCE_DIR}/platform/ds"
+    BINARY_DIR "${ZQ_ROM_DIR}"
+    CMAKE_ARGS --toolchain "${CMAKE_SOURCE_DIR}/cmake/arm-none-eabi-ds.cmake"
+               -DCMAKE_BUILD_TYPE=RelWithDebInfo
+               -DZQ_NDSPACK=$<TARGET_FILE:ndspack>
+    BUILD_ALWAYS TRUE
+    INSTALL_COMMAND ""
+    BUILD_BYPRODUCTS "${ZQ_ROM}"
+    DEPENDS ndspack
+    EXCLUDE_FROM_ALL TRUE
+    USES_TERMINAL_BUILD TRUE)

@@ -1,0 +1,119 @@
+#include "nds_file.h"
+
+#include <algorithm>
+#include <span>
+
+#include "crc16.h"
+#include "pack_error.h"
+
+namespace ndspack {
+
+namespace {
+
+// Where each processor may load a program.
+struct LoadArea {
+    const char* name;
+    std::uint32_t start;
+    std::uint32_t end;
+};
+constexpr LoadArea arm9Area{"ARM9", 0x02000000, 0x023BFE00}; // main RAM below the loader's
+constexpr LoadArea arm7Area{"ARM7", 0x037F8000, 0x0380F000}; // ARM7 RAM below the stacks
+
+void put16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
+    bytes[at] = std::uint8_t(value);
+    bytes[at + 1] = std::uint8_t(value >> 8);
+}
+
+void put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
+    put16(bytes, at, value & 0xFFFF);
+    put16(bytes, at + 2, value >> 16);
+}
+
+void putText(std::vector<std::uint8_t>& bytes, std::size_t at, const std::string& text,
+             std::size_t minimum, std::size_t maximum, const char* what) {
+    if (text.size() < minimum || text.size() > maximum)
+        throw PackError(std::string(what) + " \"" + text + "\" must have " +
+                        std::to_string(minimum) +
+                        (minimum == maximum ? "" : "-" + std::to_string(maximum)) + " characters");
+    std::copy(text.begin(), text.end(), bytes.begin() + std::ptrdiff_t(at));
+}
+
+std::uint32_t alignUp(std::size_t value) {
+    return std::uint32_t((value + sectionAlignment - 1) / sectionAlignment * sectionAlignment);
+}
+
+void checkFits(const Program& program, const LoadArea& area) {
+    if (program.image.empty())
+        throw PackError(std::string("the ") + area.name + " program is empty");
+    std::uint64_t end = std::uint64_t(program.loadAddress) + program.image.size();
+    if (program.loadAddress < area.start || end > area.end)
+        throw PackError(std::string("the ") + area.name + " program (" +
+                        std::to_string(program.image.size()) +
+                        " bytes) does not fit where it is loaded");
+}
+
+void putProgram(std::vector<std::uint8_t>& rom, std::size_t field, std::uint32_t offset,
+                const Program& program) {
+    put32(rom, field, offset);
+    put32(rom, field + 4, program.loadAddress); // entry: the start of the image
+    put32(rom, field + 8, program.loadAddress);
+    put32(rom, field + 12, std::uint32_t(program.image.size()));
+    std::copy(program.image.begin(), program.image.end(), rom.begin() + offset);
+}
+
+std::uint8_t capacityFor(std::size_t size) {
+    std::uint8_t n = 0;
+    while ((std::size_t(128 * 1024) << n) < size)
+        ++n;
+    return n;
+}
+
+} // namespace
+
+std::array<std::uint8_t, bannerSize> buildBanner(const Icon& icon,
+                                                 const std::array<std::u16string, 6>& titles) {
+    std::vector<std::uint8_t> banner(bannerSize, 0);
+    put16(banner, 0, 1); // version
+    std::copy(icon.tiles.begin(), icon.tiles.end(), banner.begin() + 0x20);
+    for (std::size_t i = 0; i < icon.palette.size(); ++i)
+        put16(banner, 0x220 + 2 * i, icon.palette[i]);
+    for (std::size_t language = 0; language < titles.size(); ++language) {
+        const std::u16string& title = titles[language];
+        if (title.size() >= bannerTitleSize / 2)
+            throw PackError("a banner title has " + std::to_string(title.size()) +
+                            " characters; at most 127 fit");
+        for (std::size_t i = 0; i < title.size(); ++i)
+            put16(banner, 0x240 + language * bannerTitleSize + 2 * i, title[i]);
+    }
+    put16(banner, 2, crc16(std::span(banner).subspan(0x20, 0x820)));
+    std::array<std::uint8_t, bannerSize> result{};
+    std::copy(banner.begin(), banner.end(), result.begin());
+    return result;
+}
+
+std::vector<std::uint8_t> buildRom(const RomContents& contents) {
+    checkFits(contents.arm9, arm9Area);
+    checkFits(contents.arm7, arm7Area);
+    std::array<std::uint8_t, bannerSize> banner = buildBanner(contents.icon, contents.bannerTitles);
+
+    std::uint32_t arm7Offset = alignUp(arm9Offset + contents.arm9.image.size());
+    std::uint32_t bannerOffset = alignUp(arm7Offset + contents.arm7.image.size());
+    std::uint32_t used = bannerOffset + bannerSize;
+    std::vector<std::uint8_t> rom(used, 0);
+
+    putText(rom, header::title, contents.title, 1, 12, "the title");
+    putText(rom, header::gameCode, contents.gameCode, 4, 4, "the game code");
+    putText(rom, header::makerCode, contents.makerCode, 2, 2, "the maker code");
+    rom[header::capacity] = capacityFor(used);
+    putProgram(rom, header::arm9, arm9Offset, contents.arm9);
+    putProgram(rom, header::arm7, arm7Offset, contents.arm7);
+    put32(rom, header::bannerOffset, bannerOffset);
+    put32(rom, header::usedSize, used);
+    put32(rom, header::headerSize, arm9Offset);
+    put16(rom, header::logoCrc, crc16(std::span(rom).subspan(header::logo, 156)));
+    put16(rom, header::headerCrc, crc16(std::span(rom).first(header::headerCrc)));
+    std::copy(banner.begin(), banner.end(), rom.begin() + bannerOffset);
+    return rom;
+}
+
+} // namespace ndspack
