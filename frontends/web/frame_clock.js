@@ -1,0 +1,30 @@
+// The pace of the emulated DS. Its frames fall due at 59.8261 a second of animation-frame time,
+// whatever the display's refresh rate; each animation frame runs those that are due, never
+// more. After a stall (a hidden tab, a busy machine) play goes on from where it was instead of
+// racing to catch up.
+"use strict";
+
+class FrameClock {
+    constructor(framesPerSecond, maxFramesPerTick) {
+        this.period = 1000 / framesPerSecond;
+        this.maxFramesPerTick = maxFramesPerTick;
+        this.origin = null; // the time at which frame 0 fell due
+    }
+
+    // How many frames to run at the animation frame stamped `now` (ms), `completed` being done.
+    framesDue(now, completed) {
+        // Frame boundaries half a period away from the first tick, so that a jittery tick
+        // stamp does not decide between none and two.
+        if (this.origin === null)
+            this.origin = now - (completed + 0.5) * this.period;
+        let due = Math.floor((now - this.origin) / this.period) - completed;
+        if (due > this.maxFramesPerTick) {
+            this.origin = now - (completed + this.maxFramesPerTick + 0.5) * this.period;
+            due = this.maxFramesPerTick;
+        }
+        return Math.max(0, due);
+    }
+}
+
+if (typeof module !== "undefined")
+    module.exports = { FrameClock };

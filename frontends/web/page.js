@@ -1,0 +1,191 @@
+// The page around the game: loads it, draws its screens, feeds it the keys and the pace.
+"use strict";
+
+(function () {
+    const framesPerSecond = 59.8261;
+    const maxFramesPerTick = 4;
+    const screenWidth = 256;
+    const screenHeight = 192;
+    const screenGap = 8; // DS pixels of black between the screens, as every frontend shows
+
+    const root = document.documentElement;
+    const screens = document.getElementById("screens");
+    const picture = document.getElementById("picture");
+    const upperCanvas = document.getElementById("upper");
+    const lowerCanvas = document.getElementById("lower");
+    const upper = upperCanvas.getContext("2d");
+    const lower = lowerCanvas.getContext("2d");
+    const status = document.getElementById("status");
+    const pad = document.getElementById("pad");
+    const startButton = document.getElementById("start");
+
+    // What tests and curious people can read.
+    const page = {
+        firstFrameAt: null, // performance.now() when the first frame was drawn
+        framesCompleted: () => (loaded ? Module._zq_frames_completed() : 0),
+        keysHeld: 0, // as last handed to the game
+        problem: null,
+    };
+    window.zqPage = page;
+
+    let loaded = false; // the game's exports may be called
+    let upperImage = null;
+    let lowerImage = null;
+
+    function reportProblem(text) {
+        page.problem = text;
+        status.textContent = text;
+        status.hidden = false;
+        root.classList.add("stopped");
+        console.error(text);
+    }
+
+    // Keys: the keyboard's and every touching pointer's, together.
+    const codesDown = new Set();
+    const pointerKeys = new Map();
+
+    const padArms = [...pad.querySelectorAll(".arm")];
+
+    function sendKeys() {
+        let touched = 0;
+        for (const keys of pointerKeys.values())
+            touched |= keys;
+        for (const arm of padArms)
+            arm.classList.toggle("pressed", (touched & dsKeys[arm.dataset.key]) !== 0);
+        startButton.classList.toggle("pressed", (touched & dsKeys.start) !== 0);
+        let held = touched;
+        for (const code of codesDown)
+            held |= keyForCode(code);
+        page.keysHeld = held;
+        if (loaded)
+            Module._zq_set_keys(held);
+    }
+
+    function onKey(event, down) {
+        if (event.ctrlKey || event.metaKey || event.altKey)
+            return;
+        if (!keyForCode(event.code))
+            return;
+        event.preventDefault();
+        if (down)
+            codesDown.add(event.code);
+        else
+            codesDown.delete(event.code);
+        sendKeys();
+    }
+    window.addEventListener("keydown", (event) => onKey(event, true));
+    window.addEventListener("keyup", (event) => onKey(event, false));
+
+    function releaseAll() {
+        codesDown.clear();
+        pointerKeys.clear();
+        sendKeys();
+    }
+    window.addEventListener("blur", releaseAll);
+    document.addEventListener("visibilitychange", () => {
+        if (document.hidden)
+            releaseAll();
+    });
+
+    function trackPointers(element, keysAt) {
+        element.addEventListener("pointerdown", (event) => {
+            event.preventDefault();
+            element.setPointerCapture(event.pointerId);
+            pointerKeys.set(event.pointerId, keysAt(event));
+            sendKeys();
+        });
+        element.addEventListener("pointermove", (event) => {
+            if (!pointerKeys.has(event.pointerId))
+                return;
+            pointerKeys.set(event.pointerId, keysAt(event));
+            sendKeys();
+        });
+        const release = (event) => {
+            if (pointerKeys.delete(event.pointerId))
+                sendKeys();
+        };
+        for (const type of ["pointerup", "pointercancel", "lostpointercapture"])
+            element.addEventListener(type, release);
+        element.addEventListener("contextmenu", (event) => event.preventDefault());
+    }
+    trackPointers(pad, (event) => {
+        const box = pad.getBoundingClientRect();
+        const radius = box.width / 2;
+        return padKeys((event.clientX - box.left - radius) / radius,
+                       (event.clientY - box.top - box.height / 2) / radius);
+    });
+    trackPointers(startButton, () => dsKeys.start);
+
+    // Touch controls where there is a touch screen; pinch and double-tap zoom nowhere.
+    if (matchMedia("(any-pointer: coarse)").matches || navigator.maxTouchPoints > 0)
+        root.classList.add("touch");
+    document.addEventListener("gesturestart", (event) => event.preventDefault());
+
+    // The screens at the largest whole number of device pixels per DS pixel that fits.
+    function fitScreens() {
+        const ratio = window.devicePixelRatio || 1;
+        const box = screens.getBoundingClientRect();
+        const scale = Math.max(1, Math.min(Math.floor((box.width * ratio) / screenWidth),
+                                           Math.floor((box.height * ratio) /
+                                                      (2 * screenHeight + screenGap))));
+        for (const canvas of [upperCanvas, lowerCanvas]) {
+            canvas.style.width = (screenWidth * scale) / ratio + "px";
+            canvas.style.height = (screenHeight * scale) / ratio + "px";
+        }
+        picture.style.gap = (screenGap * scale) / ratio + "px";
+    }
+    new ResizeObserver(fitScreens).observe(screens);
+    window.addEventListener("resize", fitScreens);
+    fitScreens();
+
+    const clock = new FrameClock(framesPerSecond, maxFramesPerTick);
+    const parameters = new URLSearchParams(location.search);
+
+    window.Module = {
+        arguments: parameters.has("clock") ? [parameters.get("clock")] : [],
+        print: (text) => console.log(text),
+        printErr: (text) => console.warn(text),
+        onRuntimeInitialized() {
+            const pixels = Module._zq_frame_pixels();
+            const bytes = screenWidth * screenHeight * 4;
+            const view = (offset) => new Uint8ClampedArray(Module.HEAPU8.buffer, pixels + offset,
+                                                           bytes);
+            upperImage = new ImageData(view(0), screenWidth, screenHeight);
+            lowerImage = new ImageData(view(bytes), screenWidth, screenHeight);
+            loaded = true;
+            sendKeys();
+        },
+        onAbort(what) {
+            loaded = false;
+            const hint = location.protocol === "file:" ? " (serve the folder over HTTP)" : "";
+            reportProblem("The game could not run" + hint + ": " + what);
+        },
+        // Called by the game whenever it has run every frame due so far.
+        waitForDueFrames(completed) {
+            return new Promise((resolve) => {
+                const tick = (now) => {
+                    const due = clock.framesDue(now, completed);
+                    if (due > 0)
+                        resolve(due);
+                    else
+                        requestAnimationFrame(tick);
+                };
+                requestAnimationFrame(tick);
+            });
+        },
+        drawScreens() {
+            upper.putImageData(upperImage, 0, 0);
+            lower.putImageData(lowerImage, 0, 0);
+            if (page.firstFrameAt === null) {
+                page.firstFrameAt = performance.now();
+                status.hidden = true;
+            }
+        },
+        reportProblem,
+    };
+
+    const game = document.createElement("script");
+    game.src = "zovrantequimbles.js";
+    game.onerror = () => reportProblem("The game's code could not be loaded.");
+    document.body.appendChild(game);
+})();

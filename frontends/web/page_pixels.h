@@ -1,0 +1,26 @@
+// The displayed screens as the canvases take them: RGBA, the upper screen's rows then the
+// lower's, each channel widened as every picture we write widens it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "machine.h"
+
+namespace web {
+
+inline constexpr int screenBytes = host::screenWidth * host::screenHeight * 4;
+
+class PagePixels {
+  public:
+    // False when the screens are as last converted, so the page need not redraw.
+    bool update(const host::Screens& screens);
+    const std::uint8_t* data() const { return rgba_.data(); }
+
+  private:
+    std::array<std::uint8_t, 2 * screenBytes> rgba_{};
+    host::Screens shown_{};
+    bool anyShown_ = false;
+};
+
+} // namespace web

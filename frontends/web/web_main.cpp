@@ -1,0 +1,70 @@
+// zovrantequimbles in a browser: the game on the host model, built for WebAssembly. The page's
+// script owns the canvases, the keys and the pace; this side runs the model, hands the page
+// every frame it is to show, and waits for the page whenever the model is ahead of the clock.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <string>
+
+#include "clock_setting.h"
+#include "game_session.h"
+#include "key_latch.h"
+#include "page_pixels.h"
+
+// Resolves on the first animation frame at which more frames are due: how many to run.
+EM_ASYNC_JS(int, waitForDueFrames, (double framesCompleted),
+            { return await Module["waitForDueFrames"](framesCompleted); });
+EM_JS(void, drawScreens, (), { Module["drawScreens"](); });
+EM_JS(void, reportProblem, (const char* text), { Module["reportProblem"](UTF8ToString(text)); });
+
+namespace {
+
+web::KeyLatch keys;
+web::PagePixels pixels;
+int framesAllowed = 1; // before the next wait for the page
+
+void onFrame(std::uint64_t frame, const host::Screens& screens) {
+    if (--framesAllowed > 0)
+        return;
+    if (pixels.update(screens))
+        drawScreens();
+    framesAllowed = waitForDueFrames(double(frame));
+}
+
+} // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void zq_set_keys(std::uint32_t held) {
+    keys.setHeld(std::uint16_t(held & 0x3FF));
+}
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* zq_frame_pixels() {
+    return pixels.data();
+}
+EMSCRIPTEN_KEEPALIVE double zq_frames_completed() {
+    return double(host::framesCompleted());
+}
+}
+
+// The page passes the address's clock setting, if it has one, as the only argument.
+int main(int argc, char** argv) {
+    host::ClockTime clock = frontend::localClock();
+    if (argc > 1) {
+        std::optional<host::ClockTime> parsed = frontend::parseClock(argv[1]);
+        if (!parsed) {
+            std::string text = "The clock setting \"" + std::string(argv[1]) +
+                               "\" is not a time of day: use ?clock=HH:MM:SS (00:00:00 to "
+                               "23:59:59).";
+            reportProblem(text.c_str());
+            return 0;
+        }
+        clock = *parsed;
+    }
+    host::setKeySource([](std::uint64_t) { return keys.read(); });
+    host::setFrameHook(onFrame);
+    frontend::RunResult result = frontend::runGame(clock);
+    std::string text = "The game stopped at frame " + std::to_string(host::framesCompleted()) +
+                       ": " + result.message;
+    reportProblem(text.c_str());
+    return 0;
+}
