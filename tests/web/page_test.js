@@ -1,0 +1,269 @@
+// The web page in the system's Chromium, against the headless runner: the same pictures for
+// the same clock and keys, from the keyboard and from the touch pad; the clock setting; the
+// screens' scaling; and a console with no errors.
+// usage: node page_test.js SITE_DIR HEADLESS_RUNNER WORK_DIR
+"use strict";
+
+const { spawnSync } = require("child_process");
+const fs = require("fs");
+const path = require("path");
+const { chromium } = require("playwright-core");
+const { readRgbPng } = require("./png_read");
+const { serveFolder } = require("./static_server");
+
+const [site, runner, workDir] = process.argv.slice(2);
+const clock = "12:34:56";
+const pictureDeadlineMs = 20000;
+const screenBytes = 256 * 192 * 4;
+
+const desktop = { viewport: { width: 1920, height: 1080 } };
+const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true,
+                hasTouch: true };
+
+function findChromium() {
+    for (const folder of (process.env.PATH || "").split(":")) {
+        const candidate = path.join(folder, "chromium");
+        if (fs.existsSync(candidate))
+            return candidate;
+    }
+    throw new Error("chromium is not on PATH (Debian package chromium)");
+}
+
+// Both screens as the runner shows them after a key script, RGBA, upper then lower.
+function runnerScreens(keys, frames) {
+    const file = path.join(workDir, `runner-${keys.replace(/\W+/g, "_")}-${frames}.png`);
+    const args = ["--clock", clock, "--frames", String(frames), "--png", file];
+    if (keys)
+        args.push("--keys", keys);
+    const run = spawnSync(runner, args, { encoding: "utf8" });
+    if (run.status !== 0)
+        throw new Error(`runner ${args.join(" ")} failed: ${run.stderr}`);
+    return readRgbPng(fs.readFileSync(file)).rgba;
+}
+
+// How far the canvases are from a picture: the count of differing pixels and the first one.
+function compareScreens(page, expected) {
+    return page.evaluate(([wantBase64, bytes]) => {
+        const want = Uint8Array.from(atob(wantBase64), (c) => c.charCodeAt(0));
+        let differing = 0;
+        let first = null;
+        ["upper", "lower"].forEach((id, screen) => {
+            const canvas = document.getElementById(id);
+            const got = canvas.getContext("2d").getImageData(0, 0, 256, 192).data;
+            for (let i = 0; i < got.length; i += 4) {
+                const at = screen * bytes + i;
+                if (got[i] === want[at] && got[i + 1] === want[at + 1] &&
+                    got[i + 2] === want[at + 2] && got[i + 3] === want[at + 3])
+                    continue;
+                if (differing++ === 0)
+                    first = { screen: id, x: (i / 4) % 256, y: Math.floor(i / 1024),
+                              got: [...got.subarray(i, i + 4)],
+                              want: [...want.subarray(at, at + 4)] };
+            }
+        });
+        return { differing, first };
+    }, [expected.toString("base64"), screenBytes]);
+}
+
+async function waitForScreens(page, expected, what) {
+    const deadline = Date.now() + pictureDeadlineMs;
+    let last;
+    for (;;) {
+        last = await compareScreens(page, expected);
+        if (last.differing === 0)
+            return;
+        if (Date.now() > deadline)
+            break;
+        await page.waitForTimeout(50);
+    }
+    const shot = path.join(workDir, `${what.replace(/\W+/g, "_")}-page.png`);
+    await page.screenshot({ path: shot });
+    throw new Error(`${what}: ${last.differing} pixels differ from the runner's, first ` +
+                    `${JSON.stringify(last.first)}; the page is in ${shot}`);
+}
+
+async function waitFor(page, condition, argument, what) {
+    try {
+        await page.waitForFunction(condition, argument, { timeout: pictureDeadlineMs });
+    } catch (error) {
+        throw new Error(`${what} (${error.message.split("\n")[0]})`);
+    }
+}
+
+function centreOf(box) {
+    return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+}
+
+// Fingers on the touch screen through the browser's own input path, so that pointers are real.
+// A touchStart lists every finger down; a touchEnd lists the fingers lifted.
+class Fingers {
+    constructor(session) {
+        this.session = session;
+        this.down = new Map();
+    }
+    async press(id, point) {
+        this.down.set(id, point);
+        const touchPoints = [...this.down].map(([id, p]) => ({ id, x: p.x, y: p.y }));
+        await this.session.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints });
+    }
+    async lift(id) {
+        const point = this.down.get(id);
+        this.down.delete(id);
+        await this.session.send("Input.dispatchTouchEvent",
+                                { type: "touchEnd", touchPoints: [{ id, x: point.x, y: point.y }] });
+    }
+}
+
+const cases = [];
+function test(name, body) {
+    cases.push({ name, body });
+}
+
+test("the title screen equals the runner's", async ({ open }) => {
+    const page = await open(desktop, `?clock=${clock}`);
+    await waitForScreens(page, runnerScreens("", 10), "title screen");
+});
+
+test("Enter, then an arrow key, show the runner's first field and step", async ({ open }) => {
+    const page = await open(desktop, `?clock=${clock}`);
+    await waitForScreens(page, runnerScreens("", 10), "title screen");
+    await page.keyboard.press("Enter");
+    await waitForScreens(page, runnerScreens("start", 8), "first field after Enter");
+    await page.keyboard.press("ArrowLeft");
+    await waitForScreens(page, runnerScreens("start wait 4 left", 8), "field after ArrowLeft");
+});
+
+test("taps on Start and the touch pad play as the runner's keys", async ({ open }) => {
+    const page = await open(phone, `?clock=${clock}`);
+    await waitForScreens(page, runnerScreens("", 10), "title screen");
+    await page.touchscreen.tap(...Object.values(centreOf(await page.locator("#start").boundingBox())));
+    await waitForScreens(page, runnerScreens("start", 8), "first field after tapping Start");
+    const up = centreOf(await page.locator('.arm[data-key="up"]').boundingBox());
+    await page.touchscreen.tap(up.x, up.y);
+    await waitForScreens(page, runnerScreens("start wait 4 up", 8), "field after tapping up");
+});
+
+test("two fingers on the pad hold two keys, and lifting one keeps the other", async ({ open }) => {
+    const page = await open(phone, `?clock=${clock}`);
+    await waitForScreens(page, runnerScreens("", 10), "title screen");
+    await page.keyboard.press("Enter");
+    await waitForScreens(page, runnerScreens("start", 8), "first field");
+    const fingers = new Fingers(await page.context().newCDPSession(page));
+    const left = centreOf(await page.locator('.arm[data-key="left"]').boundingBox());
+    const down = centreOf(await page.locator('.arm[data-key="down"]').boundingBox());
+    await fingers.press(1, left);
+    await fingers.press(2, down);
+    const leftKey = 1 << 5;
+    const downKey = 1 << 7;
+    await waitFor(page, (k) => window.zqPage.keysHeld === k, leftKey | downKey,
+                  "left and down held together");
+    await fingers.lift(2);
+    await waitFor(page, (k) => window.zqPage.keysHeld === k, leftKey, "left still held");
+    await fingers.lift(1);
+    await waitFor(page, () => window.zqPage.keysHeld === 0, undefined, "nothing held");
+    await waitForScreens(page, runnerScreens("start wait 4 down+left", 8), "field after both");
+});
+
+test("a clock that is not a time of day is refused on the page", async ({ open, errors }) => {
+    const page = await open(desktop, "?clock=24:00:00");
+    await waitFor(page, () => window.zqPage.problem !== null, undefined, "a message");
+    const shown = await page.locator("#status").innerText();
+    if (!/"24:00:00" is not a time of day/.test(shown))
+        throw new Error(`unexpected message: ${shown}`);
+    const frames = await page.evaluate(() => window.zqPage.framesCompleted());
+    if (frames !== 0)
+        throw new Error(`the game ran ${frames} frames`);
+    const expected = errors.findIndex((text) => text.includes("is not a time of day"));
+    if (expected < 0)
+        throw new Error("the message is not in the console");
+    errors.splice(expected, 1);
+});
+
+test("the screens scale by whole device pixels and fit, with touch controls on a phone",
+     async ({ open }) => {
+    for (const [what, options, touch] of [["desktop", desktop, false], ["phone", phone, true]]) {
+        const page = await open(options, `?clock=${clock}`);
+        await waitFor(page, () => window.zqPage.firstFrameAt !== null, undefined, "a frame");
+        const layout = await page.evaluate(() => {
+            const box = (selector) => document.querySelector(selector).getBoundingClientRect();
+            const visible = (selector) => getComputedStyle(document.querySelector(selector))
+                                              .display !== "none";
+            return { ratio: devicePixelRatio, upper: box("#upper").toJSON(),
+                     lower: box("#lower").toJSON(), pad: visible("#pad"),
+                     start: visible("#start-area"), bottom: box("#help").bottom,
+                     height: innerHeight, scrolls: document.documentElement.scrollHeight >
+                                                       innerHeight };
+        });
+        // Layout rounds sizes to 1/64 of a CSS pixel.
+        const exactScale = (layout.upper.width * layout.ratio) / 256;
+        const scale = Math.round(exactScale);
+        const problems = [];
+        if (Math.abs(exactScale - scale) > 0.01 || scale < 1)
+            problems.push(`scale ${exactScale} is not whole`);
+        if (Math.round((layout.lower.top - layout.upper.bottom) * layout.ratio) !== 8 * scale)
+            problems.push("the gap is not 8 DS pixels");
+        if (layout.pad !== touch || layout.start !== touch)
+            problems.push(`touch controls ${layout.pad ? "shown" : "hidden"}`);
+        if (layout.bottom > layout.height || layout.scrolls)
+            problems.push("the page does not fit");
+        if (what === "desktop" && scale !== 2)
+            problems.push(`scale ${scale} at 1920x1080, 2 fits`);
+        if (problems.length)
+            throw new Error(`${what}: ${problems.join("; ")} (${JSON.stringify(layout)})`);
+    }
+});
+
+async function main() {
+    fs.mkdirSync(workDir, { recursive: true });
+    const server = await serveFolder(site);
+    const browser = await chromium.launch({
+        executablePath: findChromium(),
+        args: ["--disable-gpu", "--disable-background-networking", "--disable-component-update",
+               "--disable-sync", "--no-first-run"],
+    });
+    let passed = 0;
+    let failed = 0;
+    try {
+        for (const { name, body } of cases) {
+            const errors = [];
+            const contexts = [];
+            const open = async (options, query) => {
+                const context = await browser.newContext(options);
+                contexts.push(context);
+                const page = await context.newPage();
+                page.on("console", (message) => {
+                    if (message.type() === "error")
+                        errors.push(message.text());
+                });
+                page.on("pageerror", (error) => errors.push(error.message));
+                page.on("requestfailed", (request) => errors.push(`failed: ${request.url()}`));
+                await page.goto(server.url + query);
+                return page;
+            };
+            try {
+                await body({ open, errors });
+                if (errors.length)
+                    throw new Error(`console errors: ${errors.join(" | ")}`);
+                console.log(`ok - ${name}`);
+                ++passed;
+            } catch (error) {
+                console.log(`FAIL - ${name}: ${error.message}`);
+                ++failed;
+            } finally {
+                for (const context of contexts)
+                    await context.close();
+            }
+        }
+    } finally {
+        await browser.close();
+        server.close();
+    }
+    console.log(`${passed} passed, ${failed} failed`);
+    return failed === 0 ? 0 : 1;
+}
+
+main().then((status) => process.exit(status), (error) => {
+    console.log(`FAIL - the test could not run: ${error.stack}`);
+    console.log("0 passed, 1 failed");
+    process.exit(1);
+});
