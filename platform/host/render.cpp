@@ -3,6 +3,7 @@
 // picture.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "model_state.h"
 
@@ -65,9 +66,12 @@ void drawText(int engineIndex, int bg, int line, std::uint16_t* out) {
         int row = (entry & 0x800) ? 7 - (y & 7) : (y & 7);
         int bank = entry >> 12;
         const std::uint8_t* bytes = bgBytes(engineIndex, charBase + tile * 32 + row * 4);
-        for (int px = x & 7; px < 8 && sx < screenWidth; ++px, ++sx) {
-            if (bytes == nullptr)
-                continue;
+        int first = x & 7;
+        if (bytes == nullptr || (bytes[0] | bytes[1] | bytes[2] | bytes[3]) == 0) {
+            sx += 8 - first; // a transparent tile row, as most of a text screen is
+            continue;
+        }
+        for (int px = first; px < 8 && sx < screenWidth; ++px, ++sx) {
             int column = flipX ? 7 - px : px;
             int index = (bytes[column / 2] >> ((column & 1) * 4)) & 0xF;
             if (index != 0)
@@ -94,6 +98,38 @@ void drawBitmap(int engineIndex, int bg, std::uint16_t* out) {
     std::int32_t x = e.lineX[affine];
     std::int32_t y = e.lineY[affine];
     const std::uint16_t* palette = bgPalette(engineIndex);
+    if (e.pa[affine] == 0x100 && e.pc[affine] == 0 && (y >> 8) >= 0 && (y >> 8) < height) {
+        // Unscaled and unrotated: one bitmap row, which never spans two pages.
+        int ty = y >> 8;
+        int tx = x >> 8;
+        const std::uint8_t* row =
+            bgBytes(engineIndex, base + std::uint32_t(ty * width) * (direct ? 2 : 1));
+        if (row == nullptr)
+            return;
+        if (direct && tx == 0) {
+            // The common case: the bitmap row maps onto the screen line pixel for pixel.
+            std::uint16_t pixels[screenWidth];
+            std::memcpy(pixels, row, sizeof pixels);
+            for (int sx = 0; sx < screenWidth; ++sx)
+                out[sx] = (pixels[sx] & 0x8000) ? std::uint16_t(pixels[sx] & white) : out[sx];
+            return;
+        }
+        for (int sx = 0; sx < screenWidth; ++sx, ++tx) {
+            if (tx < 0 || tx >= width) {
+                if (!wrap)
+                    continue;
+                tx &= width - 1;
+            }
+            if (direct) {
+                std::uint16_t pixel = std::uint16_t(row[tx * 2] | (row[tx * 2 + 1] << 8));
+                if (pixel & 0x8000)
+                    out[sx] = pixel & white;
+            } else if (row[tx] != 0) {
+                out[sx] = palette[row[tx]] & white;
+            }
+        }
+        return;
+    }
     for (int sx = 0; sx < screenWidth; ++sx, x += e.pa[affine], y += e.pc[affine]) {
         int tx = x >> 8;
         int ty = y >> 8;
