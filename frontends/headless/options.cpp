@@ -1,8 +1,9 @@
 #include "options.h"
 
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "clock_setting.h"
 
@@ -28,18 +29,29 @@ namespace {
 constexpr std::size_t maxScriptFileBytes = 1 << 20;
 
 bool readScriptFile(const std::string& path, std::string& text, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "cannot read key script file '" + path + "'";
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        error = "cannot read key script file '" + path + "': " + std::strerror(errno);
         return false;
     }
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    if (file.bad()) {
-        error = "cannot read key script file '" + path + "'";
+    // One byte past the limit is enough to refuse, so an endless file (/dev/zero, a pipe that
+    // never closes its end) is refused instead of read until memory runs out.
+    text.clear();
+    std::vector<char> chunk(64 * 1024);
+    while (text.size() <= maxScriptFileBytes) {
+        std::size_t wanted = std::min(chunk.size(), maxScriptFileBytes + 1 - text.size());
+        std::size_t got = std::fread(chunk.data(), 1, wanted, file);
+        text.append(chunk.data(), got);
+        if (got < wanted)
+            break;
+    }
+    // A directory opens but cannot be read: an error, not an empty script.
+    int readError = std::ferror(file) ? errno : 0;
+    std::fclose(file);
+    if (readError != 0) {
+        error = "cannot read key script file '" + path + "': " + std::strerror(readError);
         return false;
     }
-    text = contents.str();
     if (text.size() > maxScriptFileBytes) {
         error = "key script file '" + path + "' is larger than 1 MiB";
         return false;
