@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""Every refusal of every program, from one table: each bad input must give exactly one line
+on stderr containing the expected words, the expected exit status, nothing on stdout, and no
+file written. A row that hangs (past the time limit) or crashes fails.
+
+usage: refusals.py TABLE NAME=PROGRAM...
+Rows of TABLE: program | status | part of the message | arguments (shell words). In the
+arguments {out} is an empty directory the run must leave empty (every run starts there),
+{dir} a directory, {missing} a path that does not exist, {empty} an empty file, {big} a file
+over 1 MiB, {badscript} a file holding a bad key script, {text} a file of plain text.
+A row with status 0 is a control: the run must succeed and write into {out}, which shows
+that the other rows would have caught a write. Programs named in rows but not given are
+reported as skipped.
+"""
+import os
+import shlex
+import subprocess
+import sys
+import tempfile
+
+TIME_LIMIT_SECONDS = 60
+
+
+def make_fixtures(root):
+    fixtures = {
+        "dir": os.path.join(root, "a-directory"),
+        "missing": os.path.join(root, "no-such-file"),
+        "empty": os.path.join(root, "empty-file"),
+        "big": os.path.join(root, "big-file"),
+        "badscript": os.path.join(root, "bad-script"),
+        "text": os.path.join(root, "plain-text"),
+    }
+    os.mkdir(fixtures["dir"])
+    open(fixtures["empty"], "wb").close()
+    with open(fixtures["big"], "wb") as big:
+        big.write(b"wait 1\n" * (1024 * 1024 // 7 + 1))
+    with open(fixtures["badscript"], "wb") as bad:
+        bad.write(b"start\nright*3 jump\n")
+    with open(fixtures["text"], "wb") as text:
+        text.write(b"This is not a picture.\n")
+    return fixtures
+
+
+def read_rows(path):
+    rows = []
+    with open(path, encoding="utf-8") as table:
+        for number, line in enumerate(table, 1):
+            line = line.rstrip("\n")
+            if not line.strip() or line.lstrip().startswith("#"):
+                continue
+            fields = [field.strip() for field in line.split(" | ", 3)]
+            if len(fields) != 4:
+                sys.exit(f"{path}:{number}: expected 'program | status | message | arguments'")
+            program, status, message, arguments = fields
+            rows.append((number, program, int(status), message, arguments))
+    return rows
+
+
+def check_row(program_path, status, message, arguments, out):
+    """Empty when the program refused as the row says, else what went wrong."""
+    try:
+        run = subprocess.run([program_path] + arguments, cwd=out, stdin=subprocess.DEVNULL,
+                             capture_output=True, timeout=TIME_LIMIT_SECONDS)
+    except subprocess.TimeoutExpired:
+        return f"still running after {TIME_LIMIT_SECONDS} s"
+    errors = run.stderr.decode("utf-8", "replace")
+    if status == 0:
+        if run.returncode != 0:
+            return f"the control run failed with status {run.returncode}: {errors!r}"
+        return "" if os.listdir(out) else "the control run wrote nothing into {out}"
+    faults = []
+    if run.returncode != status:
+        faults.append(f"exit status {run.returncode}, expected {status}")
+    if message not in errors:
+        faults.append(f"stderr lacks {message!r}")
+    if errors.count("\n") != 1 or not errors.endswith("\n"):
+        faults.append("stderr is not exactly one line")
+    if run.stdout:
+        faults.append(f"wrote {len(run.stdout)} bytes to stdout")
+    left = sorted(os.listdir(out))
+    if left:
+        faults.append(f"left files behind: {left}")
+    if faults and errors:
+        faults.append(f"stderr was {errors!r}")
+    return "; ".join(faults)
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    programs = {name: os.path.abspath(path)
+                for name, path in (argument.split("=", 1) for argument in sys.argv[2:])}
+    failures = 0
+    checked = 0
+    skipped = set()
+    with tempfile.TemporaryDirectory(prefix="zq-refusals-") as root:
+        fixtures = make_fixtures(root)
+        out = os.path.join(root, "out")
+        os.mkdir(out)
+        for number, program, status, message, arguments in read_rows(sys.argv[1]):
+            if program not in programs:
+                skipped.add(program)
+                continue
+            words = [word.format(out=out, **fixtures) for word in shlex.split(arguments)]
+            message = message.format(out=out, **fixtures)
+            fault = check_row(programs[program], status, message, words, out)
+            checked += 1
+            if fault:
+                failures += 1
+                print(f"row {number}: {program} {arguments}: {fault}")
+            for name in os.listdir(out):
+                os.remove(os.path.join(out, name))
+    for program in sorted(skipped):
+        print(f"skipped the rows of {program}: no program given")
+    print(f"{checked} refusals checked, {failures} wrong")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
