@@ -24,6 +24,14 @@ constexpr int exitBadInput = 2;
 constexpr int exitBrokenRule = 3;
 constexpr int exitModelStop = 4;
 
+// One line on stderr: control characters in what the user gave (a path, say) become '?'.
+void reportError(const std::string& message) {
+    std::string line = "zovrantequimbles-headless: ";
+    for (char c : message)
+        line += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
+    std::cerr << line << "\n";
+}
+
 void printText() {
     const host::Screens& screens = host::displayedScreens();
     auto gameFont = reinterpret_cast<frontend::GlyphTable>(font);
@@ -47,7 +55,7 @@ int main(int argc, char** argv) {
         std::cout << "zovrantequimbles-headless " << ZQ_VERSION << "\n";
         return 0;
     case frontend::ParseOutcome::error:
-        std::cerr << "zovrantequimbles-headless: " << parsed.error << "\n";
+        reportError(parsed.error);
         return exitBadInput;
     case frontend::ParseOutcome::run:
         break;
@@ -60,7 +68,7 @@ int main(int argc, char** argv) {
     if (options.pngPath) {
         std::string& error = pngError;
         if (!png) {
-            std::cerr << "zovrantequimbles-headless: " << error << "\n";
+            reportError(error);
             return exitBadInput;
         }
     }
@@ -93,19 +101,19 @@ int main(int argc, char** argv) {
         host::powerOn(clock); // nothing runs: the screens are as at power-on
     }
     if (result.end == frontend::RunEnd::modelStop) {
-        std::cerr << "zovrantequimbles-headless: stopped at frame " << host::framesCompleted()
-                  << ": " << result.message << "\n";
+        reportError("stopped at frame " + std::to_string(host::framesCompleted()) + ": " +
+                    result.message);
         return exitModelStop;
     }
     if (brokenRule) {
-        std::cerr << "zovrantequimbles-headless: " << *brokenRule << "\n";
+        reportError(*brokenRule);
         return exitBrokenRule;
     }
 
     if (png) {
         std::string error;
         if (!png->commit(host::displayedScreens(), error)) {
-            std::cerr << "zovrantequimbles-headless: " << error << "\n";
+            reportError(error);
             return 1;
         }
     }

@@ -28,10 +28,20 @@ namespace {
 
 constexpr std::size_t maxScriptFileBytes = 1 << 20;
 
+// An argument inside a message, quoted; control characters become '?' so that the message
+// stays one line and cannot drive the terminal.
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text)
+        out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
+    return out + "'";
+}
+
 bool readScriptFile(const std::string& path, std::string& text, std::string& error) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
-        error = "cannot read key script file '" + path + "': " + std::strerror(errno);
+        int openError = errno;
+        error = "cannot read key script file " + quoted(path) + ": " + std::strerror(openError);
         return false;
     }
     // One byte past the limit is enough to refuse, so an endless file (/dev/zero, a pipe that
@@ -49,11 +59,11 @@ bool readScriptFile(const std::string& path, std::string& text, std::string& err
     int readError = std::ferror(file) ? errno : 0;
     std::fclose(file);
     if (readError != 0) {
-        error = "cannot read key script file '" + path + "': " + std::strerror(readError);
+        error = "cannot read key script file " + quoted(path) + ": " + std::strerror(readError);
         return false;
     }
     if (text.size() > maxScriptFileBytes) {
-        error = "key script file '" + path + "' is larger than 1 MiB";
+        error = "key script file " + quoted(path) + " is larger than 1 MiB";
         return false;
     }
     return true;
@@ -100,8 +110,8 @@ ParsedOptions parseHeadlessOptions(const std::vector<std::string>& arguments) {
                 return failure("--clock needs a time of day, HH:MM:SS");
             options.clock = parseClock(*text);
             if (!options.clock)
-                return failure("bad clock '" + *text +
-                               "': expected HH:MM:SS from 00:00:00 to 23:59:59");
+                return failure("bad clock " + quoted(*text) +
+                               ": expected HH:MM:SS from 00:00:00 to 23:59:59");
         } else if (flag == "--keys") {
             auto text = needValue();
             if (!text)
@@ -122,8 +132,8 @@ ParsedOptions parseHeadlessOptions(const std::vector<std::string>& arguments) {
                 return failure("--frames needs a number of frames");
             auto frames = parseCount(*text);
             if (!frames)
-                return failure("bad frame count '" + *text +
-                               "': expected a whole number from 0 to " +
+                return failure("bad frame count " + quoted(*text) +
+                               ": expected a whole number from 0 to " +
                                std::to_string(maxScriptCount));
             options.extraFrames = *frames;
         } else if (flag == "--png") {
@@ -132,7 +142,7 @@ ParsedOptions parseHeadlessOptions(const std::vector<std::string>& arguments) {
                 return failure("--png needs a file name");
             options.pngPath = *text;
         } else {
-            return failure("unknown option '" + arguments[i] + "' (see --help)");
+            return failure("unknown option " + quoted(arguments[i]) + " (see --help)");
         }
     }
     return {ParseOutcome::run, std::move(options), {}};

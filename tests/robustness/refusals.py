@@ -7,7 +7,8 @@ usage: refusals.py TABLE NAME=PROGRAM...
 Rows of TABLE: program | status | part of the message | arguments (shell words). In the
 arguments {out} is an empty directory the run must leave empty (every run starts there),
 {dir} a directory, {missing} a path that does not exist, {empty} an empty file, {big} a file
-over 1 MiB, {badscript} a file holding a bad key script, {text} a file of plain text.
+over 1 MiB, {badscript} a file holding a bad key script, {text} a file of plain text,
+{nl} a line feed and {esc} an escape character.
 A row with status 0 is a control: the run must succeed and write into {out}, which shows
 that the other rows would have caught a write. Programs named in rows but not given are
 reported as skipped.
@@ -29,6 +30,8 @@ def make_fixtures(root):
         "big": os.path.join(root, "big-file"),
         "badscript": os.path.join(root, "bad-script"),
         "text": os.path.join(root, "plain-text"),
+        "nl": "\n",
+        "esc": "\x1b",
     }
     os.mkdir(fixtures["dir"])
     open(fixtures["empty"], "wb").close()
