@@ -48,35 +48,34 @@ void rebuildVramMapping() {
     }
 }
 
-void* dsAddress(std::uint32_t address) {
+namespace {
+
+// Background memory of one engine as mapped now; the run stops where no bank is mapped.
+void* backgroundAddress(int engineIndex, std::uint32_t address, std::uint32_t start) {
+    std::uint32_t offset = address - start;
+    std::uint8_t* page = model.engine[engineIndex].bgPages[offset / pageSize];
+    if (page != nullptr)
+        return page + offset % pageSize;
     char text[128];
+    std::snprintf(text, sizeof text,
+                  "the game addressed 0x%08X, %s background memory with no VRAM bank mapped there",
+                  address, engineIndex == 0 ? "main" : "sub");
+    throw ModelStop(text);
+}
+
+} // namespace
+
+void* dsAddress(std::uint32_t address) {
     if (address >= 0x05000000 && address < 0x05000800)
         return reinterpret_cast<std::uint8_t*>(model.palette.data()) + (address - 0x05000000);
-    if (address >= 0x06000000 && address < 0x06080000) {
-        std::uint32_t offset = address - 0x06000000;
-        std::uint8_t* page = model.engine[0].bgPages[offset / pageSize];
-        if (page != nullptr)
-            return page + offset % pageSize;
-        std::snprintf(
-            text, sizeof text,
-            "the game addressed 0x%08X, main background memory with no VRAM bank mapped there",
-            address);
-        throw ModelStop(text);
-    }
-    if (address >= 0x06200000 && address < 0x06220000) {
-        std::uint32_t offset = address - 0x06200000;
-        std::uint8_t* page = model.engine[1].bgPages[offset / pageSize];
-        if (page != nullptr)
-            return page + offset % pageSize;
-        std::snprintf(
-            text, sizeof text,
-            "the game addressed 0x%08X, sub background memory with no VRAM bank mapped there",
-            address);
-        throw ModelStop(text);
-    }
+    if (address >= 0x06000000 && address < 0x06080000)
+        return backgroundAddress(0, address, 0x06000000);
+    if (address >= 0x06200000 && address < 0x06220000)
+        return backgroundAddress(1, address, 0x06200000);
     if (address >= transferRegionAddress &&
         address < transferRegionAddress + model.transferRegion.size())
         return model.transferRegion.data() + (address - transferRegionAddress);
+    char text[96];
     std::snprintf(text, sizeof text, "the game addressed 0x%08X, memory the model does not have",
                   address);
     throw ModelStop(text);
