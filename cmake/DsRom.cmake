@@ -16,3 +16,11 @@ ExternalProject_Add(rom
     DEPENDS ndspack
     EXCLUDE_FROM_ALL TRUE
     USES_TERMINAL_BUILD TRUE)
+
+# `bench_ds`: how long draw_gamescreen takes on the emulated DS (needs gdb-multiarch).
+add_custom_target(bench_ds
+    COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/bench/ds/time_draw_gamescreen.py"
+            --rom "${ZQ_ROM_DIR}/zovrantequimbles-bench.nds" --elf "${ZQ_ROM_DIR}/arm9_bench.elf"
+    DEPENDS rom
+    USES_TERMINAL
+    VERBATIM)

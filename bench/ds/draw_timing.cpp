@@ -1,0 +1,86 @@
+// The bench build's hook around the game's draw_gamescreen (linked with
+// --wrap=_Z15draw_gamescreenv): times each call and each whole pass with the cascaded hardware
+// timers 0 and 1, 33.513982 MHz ticks, and keeps the figures in drawTiming for a debugger to
+// read. The game itself is unchanged.
+#include "ds_machine.h"
+
+#include <cstdint>
+
+namespace {
+
+#define TIMER0_COUNTER DS_REG16(0x04000100)
+#define TIMER0_CONTROL DS_REG16(0x04000102)
+#define TIMER1_COUNTER DS_REG16(0x04000104)
+#define TIMER1_CONTROL DS_REG16(0x04000106)
+constexpr std::uint16_t timerStart = 1 << 7;
+constexpr std::uint16_t timerCountUp = 1 << 2; // counts the lower timer's overflows
+
+void startTimers() {
+    TIMER0_CONTROL = 0;
+    TIMER1_CONTROL = 0;
+    DS_REG16(0x04000100) = 0; // reload values
+    DS_REG16(0x04000104) = 0;
+    TIMER1_CONTROL = timerStart | timerCountUp;
+    TIMER0_CONTROL = timerStart; // prescaler 1: the bus clock
+}
+
+// The 32-bit count, read again if the upper half moved during the read.
+std::uint32_t ticks() {
+    for (;;) {
+        std::uint16_t high = TIMER1_COUNTER;
+        std::uint16_t low = TIMER0_COUNTER;
+        if (TIMER1_COUNTER == high)
+            return std::uint32_t(high) << 16 | low;
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+struct DrawTiming {
+    std::uint32_t calls;
+    std::uint32_t lastDraw, minDraw, maxDraw;
+    std::uint64_t totalDraw;
+    std::uint32_t passes; // intervals between the starts of two calls, from the second on
+    std::uint32_t lastPass, minPass, maxPass;
+    std::uint64_t totalPass;
+};
+volatile DrawTiming drawTiming;
+
+void __real__Z15draw_gamescreenv();
+
+void __wrap__Z15draw_gamescreenv() {
+    static bool started;
+    static std::uint32_t previousStart;
+    if (!started) {
+        startTimers();
+        drawTiming.minDraw = ~0u;
+        drawTiming.minPass = ~0u;
+    }
+    std::uint32_t start = ticks();
+    __real__Z15draw_gamescreenv();
+    std::uint32_t draw = ticks() - start;
+
+    drawTiming.calls = drawTiming.calls + 1;
+    drawTiming.lastDraw = draw;
+    drawTiming.totalDraw = drawTiming.totalDraw + draw;
+    if (draw < drawTiming.minDraw)
+        drawTiming.minDraw = draw;
+    if (draw > drawTiming.maxDraw)
+        drawTiming.maxDraw = draw;
+    // The first pass starts whenever Start was seen, mid-frame: passes count from the second.
+    if (drawTiming.calls >= 3) {
+        std::uint32_t pass = start - previousStart;
+        drawTiming.passes = drawTiming.passes + 1;
+        drawTiming.lastPass = pass;
+        drawTiming.totalPass = drawTiming.totalPass + pass;
+        if (pass < drawTiming.minPass)
+            drawTiming.minPass = pass;
+        if (pass > drawTiming.maxPass)
+            drawTiming.maxPass = pass;
+    }
+    previousStart = start;
+    started = true;
+}
+}

@@ -1,0 +1,185 @@
+"""DeSmuME under Xvfb as a test DS: launch with a frozen clock, keys, screen captures.
+
+Shared by the ROM's emulator test and the DS bench. Every process started here is
+ended by its own PID (SIGKILL: the emulator's GTK ignores SIGTERM).
+"""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+
+CLOCK = "12:34:56"
+# Frozen, so the clock reads the same however long the emulator takes to start. The emulator's
+# frame limiter would wait for ever on a frozen clock, so it runs unthrottled: that changes no
+# picture, only how soon it comes, and no emulated time.
+FAKE_TIME = "2030-01-02 " + CLOCK
+LIBFAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+DESMUME = "/usr/games/desmume"
+TOOLS = ("Xvfb", "xdotool", "import", "convert", DESMUME)
+
+WIDTH, HEIGHT = 256, 384  # both screens, upper above lower
+ROOT_WIDTH, ROOT_HEIGHT = 640, 560
+SCREENS_TOP = 85  # with no window manager the upper screen starts on this row of the display
+
+KEYS = {"start": "Return", "up": "Up", "down": "Down", "left": "Left", "right": "Right"}
+PRESS_SECONDS = 0.1  # the game samples keys once a pass of two frames: held and released this
+RELEASE_SECONDS = 0.1  # long, every press is a new one
+
+
+def fail_setup(message):
+    print(f"{os.path.basename(sys.argv[0])}: {message}", file=sys.stderr)
+    sys.exit(2)
+
+
+def missing_tools():
+    missing = [tool for tool in TOOLS if shutil.which(tool) is None]
+    if not os.path.exists(LIBFAKETIME):
+        missing.append(LIBFAKETIME)
+    return missing
+
+
+def _die_with_parent():
+    """Runs in the child: should this script be killed outright, the child gets SIGKILL too."""
+    import ctypes
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+
+
+class Processes:
+    """Everything a run started, ended by PID however the run ends."""
+
+    def __init__(self):
+        self.started = []
+
+    def start(self, arguments, **options):
+        process = subprocess.Popen(arguments, preexec_fn=_die_with_parent, **options)
+        self.started.append(process)
+        return process
+
+    def end_all(self):
+        for process in reversed(self.started):
+            if process.poll() is None:
+                process.kill()
+            try:
+                process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                pass
+        self.started.clear()
+
+
+# ---- pictures -------------------------------------------------------------------------
+
+def five_bit(rgb):
+    return bytes(v >> 3 for v in rgb)
+
+
+def png_to_rgb(path):
+    return subprocess.run(["convert", str(path), "-depth", "8", "rgb:-"],
+                          capture_output=True, check=True).stdout
+
+
+def write_png(path, rgb, width=WIDTH, height=HEIGHT):
+    subprocess.run(["convert", "-size", f"{width}x{height}", "-depth", "8", "rgb:-", str(path)],
+                   input=bytes(rgb), check=True)
+
+
+def count_differences(actual, expected):
+    a, e = five_bit(actual), five_bit(expected)
+    return sum(1 for i in range(0, len(e), 3) if a[i:i + 3] != e[i:i + 3])
+
+
+def diff_image(actual, expected):
+    """Differing pixels in red, the rest of the expected picture dimmed."""
+    out = bytearray()
+    for i in range(0, len(expected), 3):
+        if five_bit(actual[i:i + 3]) != five_bit(expected[i:i + 3]):
+            out += b"\xff\x00\x00"
+        else:
+            out += bytes(v // 4 for v in expected[i:i + 3])
+    return out
+
+
+# ---- the emulator ----------------------------------------------------------------------
+
+class Emulator:
+    def __init__(self, processes, rom, work, extra_arguments=()):
+        read_end, write_end = os.pipe()
+        processes.start(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+             f"{ROOT_WIDTH}x{ROOT_HEIGHT}x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            fail_setup("Xvfb did not start")
+        self.display = ":" + number
+
+        config = work / "config"
+        (config / "desmume").mkdir(parents=True)
+        (config / "desmume" / "desmume.ini").write_text(
+            "[View]\nSwapScreens=false\n[Audio]\nEnabled=false\n")
+        environment = dict(os.environ, DISPLAY=self.display, XDG_CONFIG_HOME=str(config),
+                           HOME=str(work), TZ="UTC", LD_PRELOAD=LIBFAKETIME,
+                           FAKETIME=FAKE_TIME, FAKETIME_DONT_FAKE_MONOTONIC="1")
+        self.launched = time.monotonic()
+        self.desmume = processes.start(
+            [DESMUME, "--disable-sound", "--disable-limiter", *extra_arguments, str(rom)],
+            env=environment, stdout=open(work / "desmume.log", "w"), stderr=subprocess.STDOUT,
+            cwd=work)
+        self.window = None
+
+    def alive(self):
+        return self.desmume.poll() is None
+
+    def xdotool(self, *arguments):
+        return subprocess.run(["xdotool", *arguments], capture_output=True, text=True,
+                              timeout=10, env=dict(os.environ, DISPLAY=self.display))
+
+    def focus(self, seconds):
+        """Gives the emulator's window the keyboard; False if it never appears."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline and self.alive():
+            windows = self.xdotool("search", "--onlyvisible", "--class", "desmume").stdout.split()
+            if windows:
+                self.window = windows[0]
+                return self.xdotool("windowfocus", "--sync", self.window).returncode == 0
+            time.sleep(0.1)
+        return False
+
+    def press(self, token):
+        key = KEYS[token]
+        self.xdotool("keydown", key)
+        time.sleep(PRESS_SECONDS)
+        self.xdotool("keyup", key)
+        time.sleep(RELEASE_SECONDS)
+
+    def capture(self):
+        """Both DS screens from the X display as 8-bit RGB rows, or None."""
+        shot = subprocess.run(
+            ["import", "-display", self.display, "-window", "root", "-depth", "8", "rgb:-"],
+            capture_output=True, timeout=20)
+        if shot.returncode != 0 or len(shot.stdout) != ROOT_WIDTH * ROOT_HEIGHT * 3:
+            return None
+        rows = []
+        for y in range(SCREENS_TOP, SCREENS_TOP + HEIGHT):
+            start = y * ROOT_WIDTH * 3
+            rows.append(shot.stdout[start:start + WIDTH * 3])
+        return b"".join(rows)
+
+    def wait_for(self, expected, seconds):
+        """The first capture equal to expected at 5 bits, or the last one at the deadline."""
+        deadline = time.monotonic() + seconds
+        last = None
+        while True:
+            if not self.alive():
+                return last, False
+            shot = self.capture()
+            if shot is not None:
+                last = shot
+                if count_differences(shot, expected) == 0:
+                    return shot, True
+            if time.monotonic() >= deadline:
+                return last, False
+            time.sleep(0.05)
