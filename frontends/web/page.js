@@ -121,18 +121,20 @@
         root.classList.add("touch");
     document.addEventListener("gesturestart", (event) => event.preventDefault());
 
-    // The screens at the largest whole number of device pixels per DS pixel that fits.
+    // The screens at the largest whole number of device pixels per DS pixel that fits. They
+    // are placed by a transform from the viewport's corner: layout rounds lengths to fractions
+    // of a CSS pixel that are not whole device pixels, and the browser then stretches the
+    // canvas by a pixel or two.
     function fitScreens() {
         const ratio = window.devicePixelRatio || 1;
         const box = screens.getBoundingClientRect();
+        const pictureHeight = 2 * screenHeight + screenGap;
         const scale = Math.max(1, Math.min(Math.floor((box.width * ratio) / screenWidth),
-                                           Math.floor((box.height * ratio) /
-                                                      (2 * screenHeight + screenGap))));
-        for (const canvas of [upperCanvas, lowerCanvas]) {
-            canvas.style.width = (screenWidth * scale) / ratio + "px";
-            canvas.style.height = (screenHeight * scale) / ratio + "px";
-        }
-        picture.style.gap = (screenGap * scale) / ratio + "px";
+                                           Math.floor((box.height * ratio) / pictureHeight)));
+        const left = Math.round((box.left + (box.width - (screenWidth * scale) / ratio) / 2) * ratio);
+        const top = Math.round((box.top + (box.height - (pictureHeight * scale) / ratio) / 2) * ratio);
+        picture.style.transform =
+            `translate(${left / ratio}px, ${top / ratio}px) scale(${scale / ratio})`;
     }
     new ResizeObserver(fitScreens).observe(screens);
     window.addEventListener("resize", fitScreens);
