@@ -8,7 +8,7 @@ const { spawnSync } = require("child_process");
 const fs = require("fs");
 const path = require("path");
 const { chromium } = require("playwright-core");
-const { readRgbPng } = require("./png_read");
+const { readPng } = require("./png_read");
 const { serveFolder } = require("./static_server");
 
 const [site, runner, workDir] = process.argv.slice(2);
@@ -38,7 +38,7 @@ function runnerScreens(keys, frames) {
     const run = spawnSync(runner, args, { encoding: "utf8" });
     if (run.status !== 0)
         throw new Error(`runner ${args.join(" ")} failed: ${run.stderr}`);
-    return readRgbPng(fs.readFileSync(file)).rgba;
+    return readPng(fs.readFileSync(file)).rgba;
 }
 
 // How far the canvases are from a picture: the count of differing pixels and the first one.
@@ -164,6 +164,26 @@ test("two fingers on the pad hold two keys, and lifting one keeps the other", as
     await waitForScreens(page, runnerScreens("start wait 4 down+left", 8), "field after both");
 });
 
+// A key tap, then time for the game to have seen it, so that the next tap is a new press.
+async function tap(page, key) {
+    const frames = await page.evaluate(() => window.zqPage.framesCompleted());
+    await page.keyboard.press(key);
+    await waitFor(page, (f) => window.zqPage.framesCompleted() >= f + 6, frames, `${key} read`);
+}
+
+test("a whole game: the kitten found shows the runner's ending, Start the next field",
+     async ({ open }) => {
+    const page = await open(desktop, `?clock=${clock}`);
+    await waitForScreens(page, runnerScreens("", 10), "title screen");
+    await tap(page, "Enter");
+    for (const key of [...Array(6).fill("ArrowUp"), ...Array(5).fill("ArrowRight")])
+        await tap(page, key);
+    const walk = "start wait 4 up*6 right*5";
+    await waitForScreens(page, runnerScreens(walk, 300), "the ending");
+    await page.keyboard.press("Enter");
+    await waitForScreens(page, runnerScreens(`${walk} wait 300 start`, 8), "the next field");
+});
+
 test("a clock that is not a time of day is refused on the page", async ({ open, errors }) => {
     const page = await open(desktop, "?clock=24:00:00");
     await waitFor(page, () => window.zqPage.problem !== null, undefined, "a message");
@@ -179,11 +199,33 @@ test("a clock that is not a time of day is refused on the page", async ({ open, 
     errors.splice(expected, 1);
 });
 
+// DS pixels in a screenshot that do not cover exactly their scale x scale device pixels.
+function unevenPixels(shot, expected, left, top, scale) {
+    let uneven = 0;
+    for (let y = 0; y < 384; ++y) {
+        const shotY = top + y * scale + (y >= 192 ? 8 * scale : 0);
+        for (let x = 0; x < 256; ++x) {
+            const want = expected.readUInt32BE((y * 256 + x) * 4) >>> 8;
+            let same = true;
+            for (let dy = 0; dy < scale && same; ++dy)
+                for (let dx = 0; dx < scale && same; ++dx) {
+                    const at = ((shotY + dy) * shot.width + left + x * scale + dx) * 4;
+                    same = at >= 0 && at + 3 < shot.rgba.length && (shot.rgba.readUInt32BE(at) >>> 8) === want;
+                }
+            uneven += same ? 0 : 1;
+        }
+    }
+    return uneven;
+}
+
 test("the screens scale by whole device pixels and fit, with touch controls on a phone",
      async ({ open }) => {
-    for (const [what, options, touch] of [["desktop", desktop, false], ["phone", phone, true]]) {
+    const title = runnerScreens("", 10);
+    const views = [["desktop", desktop, false, 2], ["phone", phone, true, 4],
+                   ["small window", { viewport: { width: 420, height: 500 } }, false, 1]];
+    for (const [what, options, touch, expectedScale] of views) {
         const page = await open(options, `?clock=${clock}`);
-        await waitFor(page, () => window.zqPage.firstFrameAt !== null, undefined, "a frame");
+        await waitForScreens(page, title, `${what}: title screen`);
         const layout = await page.evaluate(() => {
             const box = (selector) => document.querySelector(selector).getBoundingClientRect();
             const visible = (selector) => getComputedStyle(document.querySelector(selector))
@@ -194,20 +236,29 @@ test("the screens scale by whole device pixels and fit, with touch controls on a
                      height: innerHeight, scrolls: document.documentElement.scrollHeight >
                                                        innerHeight };
         });
-        // Layout rounds sizes to 1/64 of a CSS pixel.
-        const exactScale = (layout.upper.width * layout.ratio) / 256;
-        const scale = Math.round(exactScale);
+        const device = (length) => length * layout.ratio;
+        const scale = device(layout.upper.width) / 256;
         const problems = [];
-        if (Math.abs(exactScale - scale) > 0.01 || scale < 1)
-            problems.push(`scale ${exactScale} is not whole`);
-        if (Math.round((layout.lower.top - layout.upper.bottom) * layout.ratio) !== 8 * scale)
+        if (Math.abs(scale - expectedScale) > 1e-6)
+            problems.push(`scale ${scale}, ${expectedScale} expected`);
+        if (Math.abs(device(layout.lower.top - layout.upper.bottom) - 8 * scale) > 1e-3)
             problems.push("the gap is not 8 DS pixels");
+        const left = Math.round(device(layout.upper.left));
+        const top = Math.round(device(layout.upper.top));
+        if (Math.abs(device(layout.upper.left) - left) > 1e-3 ||
+            Math.abs(device(layout.upper.top) - top) > 1e-3)
+            problems.push("the screens do not start on a device pixel");
         if (layout.pad !== touch || layout.start !== touch)
             problems.push(`touch controls ${layout.pad ? "shown" : "hidden"}`);
         if (layout.bottom > layout.height || layout.scrolls)
             problems.push("the page does not fit");
-        if (what === "desktop" && scale !== 2)
-            problems.push(`scale ${scale} at 1920x1080, 2 fits`);
+        if (!problems.length) {
+            const shot = readPng(await page.screenshot());
+            const uneven = unevenPixels(shot, title, left, top, expectedScale);
+            if (uneven)
+                problems.push(`${uneven} DS pixels are not ${expectedScale}x${expectedScale} ` +
+                              "device pixels of their colour");
+        }
         if (problems.length)
             throw new Error(`${what}: ${problems.join("; ")} (${JSON.stringify(layout)})`);
     }
