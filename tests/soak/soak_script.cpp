@@ -1,0 +1,126 @@
+// soak-script: plays soak games on the host model, deciding keys as each game goes, and
+// writes them as one key script. The runner replays it with --check; its --state must match
+// the state printed here.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "clock_setting.h"
+#include "game_session.h"
+#include "invariants.h"
+#include "key_script.h"
+#include "planner.h"
+#include "state_json.h"
+
+namespace {
+
+const char* const usage =
+    "usage: soak-script --seed N --games N --clock HH:MM:SS --script FILE\n"
+    "Plays the games, writes the key script to FILE and prints the expected end as JSON:\n"
+    "{\"games\", \"passes\", \"frames\", \"script_bytes\", \"state\": what --state prints}\n";
+
+struct Options {
+    std::uint64_t seed = 0;
+    std::uint64_t games = 0;
+    host::ClockTime clock;
+    std::string scriptPath;
+};
+
+bool parse(const std::vector<std::string>& arguments, Options& options, std::string& error) {
+    bool haveClock = false;
+    for (std::size_t i = 0; i + 1 < arguments.size(); i += 2) {
+        const std::string& flag = arguments[i];
+        const std::string& value = arguments[i + 1];
+        if (flag == "--seed" || flag == "--games") {
+            std::optional<std::uint64_t> number = frontend::parseCount(value);
+            if (!number) {
+                error = "bad number '" + value + "' for " + flag;
+                return false;
+            }
+            (flag == "--seed" ? options.seed : options.games) = *number;
+        } else if (flag == "--clock") {
+            std::optional<host::ClockTime> clock = frontend::parseClock(value);
+            if (!clock) {
+                error = "bad clock '" + value + "'";
+                return false;
+            }
+            options.clock = *clock;
+            haveClock = true;
+        } else if (flag == "--script") {
+            options.scriptPath = value;
+        } else {
+            error = "unknown option '" + flag + "'";
+            return false;
+        }
+    }
+    if (arguments.size() % 2 != 0 || options.games == 0 || !haveClock ||
+        options.scriptPath.empty()) {
+        error = "--seed, --games (at least 1), --clock and --script are needed";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    std::string error;
+    if (!parse({argv + 1, argv + argc}, options, error)) {
+        std::cerr << "soak-script: " << error << "\n" << usage;
+        return 2;
+    }
+
+    soak::Planner planner(options.seed, options.games);
+    std::string brokenRule;
+    host::setKeySource([&](std::uint64_t frame) { return planner.keysAt(frame); });
+    host::setFrameHook([&](std::uint64_t frames, const host::Screens&) {
+        if (planner.finished(frames))
+            throw frontend::StopRun{};
+    });
+    host::setVBlankWaitHook([&](std::uint64_t frame) {
+        if (std::optional<std::string> violation = frontend::worldViolation()) {
+            brokenRule = "broken rule at frame " + std::to_string(frame) + ": " + *violation;
+            throw frontend::StopRun{};
+        }
+        planner.afterPass();
+    });
+    frontend::RunResult result;
+    try {
+        result = frontend::runGame(options.clock);
+    } catch (const std::exception& failure) {
+        std::cerr << "soak-script: " << failure.what() << "\n";
+        return 1;
+    }
+    if (result.end == frontend::RunEnd::modelStop) {
+        std::cerr << "soak-script: the model stopped: " << result.message << "\n";
+        return 4;
+    }
+    if (!brokenRule.empty()) {
+        std::cerr << "soak-script: " << brokenRule << "\n";
+        return 3;
+    }
+
+    // The text must mean exactly what was pressed.
+    frontend::ParsedScript reread = frontend::parseKeyScript(planner.scriptText());
+    if (!reread.script || reread.script->frames() != planner.script().frames()) {
+        std::cerr << "soak-script: the written script does not reread as played\n";
+        return 1;
+    }
+    std::ofstream out(options.scriptPath, std::ios::binary);
+    out << planner.scriptText();
+    out.close();
+    if (!out) {
+        std::cerr << "soak-script: cannot write '" << options.scriptPath << "'\n";
+        return 1;
+    }
+    std::cout << "{\"games\":" << planner.gamesCompleted() << ",\"passes\":" << planner.passes()
+              << ",\"frames\":" << planner.script().frames()
+              << ",\"script_bytes\":" << planner.scriptText().size() << ",\"state\":"
+              << frontend::gameStateJson(host::framesCompleted(), planner.gamesCompleted())
+              << "}\n";
+    return 0;
+}
