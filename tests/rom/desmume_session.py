@@ -1,7 +1,8 @@
 """DeSmuME under Xvfb as a test DS: launch with a frozen clock, keys, screen captures.
 
 Shared by the ROM's emulator test and the DS bench. Every process started here is
-ended by its own PID (SIGKILL: the emulator's GTK ignores SIGTERM).
+ended by its own PID: Xvfb with SIGTERM, so that it removes its lock; the emulator
+with SIGKILL, as its GTK ignores SIGTERM.
 """
 import os
 import shutil
@@ -52,19 +53,21 @@ class Processes:
     def __init__(self):
         self.started = []
 
-    def start(self, arguments, **options):
+    def start(self, arguments, stop=signal.SIGTERM, **options):
+        """stop: the signal that ends it; SIGKILL for the emulator, whose GTK ignores SIGTERM."""
         process = subprocess.Popen(arguments, preexec_fn=_die_with_parent, **options)
-        self.started.append(process)
+        self.started.append((process, stop))
         return process
 
     def end_all(self):
-        for process in reversed(self.started):
+        for process, stop in reversed(self.started):
             if process.poll() is None:
-                process.kill()
+                process.send_signal(stop)
             try:
                 process.wait(timeout=5)
             except subprocess.TimeoutExpired:
-                pass
+                process.kill()
+                process.wait()
         self.started.clear()
 
 
@@ -126,7 +129,7 @@ class Emulator:
         self.launched = time.monotonic()
         self.desmume = processes.start(
             [DESMUME, "--disable-sound", "--disable-limiter", *extra_arguments, str(rom)],
-            env=environment, stdout=open(work / "desmume.log", "w"), stderr=subprocess.STDOUT,
+            stop=signal.SIGKILL, env=environment, stdout=open(work / "desmume.log", "w"), stderr=subprocess.STDOUT,
             cwd=work)
         self.window = None
 
