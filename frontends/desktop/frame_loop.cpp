@@ -1,0 +1,85 @@
+#include "frame_loop.h"
+
+#include <cstdio>
+#include <thread>
+
+#include "game_session.h"
+#include "screenshot.h"
+
+namespace desktop {
+
+void FrameLoop::onFrame(const host::Screens& screens) {
+    // Sleep, then show: each frame reaches the screen at its due time whatever emulating it
+    // cost, and the next one is emulated right after the events are read, so the keys it sees
+    // are fresh. The model only advances between these sleeps, so the game's busy waits for a
+    // key cost no more than any other frame.
+    std::this_thread::sleep_until(pacer_.nextDue(FramePacer::Clock::now()));
+    window_.present(screens);
+    if (!presentedOnce_) {
+        presentedOnce_ = true;
+        if (reportSince_) {
+            std::chrono::duration<double, std::milli> elapsed =
+                std::chrono::steady_clock::now() - *reportSince_;
+            std::fprintf(stderr,
+                         "zovrantequimbles: first frame presented %.1f ms after start"
+                         " (renderer %s)\n",
+                         elapsed.count(), window_.rendererName().c_str());
+        }
+    }
+    takeEvents(screens);
+    input_.latch().startFrame();
+}
+
+void FrameLoop::takeEvents(const host::Screens& screens) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+        case SDL_QUIT:
+            throw frontend::StopRun{};
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+                throw frontend::StopRun{};
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                input_.releaseKeyboard();
+            break;
+        case SDL_RENDER_DEVICE_RESET:
+        case SDL_RENDER_TARGETS_RESET:
+            window_.forgetTexture();
+            break;
+        case SDL_KEYDOWN:
+            takeKey(event.key, screens);
+            break;
+        default:
+            input_.handle(event);
+            break;
+        }
+    }
+}
+
+void FrameLoop::takeKey(const SDL_KeyboardEvent& key, const host::Screens& screens) {
+    SDL_Keycode code = key.keysym.sym;
+    bool enter = code == SDLK_RETURN || code == SDLK_KP_ENTER;
+    if (code == SDLK_ESCAPE)
+        throw frontend::StopRun{};
+    if (code == SDLK_F11 || (enter && (key.keysym.mod & KMOD_ALT))) {
+        if (!key.repeat)
+            window_.toggleFullscreen();
+        return;
+    }
+    if (code == SDLK_F12) {
+        if (key.repeat)
+            return;
+        std::string error;
+        if (std::optional<std::string> path = saveScreenshot(screens, error))
+            std::printf("%s\n", path->c_str());
+        else
+            std::fprintf(stderr, "zovrantequimbles: %s\n", error.c_str());
+        std::fflush(stdout);
+        return;
+    }
+    SDL_Event event{};
+    event.key = key;
+    input_.handle(event);
+}
+
+} // namespace desktop

@@ -1,0 +1,33 @@
+// What happens between two emulated frames: wait for the frame's time, show it, take the
+// events. The model calls it at every vertical blank; it ends the run by throwing StopRun.
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+#include "frame_pacer.h"
+#include "game_window.h"
+#include "input.h"
+#include "machine.h"
+
+namespace desktop {
+
+class FrameLoop {
+  public:
+    FrameLoop(GameWindow& window, Input& input) : window_(window), input_(input) {}
+    // Prints to stderr how long after `since` the first frame was on screen.
+    void reportFirstFrame(std::chrono::steady_clock::time_point since) { reportSince_ = since; }
+    void onFrame(const host::Screens& screens);
+
+  private:
+    void takeEvents(const host::Screens& screens);
+    void takeKey(const SDL_KeyboardEvent& key, const host::Screens& screens);
+
+    GameWindow& window_;
+    Input& input_;
+    FramePacer pacer_{host::framesPerSecond};
+    bool presentedOnce_ = false;
+    std::optional<std::chrono::steady_clock::time_point> reportSince_;
+};
+
+} // namespace desktop

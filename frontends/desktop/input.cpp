@@ -1,0 +1,152 @@
+#include "input.h"
+
+#include "ds_keys.h"
+
+namespace desktop {
+
+namespace {
+
+// About a quarter of the stick's travel, past the drift of a worn stick.
+constexpr int stickDeadZone = 8000;
+
+} // namespace
+
+std::uint16_t keyForKeyboard(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_UP:
+        return keyUp;
+    case SDLK_DOWN:
+        return keyDown;
+    case SDLK_LEFT:
+        return keyLeft;
+    case SDLK_RIGHT:
+        return keyRight;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+    case SDLK_SPACE:
+        return keyStart;
+    case SDLK_BACKSPACE:
+        return keySelect;
+    case SDLK_x:
+        return keyA;
+    case SDLK_z:
+        return keyB;
+    case SDLK_a:
+        return keyL;
+    case SDLK_s:
+        return keyR;
+    default:
+        return 0;
+    }
+}
+
+std::uint16_t keyForButton(Uint8 button) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        return keyUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        return keyDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        return keyLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        return keyRight;
+    case SDL_CONTROLLER_BUTTON_START:
+        return keyStart;
+    case SDL_CONTROLLER_BUTTON_BACK:
+        return keySelect;
+    case SDL_CONTROLLER_BUTTON_A:
+        return keyA;
+    case SDL_CONTROLLER_BUTTON_B:
+        return keyB;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+        return keyL;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+        return keyR;
+    default:
+        return 0;
+    }
+}
+
+std::uint16_t keysForStick(Sint16 x, Sint16 y) {
+    std::uint16_t keys = 0;
+    if (x < -stickDeadZone)
+        keys |= keyLeft;
+    if (x > stickDeadZone)
+        keys |= keyRight;
+    if (y < -stickDeadZone)
+        keys |= keyUp;
+    if (y > stickDeadZone)
+        keys |= keyDown;
+    return keys;
+}
+
+bool Input::handle(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        SDL_Keycode key = event.key.keysym.sym;
+        std::uint16_t dsKey = keyForKeyboard(key);
+        if (dsKey == 0 || event.key.repeat)
+            return true;
+        if (event.type == SDL_KEYDOWN)
+            keysDown_[key] = dsKey;
+        else
+            keysDown_.erase(key);
+        break;
+    }
+    case SDL_CONTROLLERDEVICEADDED: {
+        // Here "which" is a device index; in every other controller event, an instance id.
+        SDL_GameController* opened = SDL_GameControllerOpen(event.cdevice.which);
+        if (opened == nullptr)
+            return true;
+        SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(opened));
+        gamepads_[id] = Gamepad{ControllerHandle(opened)};
+        break;
+    }
+    case SDL_CONTROLLERDEVICEREMOVED:
+        gamepads_.erase(event.cdevice.which);
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+        auto found = gamepads_.find(event.cbutton.which);
+        if (found == gamepads_.end())
+            return true;
+        std::uint16_t dsKey = keyForButton(event.cbutton.button);
+        if (event.type == SDL_CONTROLLERBUTTONDOWN)
+            found->second.buttons |= dsKey;
+        else
+            found->second.buttons &= std::uint16_t(~dsKey);
+        break;
+    }
+    case SDL_CONTROLLERAXISMOTION: {
+        auto found = gamepads_.find(event.caxis.which);
+        if (found == gamepads_.end())
+            return true;
+        if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+            found->second.stickX = event.caxis.value;
+        else if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+            found->second.stickY = event.caxis.value;
+        break;
+    }
+    default:
+        return false;
+    }
+    update();
+    return true;
+}
+
+void Input::releaseKeyboard() {
+    keysDown_.clear();
+    update();
+}
+
+void Input::update() {
+    std::uint16_t held = 0;
+    for (const auto& [key, dsKey] : keysDown_)
+        held |= dsKey;
+    for (const auto& [id, gamepad] : gamepads_)
+        held |= gamepad.buttons | keysForStick(gamepad.stickX, gamepad.stickY);
+    latch_.setHeld(held);
+}
+
+} // namespace desktop

@@ -1,0 +1,43 @@
+// Keyboard and gamepads to DS keys. Gamepads come and go while the game runs.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <map>
+
+#include "key_latch.h"
+#include "sdl_handles.h"
+
+namespace desktop {
+
+// The DS key a keyboard key stands for; 0 for none.
+std::uint16_t keyForKeyboard(SDL_Keycode key);
+// The DS key a gamepad button stands for; 0 for none.
+std::uint16_t keyForButton(Uint8 button);
+// Directions the left stick points, outside its dead zone.
+std::uint16_t keysForStick(Sint16 x, Sint16 y);
+
+class Input {
+  public:
+    // Takes the events about keys and gamepads; false for any other event.
+    bool handle(const SDL_Event& event);
+    // Forgets the keyboard, whose key-up events go to another window while unfocused.
+    void releaseKeyboard();
+    KeyLatch& latch() { return latch_; }
+
+  private:
+    struct Gamepad {
+        ControllerHandle controller;
+        std::uint16_t buttons = 0;
+        Sint16 stickX = 0;
+        Sint16 stickY = 0;
+    };
+    void update();
+
+    std::map<SDL_Keycode, std::uint16_t> keysDown_;
+    std::map<SDL_JoystickID, Gamepad> gamepads_;
+    KeyLatch latch_;
+};
+
+} // namespace desktop

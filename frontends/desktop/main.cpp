@@ -1,0 +1,107 @@
+// zovrantequimbles: the game in a window, at the DS's own pace, with keyboard or gamepad.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "clock_setting.h"
+#include "frame_loop.h"
+#include "game_session.h"
+#include "game_window.h"
+#include "input.h"
+#include "options.h"
+#include "sdl_handles.h"
+#include "version.h"
+
+namespace {
+
+constexpr int exitNoWindow = 1;
+constexpr int exitBadInput = 2;
+constexpr int exitModelStop = 4;
+
+// SDL falls back to drivers that draw into memory when it finds no display; unless asked for
+// by name, those would run an invisible game.
+bool onRealDisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr)
+        return false;
+    if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0)
+        return true;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return asked != nullptr && std::strcmp(asked, driver) == 0;
+}
+
+bool isSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+}
+
+bool wantFirstFrameReport() {
+    const char* setting = std::getenv("ZQ_REPORT_FIRST_FRAME");
+    return setting != nullptr && std::strcmp(setting, "1") == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    auto started = std::chrono::steady_clock::now();
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    desktop::ParsedOptions parsed = desktop::parseWindowOptions(arguments);
+    switch (parsed.outcome) {
+    case desktop::ParseOutcome::help:
+        std::cout << desktop::windowUsage;
+        return 0;
+    case desktop::ParseOutcome::version:
+        std::cout << "zovrantequimbles " << ZQ_VERSION << "\n";
+        return 0;
+    case desktop::ParseOutcome::error:
+        std::cerr << "zovrantequimbles: " << parsed.error << "\n";
+        return exitBadInput;
+    case desktop::ParseOutcome::run:
+        break;
+    }
+    const desktop::WindowOptions& options = parsed.options;
+
+    // With no X or Wayland display named, only the console's own is left to try; asking
+    // Wayland anyway has its library complain on stderr before our message.
+    if (!isSet("SDL_VIDEODRIVER") && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "kmsdrm");
+    desktop::SdlLibrary sdl(SDL_INIT_VIDEO);
+    if (!sdl.ready() || !onRealDisplay()) {
+        std::string detail = sdl.ready() ? "" : std::string(" (SDL: ") + SDL_GetError() + ")";
+        std::cerr << "zovrantequimbles: no X or Wayland display to open a window on" << detail
+                  << "; zovrantequimbles-headless runs the game without one\n";
+        return exitNoWindow;
+    }
+    // Without gamepad support the keyboard still plays.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+
+    std::string error;
+    std::optional<desktop::GameWindow> window =
+        desktop::GameWindow::open(options.scale, options.fullscreen, error);
+    if (!window) {
+        std::cerr << "zovrantequimbles: " << error
+                  << "; zovrantequimbles-headless runs the game without a window\n";
+        return exitNoWindow;
+    }
+
+    desktop::Input input;
+    desktop::FrameLoop loop(*window, input);
+    if (wantFirstFrameReport())
+        loop.reportFirstFrame(started);
+    host::setKeySource([&](std::uint64_t) { return input.latch().read(); });
+    host::setFrameHook([&](std::uint64_t, const host::Screens& screens) { loop.onFrame(screens); });
+    frontend::RunResult result =
+        frontend::runGame(options.clock ? *options.clock : frontend::localClock());
+    host::setFrameHook(nullptr);
+    host::setKeySource(nullptr);
+    if (result.end == frontend::RunEnd::modelStop) {
+        std::cerr << "zovrantequimbles: stopped at frame " << host::framesCompleted() << ": "
+                  << result.message << "\n";
+        return exitModelStop;
+    }
+    return 0;
+}

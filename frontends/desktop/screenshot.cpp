@@ -1,0 +1,43 @@
+#include "screenshot.h"
+
+#include <filesystem>
+
+#include "png_file.h"
+
+namespace desktop {
+
+namespace {
+
+constexpr int maxAttempts = 100;
+
+} // namespace
+
+std::string screenshotName(const std::tm& when, int attempt) {
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &when);
+    std::string name = std::string("zovrantequimbles-") + stamp;
+    if (attempt > 1)
+        name += "-" + std::to_string(attempt);
+    return name + ".png";
+}
+
+std::optional<std::string> saveScreenshot(const host::Screens& screens, std::string& error) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    for (int attempt = 1; attempt <= maxAttempts; ++attempt) {
+        std::string name = screenshotName(local, attempt);
+        std::error_code ignored;
+        if (std::filesystem::exists(std::filesystem::symlink_status(name, ignored)))
+            continue;
+        std::optional<frontend::PendingPng> png = frontend::PendingPng::open(name, error);
+        if (!png || !png->commit(screens, error))
+            return std::nullopt;
+        std::filesystem::path path = std::filesystem::absolute(name, ignored);
+        return path.empty() ? name : path.string();
+    }
+    error = "no free screenshot name for this second";
+    return std::nullopt;
+}
+
+} // namespace desktop

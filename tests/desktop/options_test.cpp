@@ -1,0 +1,106 @@
+// The desktop window's command line: every flag, good and bad, in one table.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "options.h"
+
+namespace {
+
+using desktop::ParseOutcome;
+
+struct FlagCase {
+    std::vector<std::string> arguments;
+    ParseOutcome outcome;
+    // For runs: what was set.
+    std::optional<host::ClockTime> clock;
+    int scale;
+    bool fullscreen;
+    // For errors: a part of the message.
+    std::string errorPart;
+};
+
+FlagCase runs(std::vector<std::string> arguments, std::optional<host::ClockTime> clock = {},
+              int scale = desktop::defaultScale, bool fullscreen = false) {
+    return {std::move(arguments), ParseOutcome::run, clock, scale, fullscreen, {}};
+}
+
+FlagCase ends(std::vector<std::string> arguments, ParseOutcome outcome) {
+    return {std::move(arguments), outcome, {}, desktop::defaultScale, false, {}};
+}
+
+FlagCase refused(std::vector<std::string> arguments, std::string errorPart) {
+    return {std::move(arguments), ParseOutcome::error, {}, 0, false, std::move(errorPart)};
+}
+
+const FlagCase flagCases[] = {
+    runs({}),
+    runs({"--clock", "12:34:56"}, host::ClockTime{12, 34, 56}),
+    runs({"--clock=00:00:00"}, host::ClockTime{0, 0, 0}),
+    runs({"--clock", "23:59:59", "--scale", "3"}, host::ClockTime{23, 59, 59}, 3),
+    runs({"--scale", "1"}, {}, 1),
+    runs({"--scale=16"}, {}, 16),
+    runs({"--scale", "4", "--scale", "5"}, {}, 5),
+    runs({"--fullscreen"}, {}, 2, true),
+    runs({"--fullscreen", "--scale", "1"}, {}, 1, true),
+    ends({"--help"}, ParseOutcome::help),
+    ends({"--scale", "3", "--version"}, ParseOutcome::version),
+    ends({"--version", "--bogus"}, ParseOutcome::version),
+    refused({"--bogus"}, "unknown option '--bogus'"),
+    refused({"play"}, "unknown option 'play'"),
+    refused({"--help=yes"}, "unknown option '--help=yes'"),
+    refused({"--fullscreen=1"}, "unknown option"),
+    refused({"--clock"}, "--clock needs"),
+    refused({"--clock", "24:00:00"}, "bad clock '24:00:00'"),
+    refused({"--clock", "1:2:3"}, "bad clock"),
+    refused({"--clock="}, "bad clock ''"),
+    refused({"--scale"}, "--scale needs"),
+    refused({"--scale", "0"}, "bad scale '0'"),
+    refused({"--scale", "17"}, "bad scale '17'"),
+    refused({"--scale", "-2"}, "bad scale '-2'"),
+    refused({"--scale", "2x"}, "bad scale '2x'"),
+    refused({"--scale", "002"}, "bad scale '002'"),
+    refused({"--scale="}, "bad scale ''"),
+};
+
+std::string joined(const std::vector<std::string>& arguments) {
+    std::string text;
+    for (const std::string& argument : arguments)
+        text += "[" + argument + "]";
+    return text;
+}
+
+TEST(WindowOptions, ParsesEveryFlagOrRefusesItInOneLine) {
+    for (const FlagCase& c : flagCases) {
+        SCOPED_TRACE(joined(c.arguments));
+        desktop::ParsedOptions parsed = desktop::parseWindowOptions(c.arguments);
+        ASSERT_EQ(parsed.outcome, c.outcome) << parsed.error;
+        if (c.outcome == ParseOutcome::error) {
+            EXPECT_NE(parsed.error.find(c.errorPart), std::string::npos) << parsed.error;
+            EXPECT_EQ(parsed.error.find('\n'), std::string::npos);
+            continue;
+        }
+        if (c.outcome != ParseOutcome::run)
+            continue;
+        const desktop::WindowOptions& options = parsed.options;
+        ASSERT_EQ(options.clock.has_value(), c.clock.has_value());
+        if (c.clock) {
+            EXPECT_EQ(options.clock->hours, c.clock->hours);
+            EXPECT_EQ(options.clock->minutes, c.clock->minutes);
+            EXPECT_EQ(options.clock->seconds, c.clock->seconds);
+        }
+        EXPECT_EQ(options.scale, c.scale);
+        EXPECT_EQ(options.fullscreen, c.fullscreen);
+    }
+}
+
+TEST(WindowOptions, UsageNamesEveryFlag) {
+    std::string usage = desktop::windowUsage;
+    for (const char* flag : {"--clock", "--scale", "--fullscreen", "--help", "--version"})
+        EXPECT_NE(usage.find(flag), std::string::npos) << flag;
+}
+
+} // namespace
