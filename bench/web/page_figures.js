@@ -1,7 +1,7 @@
 // Figures of the web page in the system's headless Chromium: download sizes, time to the first
 // frame, the emulated frame rate, and the browser's CPU while the title screen waits.
-// Printed, never asserted. usage: node page_figures.js SITE_DIR (NODE_PATH finding
-// playwright-core, as tests/web/run-page-test sets it up)
+// Printed, never asserted. Run by measure-page, which builds the site and installs
+// playwright-core.
 "use strict";
 
 const fs = require("fs");
