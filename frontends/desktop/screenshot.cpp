@@ -1,5 +1,6 @@
 #include "screenshot.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "png_file.h"
@@ -15,10 +16,12 @@ constexpr int maxAttempts = 100;
 std::string screenshotName(const std::tm& when, int attempt) {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &when);
-    std::string name = std::string("zovrantequimbles-") + stamp;
+    char name[64];
     if (attempt > 1)
-        name += "-" + std::to_string(attempt);
-    return name + ".png";
+        std::snprintf(name, sizeof name, "zovrantequimbles-%s-%d.png", stamp, attempt);
+    else
+        std::snprintf(name, sizeof name, "zovrantequimbles-%s.png", stamp);
+    return name;
 }
 
 std::optional<std::string> saveScreenshot(const host::Screens& screens, std::string& error) {
