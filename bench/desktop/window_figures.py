@@ -92,6 +92,7 @@ def main():
     parser.add_argument("--seconds", type=float, default=10)
     parser.add_argument("--launches", type=int, default=5)
     args = parser.parse_args()
+    args.window = os.path.abspath(args.window)  # it runs in a folder of its own
     for tool in ("Xvfb", "xdotool"):
         if shutil.which(tool) is None:
             sys.exit("window_figures: %s is not installed (scripts/packages-test.txt)" % tool)
