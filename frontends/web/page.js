@@ -6,7 +6,7 @@
     const maxFramesPerTick = 4;
     const screenWidth = 256;
     const screenHeight = 192;
-    const screenGap = 8; // DS pixels of black between the screens, as every frontend shows
+    const screenGap = 8; // DS pixels between the screens, as every frontend shows
 
     const root = document.documentElement;
     const screens = document.getElementById("screens");
@@ -131,8 +131,10 @@
         const pictureHeight = 2 * screenHeight + screenGap;
         const scale = Math.max(1, Math.min(Math.floor((box.width * ratio) / screenWidth),
                                            Math.floor((box.height * ratio) / pictureHeight)));
-        const left = Math.round((box.left + (box.width - (screenWidth * scale) / ratio) / 2) * ratio);
-        const top = Math.round((box.top + (box.height - (pictureHeight * scale) / ratio) / 2) * ratio);
+        const width = (screenWidth * scale) / ratio;
+        const height = (pictureHeight * scale) / ratio;
+        const left = Math.round((box.left + (box.width - width) / 2) * ratio);
+        const top = Math.round((box.top + (box.height - height) / 2) * ratio);
         picture.style.transform =
             `translate(${left / ratio}px, ${top / ratio}px) scale(${scale / ratio})`;
     }
@@ -147,6 +149,8 @@
         arguments: parameters.has("clock") ? [parameters.get("clock")] : [],
         print: (text) => console.log(text),
         printErr: (text) => console.warn(text),
+        // The pictures look straight into the game's memory, which never grows (the build fixes
+        // it), so the views stay valid.
         onRuntimeInitialized() {
             const pixels = Module._zq_frame_pixels();
             const bytes = screenWidth * screenHeight * 4;

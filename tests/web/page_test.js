@@ -109,8 +109,8 @@ class Fingers {
     async lift(id) {
         const point = this.down.get(id);
         this.down.delete(id);
-        await this.session.send("Input.dispatchTouchEvent",
-                                { type: "touchEnd", touchPoints: [{ id, x: point.x, y: point.y }] });
+        const touchPoints = [{ id, x: point.x, y: point.y }];
+        await this.session.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints });
     }
 }
 
@@ -136,7 +136,8 @@ test("Enter, then an arrow key, show the runner's first field and step", async (
 test("taps on Start and the touch pad play as the runner's keys", async ({ open }) => {
     const page = await open(phone, `?clock=${clock}`);
     await waitForScreens(page, runnerScreens("", 10), "title screen");
-    await page.touchscreen.tap(...Object.values(centreOf(await page.locator("#start").boundingBox())));
+    const start = centreOf(await page.locator("#start").boundingBox());
+    await page.touchscreen.tap(start.x, start.y);
     await waitForScreens(page, runnerScreens("start", 8), "first field after tapping Start");
     const up = centreOf(await page.locator('.arm[data-key="up"]').boundingBox());
     await page.touchscreen.tap(up.x, up.y);
@@ -210,7 +211,8 @@ function unevenPixels(shot, expected, left, top, scale) {
             for (let dy = 0; dy < scale && same; ++dy)
                 for (let dx = 0; dx < scale && same; ++dx) {
                     const at = ((shotY + dy) * shot.width + left + x * scale + dx) * 4;
-                    same = at >= 0 && at + 3 < shot.rgba.length && (shot.rgba.readUInt32BE(at) >>> 8) === want;
+                    same = at >= 0 && at + 3 < shot.rgba.length &&
+                           shot.rgba.readUInt32BE(at) >>> 8 === want;
                 }
             uneven += same ? 0 : 1;
         }
