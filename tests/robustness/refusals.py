@@ -8,18 +8,45 @@ Rows of TABLE: program | status | part of the message | arguments (shell words).
 arguments {out} is an empty directory the run must leave empty (every run starts there),
 {dir} a directory, {missing} a path that does not exist, {empty} an empty file, {big} a file
 over 1 MiB, {badscript} a file holding a bad key script, {text} a file of plain text,
-{nl} a line feed and {esc} an escape character.
+{nl} a line feed and {esc} an escape character; {source} the source tree, {bin} 1000 bytes
+of program, {rgbpng} an RGB PNG, {widepng} an indexed 32 x 32 PNG using colour 20,
+{cutpng} a PNG cut short. Leading NAME=VALUE words set the environment (NAME= with nothing
+unsets it).
 A row with status 0 is a control: the run must succeed and write into {out}, which shows
 that the other rows would have caught a write. Programs named in rows but not given are
 reported as skipped.
 """
 import os
+import re
 import shlex
+import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
 TIME_LIMIT_SECONDS = 60
+
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def png_bytes(width, height, colour_type, rows, palette=None):
+    """A PNG of 8-bit samples; rows are bytes without the filter byte."""
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data)))
+    header = struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0)
+    body = chunk(b"IHDR", header)
+    if palette:
+        body += chunk(b"PLTE", palette)
+    body += chunk(b"IDAT", zlib.compress(b"".join(b"\0" + row for row in rows)))
+    return b"\x89PNG\r\n\x1a\n" + body + chunk(b"IEND", b"")
+
+
+def write(path, data):
+    with open(path, "wb") as file:
+        file.write(data)
 
 
 def make_fixtures(root):
@@ -32,7 +59,16 @@ def make_fixtures(root):
         "text": os.path.join(root, "plain-text"),
         "nl": "\n",
         "esc": "\x1b",
+        "source": SOURCE,
+        "bin": os.path.join(root, "program.bin"),
+        "rgbpng": os.path.join(root, "rgb.png"),
+        "widepng": os.path.join(root, "colour-20.png"),
+        "cutpng": os.path.join(root, "cut.png"),
     }
+    write(fixtures["bin"], bytes(range(250)) * 4)
+    write(fixtures["rgbpng"], png_bytes(32, 32, 2, [b"\x80" * 96] * 32))
+    write(fixtures["widepng"], png_bytes(32, 32, 3, [bytes([20]) * 32] * 32, bytes(range(96))))
+    write(fixtures["cutpng"], png_bytes(32, 32, 3, [bytes([1]) * 32] * 32, bytes(range(96)))[:60])
     os.mkdir(fixtures["dir"])
     open(fixtures["empty"], "wb").close()
     with open(fixtures["big"], "wb") as big:
@@ -61,9 +97,16 @@ def read_rows(path):
 
 def check_row(program_path, status, message, arguments, out):
     """Empty when the program refused as the row says, else what went wrong."""
+    environment = dict(os.environ)
+    while arguments and re.match(r"^[A-Z_][A-Z0-9_]*=", arguments[0]):
+        name, value = arguments.pop(0).split("=", 1)
+        if value:
+            environment[name] = value
+        else:
+            environment.pop(name, None)
     try:
         run = subprocess.run([program_path] + arguments, cwd=out, stdin=subprocess.DEVNULL,
-                             capture_output=True, timeout=TIME_LIMIT_SECONDS)
+                             capture_output=True, timeout=TIME_LIMIT_SECONDS, env=environment)
     except subprocess.TimeoutExpired:
         return f"still running after {TIME_LIMIT_SECONDS} s"
     errors = run.stderr.decode("utf-8", "replace")
