@@ -8,13 +8,16 @@ or:    cmake --build <dir> --target bench_desktop"""
 
 import argparse
 import os
-import select
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                "tests", "desktop"))
+import virtual_display  # noqa: E402
 
 CLOCK = "12:34:56"
 TICKS_PER_SECOND = os.sysconf("SC_CLK_TCK")
@@ -31,27 +34,18 @@ def cpu_seconds(pid):
 
 class Display:
     def __init__(self):
-        read_end, write_end = os.pipe()
-        self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten",
-             "tcp", "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        ready, _, _ = select.select([read_end], [], [], 20)
-        number = os.read(read_end, 64).decode().strip() if ready else ""
-        os.close(read_end)
-        if not number.isdigit():
-            self.close()
+        started = virtual_display.start_xvfb("1280x1024x24")
+        if started is None:
             sys.exit("window_figures: Xvfb did not start")
-        self.env = dict(os.environ, DISPLAY=":" + number)
+        self.server, name = started
+        self.env = dict(os.environ, DISPLAY=name)
 
     def xdotool(self, *arguments):
         subprocess.run(["xdotool", *arguments], env=self.env, timeout=20, check=True,
                        stdout=subprocess.DEVNULL)
 
     def close(self):
-        self.server.terminate()
-        self.server.wait()
+        virtual_display.stop(self.server)
 
 
 class Window:

@@ -16,6 +16,8 @@ import sys
 import tempfile
 import time
 
+import virtual_display
+
 CLOCK = "12:34:56"
 WIDTH, SCREEN_HEIGHT, GAP = 256, 192, 8
 WINDOW_HEIGHT = 2 * SCREEN_HEIGHT + GAP
@@ -50,29 +52,18 @@ class Run:
 
     def stop_all(self):
         for process in reversed(self.processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(timeout=3)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+            virtual_display.stop(process)
 
     def x_env(self):
         return dict(os.environ, DISPLAY=self.display)
 
     def start_display(self):
-        read_end, write_end = os.pipe()
-        self.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                    "-nolisten", "tcp", "-noreset"],
-                   pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        ready, _, _ = select.select([read_end], [], [], 20)
-        number = os.read(read_end, 64).decode().strip() if ready else ""
-        os.close(read_end)
-        if not number.isdigit():
-            raise Failure("Xvfb did not start (no display number within 20 s)")
-        self.display = ":" + number
+        started = virtual_display.start_xvfb()
+        if started is None:
+            raise Failure("Xvfb did not start on any of %d display numbers"
+                          % virtual_display.ATTEMPTS)
+        server, self.display = started
+        self.processes.append(server)
 
     def xdotool(self, *arguments, timeout=10):
         try:
@@ -172,7 +163,10 @@ class Run:
                                      "^zovrantequimbles$", timeout=20).split()
             except Failure:
                 self.check_alive()
-                raise Failure("the window did not appear within 20 s")
+                windows = subprocess.run(["xwininfo", "-root", "-tree"], env=self.x_env(),
+                                         capture_output=True, text=True).stdout
+                raise Failure("the window did not appear within 20 s; stderr: %s; windows: %s"
+                              % (self.game_errors(), windows))
             self.window = found[0]
             geometry = self.xdotool("getwindowgeometry", self.window)
             if "%dx%d" % (WIDTH, WINDOW_HEIGHT) not in geometry:
