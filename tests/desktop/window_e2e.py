@@ -16,7 +16,8 @@ import sys
 import tempfile
 import time
 
-import virtual_display
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import virtual_display  # noqa: E402
 
 CLOCK = "12:34:56"
 WIDTH, SCREEN_HEIGHT, GAP = 256, 192, 8
@@ -163,10 +164,8 @@ class Run:
                                      "^zovrantequimbles$", timeout=20).split()
             except Failure:
                 self.check_alive()
-                windows = subprocess.run(["xwininfo", "-root", "-tree"], env=self.x_env(),
-                                         capture_output=True, text=True).stdout
-                raise Failure("the window did not appear within 20 s; stderr: %s; windows: %s"
-                              % (self.game_errors(), windows))
+                raise Failure("the window did not appear within 20 s; its stderr: %s"
+                              % self.game_errors())
             self.window = found[0]
             geometry = self.xdotool("getwindowgeometry", self.window)
             if "%dx%d" % (WIDTH, WINDOW_HEIGHT) not in geometry:
