@@ -41,6 +41,7 @@ void FrameLoop::takeEvents(const host::Screens& screens) {
                 throw frontend::StopRun{};
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
                 input_.releaseKeyboard();
+            window_.windowChanged();
             break;
         case SDL_RENDER_DEVICE_RESET:
         case SDL_RENDER_TARGETS_RESET:

@@ -42,6 +42,9 @@ std::optional<GameWindow> GameWindow::open(int scale, bool fullscreen, std::stri
         error = std::string("cannot draw in the window: ") + SDL_GetError();
         return std::nullopt;
     }
+    SDL_RendererInfo info{};
+    made.software_ = SDL_GetRendererInfo(made.renderer_.get(), &info) == 0 &&
+                     (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     return made;
 }
 
@@ -51,7 +54,12 @@ std::string GameWindow::rendererName() const {
     return info.name != nullptr ? info.name : "";
 }
 
+void GameWindow::windowChanged() {
+    windowHoldsPicture_ = false;
+}
+
 void GameWindow::forgetTexture() {
+    windowHoldsPicture_ = false;
     texture_.reset();
     textureScale_ = 0;
     drawn_.reset();
@@ -108,8 +116,18 @@ void GameWindow::present(const host::Screens& screens) {
     frontend::ScreenLayout layout = frontend::layoutForWindow({width, height});
     if (layout.scale != textureScale_ && !makeTexture(layout.scale))
         return;
-    if (!drawn_ || std::memcmp(&screens, drawn_.get(), sizeof screens) != 0)
+    bool changed = !drawn_ || std::memcmp(&screens, drawn_.get(), sizeof screens) != 0;
+    if (changed)
         draw(screens);
+    // SDL's software renderer draws straight into the window's own image, which keeps what
+    // was drawn: a frame like the last is presented as it stands, without copying it again.
+    frontend::Size size{width, height};
+    if (software_ && windowHoldsPicture_ && !changed && size == windowSize_) {
+        SDL_RenderPresent(renderer_.get());
+        return;
+    }
+    windowHoldsPicture_ = software_;
+    windowSize_ = size;
 
     // Black only where the picture is not, rather than a clear of the whole window first.
     const frontend::Rect& picture = layout.picture;

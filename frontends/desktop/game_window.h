@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "machine.h"
+#include "screen_layout.h"
 #include "sdl_handles.h"
 
 namespace desktop {
@@ -22,6 +23,8 @@ class GameWindow {
     void toggleFullscreen();
     // The renderer lost its textures (a driver reset): draw the texture anew.
     void forgetTexture();
+    // The window was shown, exposed, resized or the like: draw it whole at the next frame.
+    void windowChanged();
     // The renderer SDL chose, for the record.
     std::string rendererName() const;
 
@@ -37,6 +40,9 @@ class GameWindow {
     std::unique_ptr<host::Screens> drawn_; // what the texture shows; none when out of date
     std::vector<std::uint32_t> rgbOf_;     // BGR555 to XRGB8888
     std::vector<std::uint32_t> row_;       // one scaled line
+    bool software_ = false;                // SDL's software renderer
+    bool windowHoldsPicture_ = false;      // software only: the window shows drawn_ as laid out
+    frontend::Size windowSize_;            // the size it was drawn for
 };
 
 } // namespace desktop
