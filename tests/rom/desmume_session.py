@@ -11,6 +11,10 @@ import subprocess
 import sys
 import time
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import virtual_display  # noqa: E402
+
 CLOCK = "12:34:56"
 # Frozen, so the clock reads the same however long the emulator takes to start. The emulator's
 # frame limiter would wait for ever on a frozen clock, so it runs unthrottled: that changes no
@@ -107,17 +111,11 @@ def diff_image(actual, expected):
 
 class Emulator:
     def __init__(self, processes, rom, work, extra_arguments=()):
-        read_end, write_end = os.pipe()
-        processes.start(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             f"{ROOT_WIDTH}x{ROOT_HEIGHT}x24", "-nolisten", "tcp"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            number = pipe.readline().strip()
-        if not number:
+        started = virtual_display.start_xvfb(f"{ROOT_WIDTH}x{ROOT_HEIGHT}x24")
+        if started is None:
             fail_setup("Xvfb did not start")
-        self.display = ":" + number
+        server, self.display = started
+        processes.started.append((server, signal.SIGTERM))
 
         config = work / "config"
         (config / "desmume").mkdir(parents=True)

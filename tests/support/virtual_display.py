@@ -1,4 +1,4 @@
-"""An Xvfb of one's own, for the desktop window's test and bench.
+"""An Xvfb of one's own, for the tests and benches that need an X display.
 
 Xvfb's -displayfd takes no lock file, so servers started together by it can end up sharing
 a display number; and the lowest free number, which Xvfb would otherwise pick, is the one
