@@ -1,4 +1,5 @@
 #include "messages/messages.h"
+#include "robot/robot.h"
 
 #include <gtest/gtest.h>
 
@@ -9,27 +10,14 @@
 
 namespace {
 
-constexpr int consoleWidth = 32;
-
-// Lines the message panel's word wrap gives a description on the lower screen.
+// Lines the message panel gives a description on the lower screen: one more than the
+// newlines its word wrap puts in.
 int wrappedLineCount(const char* msg) {
-    const int length = static_cast<int>(std::strlen(msg));
-    int idx = 0;
-    int columnCount = 0;
-    int breaks = 0;
-    while (idx < length) {
-        int lookahead = idx;
-        do {
-            lookahead++;
-            columnCount++;
-        } while (lookahead < length && msg[lookahead] != ' ');
-        if (columnCount >= consoleWidth) {
-            breaks++;
-            columnCount = lookahead - idx;
-        }
-        idx = lookahead;
-    }
-    return breaks + 1;
+    showMessage(msg);
+    int lines = 1;
+    for (int i = 0; i < 256; ++i)
+        lines += screenMessage[i / 64][i % 64] == '\n';
+    return lines;
 }
 
 // Empty when the entry is well formed, else the first rule it breaks.
