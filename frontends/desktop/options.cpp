@@ -1,6 +1,6 @@
 #include "options.h"
 
-#include "clock_setting.h"
+#include "command_line.h"
 
 namespace desktop {
 
@@ -38,47 +38,32 @@ std::optional<int> parseScale(const std::string& text) {
 
 ParsedOptions parseWindowOptions(const std::vector<std::string>& arguments) {
     WindowOptions options;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        std::string flag = arguments[i];
-        std::optional<std::string> value;
-        std::size_t equals = flag.find('=');
-        if (flag.rfind("--", 0) == 0 && equals != std::string::npos) {
-            value = flag.substr(equals + 1);
-            flag = flag.substr(0, equals);
-        }
-        auto needValue = [&]() -> std::optional<std::string> {
-            if (value)
-                return value;
-            if (i + 1 < arguments.size())
-                return arguments[++i];
-            return std::nullopt;
-        };
-        bool bare = !value.has_value();
-
-        if (flag == "--help" && bare)
+    frontend::CommandLine line(arguments);
+    while (line.next()) {
+        const std::string& flag = line.flag();
+        if (flag == "--help" && line.bare())
             return {ParseOutcome::help, {}, {}};
-        if (flag == "--version" && bare)
+        if (flag == "--version" && line.bare())
             return {ParseOutcome::version, {}, {}};
-        if (flag == "--fullscreen" && bare) {
+        if (flag == "--fullscreen" && line.bare()) {
             options.fullscreen = true;
         } else if (flag == "--clock") {
-            auto text = needValue();
-            if (!text)
-                return failure("--clock needs a time of day, HH:MM:SS");
-            options.clock = frontend::parseClock(*text);
+            std::string error;
+            options.clock = frontend::clockOption(line.value(), error);
             if (!options.clock)
-                return failure("bad clock '" + *text +
-                               "': expected HH:MM:SS from 00:00:00 to 23:59:59");
+                return failure(error);
         } else if (flag == "--scale") {
-            auto text = needValue();
+            auto text = line.value();
             if (!text)
                 return failure("--scale needs a whole number from 1 to 16");
             auto scale = parseScale(*text);
             if (!scale)
-                return failure("bad scale '" + *text + "': expected a whole number from 1 to 16");
+                return failure("bad scale " + frontend::quotedArgument(*text) +
+                               ": expected a whole number from 1 to 16");
             options.scale = *scale;
         } else {
-            return failure("unknown option '" + arguments[i] + "' (see --help)");
+            return failure("unknown option " + frontend::quotedArgument(line.written()) +
+                           " (see --help)");
         }
     }
     return {ParseOutcome::run, options, {}};

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "clock_setting.h"
+#include "command_line.h"
 
 namespace frontend {
 
@@ -28,20 +28,12 @@ namespace {
 
 constexpr std::size_t maxScriptFileBytes = 1 << 20;
 
-// An argument inside a message, quoted; control characters become '?' so that the message
-// stays one line and cannot drive the terminal.
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text)
-        out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
-    return out + "'";
-}
-
 bool readScriptFile(const std::string& path, std::string& text, std::string& error) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         int openError = errno;
-        error = "cannot read key script file " + quoted(path) + ": " + std::strerror(openError);
+        error =
+            "cannot read key script file " + quotedArgument(path) + ": " + std::strerror(openError);
         return false;
     }
     // One byte past the limit is enough to refuse, so an endless file (/dev/zero, a pipe that
@@ -59,11 +51,12 @@ bool readScriptFile(const std::string& path, std::string& text, std::string& err
     int readError = std::ferror(file) ? errno : 0;
     std::fclose(file);
     if (readError != 0) {
-        error = "cannot read key script file " + quoted(path) + ": " + std::strerror(readError);
+        error =
+            "cannot read key script file " + quotedArgument(path) + ": " + std::strerror(readError);
         return false;
     }
     if (text.size() > maxScriptFileBytes) {
-        error = "key script file " + quoted(path) + " is larger than 1 MiB";
+        error = "key script file " + quotedArgument(path) + " is larger than 1 MiB";
         return false;
     }
     return true;
@@ -77,43 +70,26 @@ ParsedOptions failure(std::string message) {
 
 ParsedOptions parseHeadlessOptions(const std::vector<std::string>& arguments) {
     HeadlessOptions options;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        std::string flag = arguments[i];
-        std::optional<std::string> value;
-        std::size_t equals = flag.find('=');
-        if (flag.rfind("--", 0) == 0 && equals != std::string::npos) {
-            value = flag.substr(equals + 1);
-            flag = flag.substr(0, equals);
-        }
-        auto needValue = [&]() -> std::optional<std::string> {
-            if (value)
-                return value;
-            if (i + 1 < arguments.size())
-                return arguments[++i];
-            return std::nullopt;
-        };
-        auto noValue = [&] { return !value.has_value(); };
-
-        if (flag == "--help" && noValue())
+    CommandLine line(arguments);
+    while (line.next()) {
+        const std::string& flag = line.flag();
+        if (flag == "--help" && line.bare())
             return {ParseOutcome::help, {}, {}};
-        if (flag == "--version" && noValue())
+        if (flag == "--version" && line.bare())
             return {ParseOutcome::version, {}, {}};
-        if (flag == "--text" && noValue()) {
+        if (flag == "--text" && line.bare()) {
             options.text = true;
-        } else if (flag == "--state" && noValue()) {
+        } else if (flag == "--state" && line.bare()) {
             options.state = true;
-        } else if (flag == "--check" && noValue()) {
+        } else if (flag == "--check" && line.bare()) {
             options.check = true;
         } else if (flag == "--clock") {
-            auto text = needValue();
-            if (!text)
-                return failure("--clock needs a time of day, HH:MM:SS");
-            options.clock = parseClock(*text);
+            std::string error;
+            options.clock = clockOption(line.value(), error);
             if (!options.clock)
-                return failure("bad clock " + quoted(*text) +
-                               ": expected HH:MM:SS from 00:00:00 to 23:59:59");
+                return failure(error);
         } else if (flag == "--keys") {
-            auto text = needValue();
+            auto text = line.value();
             if (!text)
                 return failure("--keys needs a key script");
             std::string script = *text;
@@ -127,22 +103,22 @@ ParsedOptions parseHeadlessOptions(const std::vector<std::string>& arguments) {
                 return failure("bad key script: " + parsed.error);
             options.keys = std::move(*parsed.script);
         } else if (flag == "--frames") {
-            auto text = needValue();
+            auto text = line.value();
             if (!text)
                 return failure("--frames needs a number of frames");
             auto frames = parseCount(*text);
             if (!frames)
-                return failure("bad frame count " + quoted(*text) +
+                return failure("bad frame count " + quotedArgument(*text) +
                                ": expected a whole number from 0 to " +
                                std::to_string(maxScriptCount));
             options.extraFrames = *frames;
         } else if (flag == "--png") {
-            auto text = needValue();
+            auto text = line.value();
             if (!text)
                 return failure("--png needs a file name");
             options.pngPath = *text;
         } else {
-            return failure("unknown option " + quoted(arguments[i]) + " (see --help)");
+            return failure("unknown option " + quotedArgument(line.written()) + " (see --help)");
         }
     }
     return {ParseOutcome::run, std::move(options), {}};

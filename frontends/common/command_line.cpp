@@ -1,0 +1,51 @@
+#include "command_line.h"
+
+#include "clock_setting.h"
+
+namespace frontend {
+
+bool CommandLine::next() {
+    if (started_)
+        ++index_;
+    started_ = true;
+    if (index_ >= arguments_.size())
+        return false;
+    flag_ = arguments_[index_];
+    inlineValue_.reset();
+    std::size_t equals = flag_.find('=');
+    if (flag_.rfind("--", 0) == 0 && equals != std::string::npos) {
+        inlineValue_ = flag_.substr(equals + 1);
+        flag_.resize(equals);
+    }
+    return true;
+}
+
+std::optional<std::string> CommandLine::value() {
+    if (inlineValue_)
+        return inlineValue_;
+    if (index_ + 1 < arguments_.size())
+        return arguments_[++index_];
+    return std::nullopt;
+}
+
+std::string quotedArgument(const std::string& text) {
+    std::string out = "'";
+    for (char c : text)
+        out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
+    return out + "'";
+}
+
+std::optional<host::ClockTime> clockOption(const std::optional<std::string>& value,
+                                           std::string& error) {
+    if (!value) {
+        error = "--clock needs a time of day, HH:MM:SS";
+        return std::nullopt;
+    }
+    std::optional<host::ClockTime> clock = parseClock(*value);
+    if (!clock)
+        error =
+            "bad clock " + quotedArgument(*value) + ": expected HH:MM:SS from 00:00:00 to 23:59:59";
+    return clock;
+}
+
+} // namespace frontend

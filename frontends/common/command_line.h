@@ -1,0 +1,42 @@
+// What every frontend's flag parser shares: walking "--flag value", "--flag=value" and bare
+// "--flag" arguments, quoting them in messages, and the --clock setting.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "machine.h"
+
+namespace frontend {
+
+class CommandLine {
+  public:
+    explicit CommandLine(const std::vector<std::string>& arguments) : arguments_(arguments) {}
+
+    // Moves on to the next flag; false when none is left.
+    bool next();
+    const std::string& flag() const { return flag_; } // without any "=value"
+    const std::string& written() const { return arguments_[index_]; }
+    bool bare() const { return !inlineValue_.has_value(); }
+    // The "=value", else the following argument, which is then used up; nullopt if neither.
+    std::optional<std::string> value();
+
+  private:
+    const std::vector<std::string>& arguments_;
+    std::size_t index_ = 0;
+    bool started_ = false;
+    std::string flag_;
+    std::optional<std::string> inlineValue_;
+};
+
+// An argument inside a one-line message, quoted; control characters become '?' so that it
+// cannot break the line or drive the terminal.
+std::string quotedArgument(const std::string& text);
+
+// The value of --clock, or nullopt with the message for the user.
+std::optional<host::ClockTime> clockOption(const std::optional<std::string>& value,
+                                           std::string& error);
+
+} // namespace frontend
