@@ -3,7 +3,9 @@
 //           --icon PNG --output FILE
 // Bad input gets one line on stderr and exit status 2; the output appears whole or not at all.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -22,6 +24,14 @@ using ndspack::PackError;
 const char* const usage = "usage: ndspack --arm9 FILE --arm9-address ADDRESS --arm7 FILE "
                           "--arm7-address ADDRESS --icon PNG --output FILE";
 
+// An argument inside a one-line message; control characters become '?'.
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text)
+        out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
+    return out + "'";
+}
+
 std::map<std::string, std::string> parseArguments(int argc, char** argv) {
     const char* const names[] = {"--arm9",         "--arm9-address", "--arm7",
                                  "--arm7-address", "--icon",         "--output"};
@@ -29,7 +39,7 @@ std::map<std::string, std::string> parseArguments(int argc, char** argv) {
     for (int i = 1; i < argc; i += 2) {
         std::string name = argv[i];
         if (std::find(std::begin(names), std::end(names), name) == std::end(names))
-            throw PackError("unknown option " + name + "; " + usage);
+            throw PackError("unknown option " + quoted(name) + "; " + usage);
         if (i + 1 >= argc)
             throw PackError(name + " needs a value");
         if (!values.emplace(name, argv[i + 1]).second)
@@ -50,18 +60,28 @@ std::uint32_t parseAddress(const std::string& text) {
         used = 0;
     }
     if (used == 0 || used != text.size() || value > 0xFFFFFFFFul)
-        throw PackError("\"" + text + "\" is not an address");
+        throw PackError(quoted(text) + " is not an address");
     return std::uint32_t(value);
 }
 
+// No program for the DS is larger than its 4 MiB of main memory.
+constexpr std::size_t maxProgramBytes = 4 * 1024 * 1024;
+
+// Reads at most one byte past the limit, so that an endless file (/dev/zero, a pipe) is
+// refused rather than read until memory runs out.
 std::vector<std::uint8_t> readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw PackError("cannot open " + path);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                    std::istreambuf_iterator<char>());
-    if (file.bad())
-        throw PackError("cannot read " + path);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        throw PackError("cannot open " + quoted(path) + ": " + std::strerror(errno));
+    std::vector<std::uint8_t> bytes(maxProgramBytes + 1);
+    std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+    int readError = std::ferror(file) ? errno : 0; // a directory opens but cannot be read
+    std::fclose(file);
+    if (readError != 0)
+        throw PackError("cannot read " + quoted(path) + ": " + std::strerror(readError));
+    if (got > maxProgramBytes)
+        throw PackError(quoted(path) + " is larger than the DS's 4 MiB of main memory");
+    bytes.resize(got);
     return bytes;
 }
 
