@@ -31,8 +31,10 @@ class CommandLine {
     std::optional<std::string> inlineValue_;
 };
 
-// An argument inside a one-line message, quoted; control characters become '?' so that it
+// Text for a one-line message: control characters become '?', so that what the user gave
 // cannot break the line or drive the terminal.
+std::string oneLine(const std::string& text);
+// An argument inside such a message, quoted.
 std::string quotedArgument(const std::string& text);
 
 // The value of --clock, or nullopt with the message for the user.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "clock_setting.h"
+#include "command_line.h"
 #include "console_font.h"
 #include "font/font.h"
 #include "game_session.h"
@@ -26,10 +27,7 @@ constexpr int exitModelStop = 4;
 
 // One line on stderr: control characters in what the user gave (a path, say) become '?'.
 void reportError(const std::string& message) {
-    std::string line = "zovrantequimbles-headless: ";
-    for (char c : message)
-        line += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
-    std::cerr << line << "\n";
+    std::cerr << "zovrantequimbles-headless: " << frontend::oneLine(message) << "\n";
 }
 
 void printText() {
@@ -65,12 +63,9 @@ int main(int argc, char** argv) {
     std::string pngError;
     std::optional<frontend::PendingPng> png =
         options.pngPath ? frontend::PendingPng::open(*options.pngPath, pngError) : std::nullopt;
-    if (options.pngPath) {
-        std::string& error = pngError;
-        if (!png) {
-            reportError(error);
-            return exitBadInput;
-        }
+    if (options.pngPath && !png) {
+        reportError(pngError);
+        return exitBadInput;
     }
 
     const std::uint64_t totalFrames = options.keys.frames() + options.extraFrames;
