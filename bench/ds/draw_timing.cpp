@@ -50,6 +50,18 @@ volatile DrawTiming drawTiming;
 
 void __real__Z15draw_gamescreenv();
 
+// One more measurement of a draw or a pass into its last, smallest, largest and total.
+static void record(volatile std::uint32_t& last, volatile std::uint32_t& smallest,
+                   volatile std::uint32_t& largest, volatile std::uint64_t& total,
+                   std::uint32_t value) {
+    last = value;
+    total = total + value;
+    if (value < smallest)
+        smallest = value;
+    if (value > largest)
+        largest = value;
+}
+
 void __wrap__Z15draw_gamescreenv() {
     static bool started;
     static std::uint32_t previousStart;
@@ -63,22 +75,12 @@ void __wrap__Z15draw_gamescreenv() {
     std::uint32_t draw = ticks() - start;
 
     drawTiming.calls = drawTiming.calls + 1;
-    drawTiming.lastDraw = draw;
-    drawTiming.totalDraw = drawTiming.totalDraw + draw;
-    if (draw < drawTiming.minDraw)
-        drawTiming.minDraw = draw;
-    if (draw > drawTiming.maxDraw)
-        drawTiming.maxDraw = draw;
+    record(drawTiming.lastDraw, drawTiming.minDraw, drawTiming.maxDraw, drawTiming.totalDraw, draw);
     // The first pass starts whenever Start was seen, mid-frame: passes count from the second.
     if (drawTiming.calls >= 3) {
-        std::uint32_t pass = start - previousStart;
         drawTiming.passes = drawTiming.passes + 1;
-        drawTiming.lastPass = pass;
-        drawTiming.totalPass = drawTiming.totalPass + pass;
-        if (pass < drawTiming.minPass)
-            drawTiming.minPass = pass;
-        if (pass > drawTiming.maxPass)
-            drawTiming.maxPass = pass;
+        record(drawTiming.lastPass, drawTiming.minPass, drawTiming.maxPass, drawTiming.totalPass,
+               start - previousStart);
     }
     previousStart = start;
     started = true;

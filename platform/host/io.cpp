@@ -21,6 +21,19 @@ std::int32_t referencePoint(std::uint32_t value) {
     return std::int32_t(value << 4) >> 4;
 }
 
+// Which half of which reference point a register offset in 0x28-0x3E names.
+struct ReferenceHalf {
+    int bg; // 0: BG2, 1: BG3
+    bool isY;
+    bool high; // bits 16-27
+};
+
+ReferenceHalf referenceHalf(std::uint32_t offset) {
+    int bg = offset >= 0x38 ? 1 : 0;
+    std::uint32_t base = bg == 0 ? 0x28 : 0x38;
+    return {bg, offset >= base + 4, (offset & 2) != 0};
+}
+
 // Engine registers sit at the same offsets in both engines' blocks.
 bool writeEngine16(Engine& e, std::uint32_t offset, std::uint16_t value) {
     switch (offset) {
@@ -72,16 +85,14 @@ bool writeEngine16(Engine& e, std::uint32_t offset, std::uint16_t value) {
     case 0x3A:
     case 0x3C:
     case 0x3E: {
-        // Reference point halves; a write also reloads the point the scan-out advances.
-        int bg = offset >= 0x38 ? 1 : 0;
-        std::uint32_t base = bg == 0 ? 0x28 : 0x38;
-        bool isY = offset >= base + 4;
-        bool high = (offset & 2) != 0;
-        std::int32_t& point = isY ? e.refY[bg] : e.refX[bg];
+        // A write also reloads the point the scan-out advances.
+        ReferenceHalf half = referenceHalf(offset);
+        std::int32_t& point = half.isY ? e.refY[half.bg] : e.refX[half.bg];
         std::uint32_t raw = std::uint32_t(point);
-        raw = high ? (raw & 0x0000FFFF) | (std::uint32_t(value) << 16) : (raw & 0xFFFF0000) | value;
+        raw = half.high ? (raw & 0x0000FFFF) | (std::uint32_t(value) << 16)
+                        : (raw & 0xFFFF0000) | value;
         point = referencePoint(raw);
-        (isY ? e.lineY[bg] : e.lineX[bg]) = point;
+        (half.isY ? e.lineY[half.bg] : e.lineX[half.bg]) = point;
         return true;
     }
     default:
@@ -139,11 +150,10 @@ bool readEngine16(const Engine& e, std::uint32_t offset, std::uint16_t& value) {
     case 0x3A:
     case 0x3C:
     case 0x3E: {
-        int bg = offset >= 0x38 ? 1 : 0;
-        std::uint32_t base = bg == 0 ? 0x28 : 0x38;
+        ReferenceHalf half = referenceHalf(offset);
         std::uint32_t raw =
-            std::uint32_t(offset >= base + 4 ? e.refY[bg] : e.refX[bg]) & 0x0FFFFFFF;
-        value = std::uint16_t((offset & 2) ? raw >> 16 : raw);
+            std::uint32_t(half.isY ? e.refY[half.bg] : e.refX[half.bg]) & 0x0FFFFFFF;
+        value = std::uint16_t(half.high ? raw >> 16 : raw);
         return true;
     }
     default:
