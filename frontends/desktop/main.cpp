@@ -12,6 +12,7 @@
 #include "game_session.h"
 #include "game_window.h"
 #include "input.h"
+#include "key_repeat.h"
 #include "options.h"
 #include "sdl_handles.h"
 #include "version.h"
@@ -89,10 +90,12 @@ int main(int argc, char** argv) {
     }
 
     desktop::Input input;
+    frontend::KeyRepeat repeat(options.repeat);
     desktop::FrameLoop loop(*window, input);
     if (wantFirstFrameReport())
         loop.reportFirstFrame(started);
-    host::setKeySource([&](std::uint64_t) { return input.latch().read(); });
+    host::setKeySource(
+        [&](std::uint64_t frame) { return repeat.filter(input.latch().read(), frame); });
     host::setFrameHook([&](std::uint64_t, const host::Screens& screens) { loop.onFrame(screens); });
     frontend::RunResult result =
         frontend::runGame(options.clock ? *options.clock : frontend::localClock());

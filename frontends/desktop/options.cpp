@@ -10,6 +10,7 @@ const char* const windowUsage =
     "  --clock HH:MM:SS  time of day the clock shows at power-on (default: local time)\n"
     "  --scale N         window size in multiples of the DS's pixels, 1 to 16 (default 2)\n"
     "  --fullscreen      start in fullscreen\n"
+    "  --no-repeat       one step per press: holding a direction does not walk\n"
     "  --help, --version\n"
     "Keys: arrows move, Enter or Space is Start, X = A, Z = B, A = L, S = R,\n"
     "Backspace = Select; F11 or Alt+Enter fullscreen, F12 screenshot, Esc quits.\n";
@@ -47,6 +48,8 @@ ParsedOptions parseWindowOptions(const std::vector<std::string>& arguments) {
             return {ParseOutcome::version, {}, {}};
         if (flag == "--fullscreen" && line.bare()) {
             options.fullscreen = true;
+        } else if (flag == "--no-repeat" && line.bare()) {
+            options.repeat = false;
         } else if (flag == "--clock") {
             std::string error;
             options.clock = frontend::clockOption(line.value(), error);

@@ -17,6 +17,7 @@ struct WindowOptions {
     std::optional<host::ClockTime> clock; // local time when absent
     int scale = defaultScale;
     bool fullscreen = false;
+    bool repeat = true; // held directions step again and again
 };
 
 enum class ParseOutcome { run, help, version, error };

@@ -159,6 +159,7 @@
             upperImage = new ImageData(view(0), screenWidth, screenHeight);
             lowerImage = new ImageData(view(bytes), screenWidth, screenHeight);
             loaded = true;
+            Module._zq_set_repeat(parameters.get("repeat") === "0" ? 0 : 1);
             sendKeys();
         },
         onAbort(what) {

@@ -9,6 +9,7 @@
 #include "clock_setting.h"
 #include "game_session.h"
 #include "key_latch.h"
+#include "key_repeat.h"
 #include "page_pixels.h"
 
 // Resolves on the first animation frame at which more frames are due: how many to run.
@@ -20,6 +21,7 @@ EM_JS(void, reportProblem, (const char* text), { Module["reportProblem"](UTF8ToS
 namespace {
 
 web::KeyLatch keys;
+frontend::KeyRepeat repeat;
 web::PagePixels pixels;
 int framesAllowed = 1; // before the next wait for the page
 
@@ -37,6 +39,10 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void zq_set_keys(std::uint32_t held) {
     keys.setHeld(std::uint16_t(held & 0x3FF));
+}
+// Called before main, with 0 for the DS's own one step per press.
+EMSCRIPTEN_KEEPALIVE void zq_set_repeat(int enabled) {
+    repeat = frontend::KeyRepeat(enabled != 0);
 }
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* zq_frame_pixels() {
     return pixels.data();
@@ -60,7 +66,7 @@ int main(int argc, char** argv) {
         }
         clock = *parsed;
     }
-    host::setKeySource([](std::uint64_t) { return keys.read(); });
+    host::setKeySource([](std::uint64_t frame) { return repeat.filter(keys.read(), frame); });
     host::setFrameHook(onFrame);
     frontend::RunResult result = frontend::runGame(clock);
     std::string text = "The game stopped at frame " + std::to_string(host::framesCompleted()) +

@@ -19,21 +19,22 @@ struct FlagCase {
     std::optional<host::ClockTime> clock;
     int scale;
     bool fullscreen;
+    bool repeat;
     // For errors: a part of the message.
     std::string errorPart;
 };
 
 FlagCase runs(std::vector<std::string> arguments, std::optional<host::ClockTime> clock = {},
-              int scale = desktop::defaultScale, bool fullscreen = false) {
-    return {std::move(arguments), ParseOutcome::run, clock, scale, fullscreen, {}};
+              int scale = desktop::defaultScale, bool fullscreen = false, bool repeat = true) {
+    return {std::move(arguments), ParseOutcome::run, clock, scale, fullscreen, repeat, {}};
 }
 
 FlagCase ends(std::vector<std::string> arguments, ParseOutcome outcome) {
-    return {std::move(arguments), outcome, {}, desktop::defaultScale, false, {}};
+    return {std::move(arguments), outcome, {}, desktop::defaultScale, false, true, {}};
 }
 
 FlagCase refused(std::vector<std::string> arguments, std::string errorPart) {
-    return {std::move(arguments), ParseOutcome::error, {}, 0, false, std::move(errorPart)};
+    return {std::move(arguments), ParseOutcome::error, {}, 0, false, true, std::move(errorPart)};
 }
 
 const FlagCase flagCases[] = {
@@ -46,6 +47,7 @@ const FlagCase flagCases[] = {
     runs({"--scale", "4", "--scale", "5"}, {}, 5),
     runs({"--fullscreen"}, {}, 2, true),
     runs({"--fullscreen", "--scale", "1"}, {}, 1, true),
+    runs({"--no-repeat"}, {}, 2, false, false),
     ends({"--help"}, ParseOutcome::help),
     ends({"--scale", "3", "--version"}, ParseOutcome::version),
     ends({"--version", "--bogus"}, ParseOutcome::version),
@@ -53,6 +55,7 @@ const FlagCase flagCases[] = {
     refused({"play"}, "unknown option 'play'"),
     refused({"--help=yes"}, "unknown option '--help=yes'"),
     refused({"--fullscreen=1"}, "unknown option"),
+    refused({"--no-repeat=1"}, "unknown option"),
     refused({"--clock"}, "--clock needs"),
     refused({"--clock", "24:00:00"}, "bad clock '24:00:00'"),
     refused({"--clock", "1:2:3"}, "bad clock"),
@@ -94,12 +97,14 @@ TEST(WindowOptions, ParsesEveryFlagOrRefusesItInOneLine) {
         }
         EXPECT_EQ(options.scale, c.scale);
         EXPECT_EQ(options.fullscreen, c.fullscreen);
+        EXPECT_EQ(options.repeat, c.repeat);
     }
 }
 
 TEST(WindowOptions, UsageNamesEveryFlag) {
     std::string usage = desktop::windowUsage;
-    for (const char* flag : {"--clock", "--scale", "--fullscreen", "--help", "--version"})
+    for (const char* flag :
+         {"--clock", "--scale", "--fullscreen", "--no-repeat", "--help", "--version"})
         EXPECT_NE(usage.find(flag), std::string::npos) << flag;
 }
 

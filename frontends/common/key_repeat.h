@@ -1,0 +1,39 @@
+// Hold to walk. The game takes a step only for a new press of a direction, as on the DS; a
+// frontend puts this stage between its keys and the game so that a direction held down is
+// let go and pressed again at a steady rate, like a text cursor's repeat.
+//
+// It works on the game's reads of the key register: at each repeat the held directions read as
+// up for the rest of that frame, and as down again from the next frame on. A pass of the game
+// lasts two frames and reads the keys once, so each repeat is one pass up and the next down:
+// one step.
+#pragma once
+
+#include <cstdint>
+
+namespace frontend {
+
+// Right, left, up and down, in the key register's bit order.
+inline constexpr std::uint16_t directionKeys = 0x00F0;
+
+// Chosen by playing: a tap never repeats, and a held key crosses the 32-cell field in about
+// three seconds while a step can still be stopped on a chosen cell.
+inline constexpr int repeatDelayFrames = 15; // about 250 ms to the first repeat
+inline constexpr int repeatPeriodFrames = 6; // then about 10 steps a second
+
+class KeyRepeat {
+  public:
+    explicit KeyRepeat(bool enabled = true) : enabled_(enabled) {}
+
+    // The keys a read of the key register sees during `frame`, given the keys down for it.
+    // Reads come in frame order; disabled, the keys pass through unchanged.
+    std::uint16_t filter(std::uint16_t keys, std::uint64_t frame);
+
+  private:
+    bool enabled_;
+    std::uint16_t held_ = 0; // directions down at the last read
+    std::uint64_t nextRepeat_ = 0;
+    bool letGo_ = false; // the held directions read as up during frame letGoFrame_
+    std::uint64_t letGoFrame_ = 0;
+};
+
+} // namespace frontend
