@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <utility>
 
 namespace frontend {
@@ -45,6 +46,12 @@ std::vector<std::string_view> tokenize(std::string_view text) {
     return tokens;
 }
 
+// Key names and words are taken in any case: "Start", "START" and "start" are one key.
+bool sameWord(std::string_view written, std::string_view name) {
+    return std::equal(written.begin(), written.end(), name.begin(), name.end(),
+                      [](char a, char b) { return std::tolower((unsigned char)a) == b; });
+}
+
 std::string quoted(std::string_view token) {
     std::string out = "'";
     for (char c : token.substr(0, 40))
@@ -81,7 +88,7 @@ std::optional<std::uint16_t> parseKeys(std::string_view combination) {
         std::size_t plus = combination.find('+');
         std::string_view name = combination.substr(0, plus);
         auto known = std::find_if(keyNames.begin(), keyNames.end(),
-                                  [&](const auto& entry) { return entry.first == name; });
+                                  [&](const auto& entry) { return sameWord(name, entry.first); });
         if (known == keyNames.end())
             return std::nullopt;
         keys = std::uint16_t(keys | known->second);
@@ -112,7 +119,7 @@ ParsedScript parseKeyScript(std::string_view text) {
         " (a whole number from 0 to " + std::to_string(maxScriptCount) + ")";
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         std::string_view token = tokens[i];
-        if (token == "wait") {
+        if (sameWord(token, "wait")) {
             if (i + 1 >= tokens.size())
                 return failure("'wait' needs a number of frames");
             auto frames = parseCount(tokens[++i]);
@@ -120,7 +127,7 @@ ParsedScript parseKeyScript(std::string_view text) {
                 return failure("bad frame count " + quoted(tokens[i]) + " after 'wait'" +
                                countRule);
             script.append(*frames, 0);
-        } else if (token == "hold") {
+        } else if (sameWord(token, "hold")) {
             if (i + 2 >= tokens.size())
                 return failure("'hold' needs keys and a number of frames");
             auto keys = parseKeys(tokens[++i]);

@@ -44,6 +44,11 @@ void printText() {
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
+    // Run bare, it would play no frames and report nothing: say how it is used instead.
+    if (arguments.empty()) {
+        std::cerr << frontend::headlessShortUsage;
+        return exitBadInput;
+    }
     frontend::ParsedOptions parsed = frontend::parseHeadlessOptions(arguments);
     switch (parsed.outcome) {
     case frontend::ParseOutcome::help:

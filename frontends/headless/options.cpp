@@ -24,6 +24,10 @@ const char* const headlessUsage =
     "                    broken one ends the run with exit status 3\n"
     "  --help, --version\n";
 
+const char* const headlessShortUsage =
+    "usage: zovrantequimbles-headless [--clock HH:MM:SS] [--keys SCRIPT] [--frames N]"
+    " [--png FILE] [--text] [--state] [--check] (--help says more)\n";
+
 namespace {
 
 constexpr std::size_t maxScriptFileBytes = 1 << 20;

@@ -31,5 +31,7 @@ struct ParsedOptions {
 
 ParsedOptions parseHeadlessOptions(const std::vector<std::string>& arguments);
 extern const char* const headlessUsage;
+// One line, for a run with no arguments at all.
+extern const char* const headlessShortUsage;
 
 } // namespace frontend

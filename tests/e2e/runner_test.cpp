@@ -94,6 +94,29 @@ TEST(Runner, TheSameClockAndKeysGiveTheSameFramesBitForBit) {
     EXPECT_EQ(image.height, 384);
 }
 
+TEST(Runner, KeyNamesAndWordsInAnyCase) {
+    auto play = [](const std::string& script) {
+        return run({"--clock", "07:08:09", "--keys", script, "--state"});
+    };
+    test::ProgramResult plain = play("start wait 6 left*3 hold up+right 8 wait 4 down");
+    ASSERT_EQ(plain.status, 0) << plain.errors;
+    for (const char* script : {"Start WAIT 6 LEFT*3 Hold Up+RIGHT 8 Wait 4 Down",
+                               "START wait 6 Left*3 hold UP+Right 8 wait 4 DOWN"}) {
+        test::ProgramResult mixed = play(script);
+        ASSERT_EQ(mixed.status, 0) << mixed.errors;
+        EXPECT_EQ(mixed.output, plain.output) << script;
+    }
+}
+
+TEST(Runner, WithNoArgumentsSaysHowItIsUsed) {
+    test::ProgramResult result = run({});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors.rfind("usage: zovrantequimbles-headless [--clock HH:MM:SS]", 0), 0u)
+        << result.errors;
+    EXPECT_EQ(result.errors.find('\n'), result.errors.size() - 1) << "one line";
+}
+
 TEST(Runner, FirstFieldForTheKnownClock) {
     test::ProgramResult result =
         run({"--clock", "12:34:56", "--keys", "start", "--frames", "4", "--text", "--state"});
