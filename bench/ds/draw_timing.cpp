@@ -1,5 +1,5 @@
 // The bench build's hook around the game's draw_gamescreen (linked with
-// --wrap=_Z15draw_gamescreenv): times each call and each whole pass with the cascaded hardware
+// --wrap=draw_gamescreen): times each call and each whole pass with the cascaded hardware
 // timers 0 and 1, 33.513982 MHz ticks, and keeps the figures in drawTiming for a debugger to
 // read. The game itself is unchanged.
 #include "ds_machine.h"
@@ -48,7 +48,7 @@ struct DrawTiming {
 };
 volatile DrawTiming drawTiming;
 
-void __real__Z15draw_gamescreenv();
+void __real_draw_gamescreen();
 
 // One more measurement of a draw or a pass into its last, smallest, largest and total.
 static void record(volatile std::uint32_t& last, volatile std::uint32_t& smallest,
@@ -62,7 +62,7 @@ static void record(volatile std::uint32_t& last, volatile std::uint32_t& smalles
         largest = value;
 }
 
-void __wrap__Z15draw_gamescreenv() {
+void __wrap_draw_gamescreen() {
     static bool started;
     static std::uint32_t previousStart;
     if (!started) {
@@ -71,7 +71,7 @@ void __wrap__Z15draw_gamescreenv() {
         drawTiming.minPass = ~0u;
     }
     std::uint32_t start = ticks();
-    __real__Z15draw_gamescreenv();
+    __real_draw_gamescreen();
     std::uint32_t draw = ticks() - start;
 
     drawTiming.calls = drawTiming.calls + 1;

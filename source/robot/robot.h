@@ -41,7 +41,8 @@ void process_input();
 void waitForX();
 
 // The field on screen.
-void draw_gamescreen();
+// C linkage, so that a build can wrap it by this plain name (the bench ROM times it).
+extern "C" void draw_gamescreen();
 void draw_robot();
 void draw_kitten();
 void draw_bogusobjects();
