@@ -28,17 +28,6 @@ std::optional<std::string> CommandLine::value() {
     return std::nullopt;
 }
 
-std::string oneLine(const std::string& text) {
-    std::string out;
-    for (char c : text)
-        out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
-    return out;
-}
-
-std::string quotedArgument(const std::string& text) {
-    return "'" + oneLine(text) + "'";
-}
-
 std::optional<host::ClockTime> clockOption(const std::optional<std::string>& value,
                                            std::string& error) {
     if (!value) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "machine.h"
+#include "message_text.h"
 
 namespace frontend {
 
@@ -30,12 +31,6 @@ class CommandLine {
     std::string flag_;
     std::optional<std::string> inlineValue_;
 };
-
-// Text for a one-line message: control characters become '?', so that what the user gave
-// cannot break the line or drive the terminal.
-std::string oneLine(const std::string& text);
-// An argument inside such a message, quoted.
-std::string quotedArgument(const std::string& text);
 
 // The value of --clock, or nullopt with the message for the user.
 std::optional<host::ClockTime> clockOption(const std::optional<std::string>& value,

@@ -2,28 +2,28 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
-#include <cstdio>
-#include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
+#include <new>
 
 namespace frontend {
 
 namespace {
 
-bool writePng(std::FILE* file, const host::Screens& screens) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (png == nullptr)
-        return false;
-    png_infop info = png_create_info_struct(png);
-    std::vector<png_byte> rows(host::screenWidth * 3 * host::screenHeight * 2);
-    if (info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
+void appendToBuffer(png_structp png, png_bytep data, png_size_t length) {
+    auto* bytes = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    try {
+        bytes->insert(bytes->end(), data, data + length);
+    } catch (const std::bad_alloc&) {
+        png_error(png, "out of memory"); // no C++ exception may cross libpng
     }
+}
+
+void noFlush(png_structp) {}
+
+} // namespace
+
+std::vector<std::uint8_t> encodePng(const host::Screens& screens) {
+    std::vector<png_byte> rows(host::screenWidth * 3 * host::screenHeight * 2);
     for (int y = 0; y < host::screenHeight * 2; ++y) {
         const host::Picture& picture = y < host::screenHeight ? screens.upper : screens.lower;
         const std::uint16_t* source = picture.data() + (y % host::screenHeight) * host::screenWidth;
@@ -38,75 +38,34 @@ bool writePng(std::FILE* file, const host::Screens& screens) {
     std::vector<png_bytep> rowPointers;
     for (int y = 0; y < host::screenHeight * 2; ++y)
         rowPointers.push_back(rows.data() + y * host::screenWidth * 3);
-    png_init_io(png, file);
+
+    std::vector<std::uint8_t> bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        throw std::bad_alloc(); // libpng fails on memory only, writing into memory
+    }
+    png_set_write_fn(png, &bytes, appendToBuffer, noFlush);
     png_set_IHDR(png, info, host::screenWidth, host::screenHeight * 2, 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_rows(png, info, rowPointers.data());
     png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
     png_destroy_write_struct(&png, &info);
-    return true;
+    return bytes;
 }
 
-} // namespace
-
-PendingPng::PendingPng(std::string path, std::string temporary, int descriptor)
-    : path_(std::move(path)), temporary_(std::move(temporary)), descriptor_(descriptor) {}
-
-PendingPng::PendingPng(PendingPng&& other) noexcept
-    : path_(std::move(other.path_)), temporary_(std::move(other.temporary_)),
-      descriptor_(other.descriptor_) {
-    other.descriptor_ = -1;
-    other.temporary_.clear();
-}
-
-PendingPng::~PendingPng() {
-    if (descriptor_ >= 0)
-        ::close(descriptor_);
-    if (!temporary_.empty())
-        ::unlink(temporary_.c_str());
-}
-
-std::optional<PendingPng> PendingPng::open(const std::string& path, std::string& error) {
-    struct stat status {};
-    if (path.empty()) {
-        error = "the PNG path is empty";
+std::optional<PendingPng> PendingPng::open(const std::string& path, std::string& error,
+                                           bool keepExisting) {
+    std::optional<OutputFile> file =
+        OutputFile::open(path, error, {.what = "PNG", .keepExisting = keepExisting});
+    if (!file)
         return std::nullopt;
-    }
-    if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-        error = "cannot write PNG '" + path + "': it is a directory";
-        return std::nullopt;
-    }
-    std::string temporary = path + ".tmp-XXXXXX";
-    std::vector<char> name(temporary.begin(), temporary.end());
-    name.push_back('\0');
-    int descriptor = ::mkstemp(name.data());
-    if (descriptor < 0) {
-        error = "cannot write PNG '" + path + "': " + std::strerror(errno);
-        return std::nullopt;
-    }
-    return PendingPng(path, name.data(), descriptor);
+    return PendingPng(std::move(*file));
 }
 
 bool PendingPng::commit(const host::Screens& screens, std::string& error) {
-    std::FILE* file = ::fdopen(descriptor_, "wb");
-    if (file == nullptr) {
-        error = "cannot write PNG '" + path_ + "': " + std::strerror(errno);
-        return false;
-    }
-    descriptor_ = -1;
-    bool written = writePng(file, screens);
-    bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        error = "cannot write PNG '" + path_ + "': writing failed";
-        return false;
-    }
-    ::chmod(temporary_.c_str(), 0644);
-    if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
-        error = "cannot write PNG '" + path_ + "': " + std::strerror(errno);
-        return false;
-    }
-    temporary_.clear();
-    return true;
+    return file_.write(encodePng(screens), error) && file_.commit(error);
 }
 
 } // namespace frontend

@@ -1,10 +1,13 @@
 // Both screens as one PNG, written whole or not at all.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "machine.h"
+#include "output_file.h"
 
 namespace frontend {
 
@@ -13,23 +16,24 @@ inline unsigned char expandChannel(unsigned c) {
     return (unsigned char)((c << 3) | (c >> 2));
 }
 
-// A PNG file being prepared: the temporary file next to the target is made at once, so that a
-// path that cannot be written is found before any work is done.
+// Upper screen above lower, 256 x 384 RGB, as the bytes of a PNG file.
+std::vector<std::uint8_t> encodePng(const host::Screens& screens);
+
+// A PNG file being prepared: the output file is opened at once, so that a path that cannot be
+// written is found before any work is done.
 class PendingPng {
   public:
-    static std::optional<PendingPng> open(const std::string& path, std::string& error);
-    PendingPng(PendingPng&& other) noexcept;
-    PendingPng& operator=(PendingPng&&) = delete;
-    ~PendingPng();
+    // With `keepExisting`, committing over an existing file fails with EEXIST.
+    static std::optional<PendingPng> open(const std::string& path, std::string& error,
+                                          bool keepExisting = false);
 
-    // Upper screen above lower, 256 x 384 RGB. False with a message if it could not be written.
+    // False with a message if it could not be written.
     bool commit(const host::Screens& screens, std::string& error);
+    int lastErrorNumber() const { return file_.lastErrorNumber(); }
 
   private:
-    PendingPng(std::string path, std::string temporary, int descriptor);
-    std::string path_;
-    std::string temporary_;
-    int descriptor_ = -1;
+    explicit PendingPng(OutputFile file) : file_(std::move(file)) {}
+    OutputFile file_;
 };
 
 } // namespace frontend

@@ -15,6 +15,7 @@
 #include "key_repeat.h"
 #include "options.h"
 #include "sdl_handles.h"
+#include "standard_output.h"
 #include "version.h"
 
 namespace {
@@ -45,9 +46,7 @@ bool wantFirstFrameReport() {
     return setting != nullptr && std::strcmp(setting, "1") == 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     auto started = std::chrono::steady_clock::now();
     std::vector<std::string> arguments(argv + 1, argv + argc);
     desktop::ParsedOptions parsed = desktop::parseWindowOptions(arguments);
@@ -107,4 +106,11 @@ int main(int argc, char** argv) {
         return exitModelStop;
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    frontend::holdStandardDescriptors();
+    return frontend::finishStandardOutput("zovrantequimbles", run(argc, argv));
 }

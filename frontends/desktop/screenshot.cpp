@@ -1,5 +1,6 @@
 #include "screenshot.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
@@ -33,9 +34,15 @@ std::optional<std::string> saveScreenshot(const host::Screens& screens, std::str
         std::error_code ignored;
         if (std::filesystem::exists(std::filesystem::symlink_status(name, ignored)))
             continue;
-        std::optional<frontend::PendingPng> png = frontend::PendingPng::open(name, error);
-        if (!png || !png->commit(screens, error))
+        std::optional<frontend::PendingPng> png =
+            frontend::PendingPng::open(name, error, /*keepExisting=*/true);
+        if (!png)
             return std::nullopt;
+        if (!png->commit(screens, error)) {
+            if (png->lastErrorNumber() == EEXIST)
+                continue; // taken meanwhile: the next name
+            return std::nullopt;
+        }
         std::filesystem::path path = std::filesystem::absolute(name, ignored);
         return path.empty() ? name : path.string();
     }

@@ -15,6 +15,7 @@
 #include "options.h"
 #include "png_file.h"
 #include "robot/robot.h"
+#include "standard_output.h"
 #include "state_json.h"
 #include "text_view.h"
 #include "version.h"
@@ -40,9 +41,7 @@ void printText() {
               << frontend::readText(screens.lower, mainOnUpper ? ds::consoleFont : gameFont);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     // Run bare, it would play no frames and report nothing: say how it is used instead.
     if (arguments.empty()) {
@@ -122,4 +121,11 @@ int main(int argc, char** argv) {
     if (options.state)
         std::cout << frontend::gameStateJson(host::framesCompleted(), gamesCompleted) << "\n";
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    frontend::holdStandardDescriptors();
+    return frontend::finishStandardOutput("zovrantequimbles-headless", run(argc, argv));
 }

@@ -6,16 +6,18 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
 
 #include "icon.h"
+#include "message_text.h"
 #include "nds_file.h"
+#include "output_file.h"
 #include "pack_error.h"
 #include "png_reader.h"
 #include "rom_identity.h"
+#include "standard_output.h"
 
 namespace {
 
@@ -24,12 +26,8 @@ using ndspack::PackError;
 const char* const usage = "usage: ndspack --arm9 FILE --arm9-address ADDRESS --arm7 FILE "
                           "--arm7-address ADDRESS --icon PNG --output FILE";
 
-// An argument inside a one-line message; control characters become '?'.
 std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text)
-        out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
-    return out + "'";
+    return frontend::quotedArgument(text);
 }
 
 std::map<std::string, std::string> parseArguments(int argc, char** argv) {
@@ -85,27 +83,13 @@ std::vector<std::uint8_t> readFile(const std::string& path) {
     return bytes;
 }
 
-// Written beside the target and renamed over it, so a reader never sees half a file.
-void writeFileWhole(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::string partial = path + ".partial";
-    {
-        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        file.close();
-        if (!file) {
-            std::remove(partial.c_str());
-            throw PackError("cannot write " + path);
-        }
-    }
-    if (std::rename(partial.c_str(), path.c_str()) != 0) {
-        std::remove(partial.c_str());
-        throw PackError("cannot write " + path);
-    }
+void writeRom(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::string error;
+    if (!frontend::writeOutputFile(path, bytes, error, {.what = "ROM"}))
+        throw PackError(error);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     if (argc == 2 && std::string(argv[1]) == "--help") {
         std::puts(usage);
         return 0;
@@ -117,7 +101,7 @@ int main(int argc, char** argv) {
         contents.arm9 = {readFile(options["--arm9"]), parseAddress(options["--arm9-address"])};
         contents.arm7 = {readFile(options["--arm7"]), parseAddress(options["--arm7-address"])};
         contents.icon = ndspack::makeIcon(ndspack::readIndexedPng(options["--icon"]));
-        writeFileWhole(options["--output"], ndspack::buildRom(contents));
+        writeRom(options["--output"], ndspack::buildRom(contents));
         return 0;
     } catch (const PackError& error) {
         std::fprintf(stderr, "ndspack: %s\n", error.what());
@@ -126,4 +110,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ndspack: %s\n", error.what());
         return 2;
     }
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    frontend::holdStandardDescriptors();
+    return frontend::finishStandardOutput("ndspack", run(argc, argv));
 }

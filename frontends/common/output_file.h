@@ -1,0 +1,88 @@
+// Every file our programs write for the user goes through here: PNGs, screenshots, the packed
+// ROM, recordings, settings. One rule for all of them:
+//
+// - A new or existing regular file is written into a temporary file made beside it (a short
+//   random name, created exclusively, never through a link) and renamed over it only when all
+//   of it is written and flushed: a reader never sees half a file, parallel writers leave one
+//   writer's whole file, a failure leaves the old file as it was. The temporary is removed on
+//   every failure and when SIGINT, SIGTERM or SIGHUP ends the program, through a descriptor of
+//   its folder, so a folder renamed meanwhile changes nothing.
+// - A symbolic link is followed: its final target is replaced that way and the link is kept.
+// - A replaced file keeps its permission bits (and, where allowed, its owner); a new one gets
+//   the umask's.
+// - A device, FIFO or socket is written directly, never replaced; so is standard output,
+//   named "-" or by any path that leads to it (/dev/stdout).
+//
+// Every failure is one line for the user that names the file (quoted, one line, cut) and the
+// system's reason: "cannot write PNG 'out/a.png': No space left on device".
+//
+//     std::string error;
+//     if (!frontend::writeOutputFile(path, bytes, error, {.what = "settings"}))
+//         report(error);
+//
+// A file written in pieces, or opened early so that an unwritable path is refused before any
+// work is done, uses OutputFile: open, write, write..., commit. Destroyed uncommitted, it
+// leaves the target untouched.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace frontend {
+
+struct OutputOptions {
+    // What the file is, for messages ("PNG" gives "cannot write PNG '...'"); may be empty.
+    std::string what;
+    // Never replace an existing file: committing over one fails with EEXIST.
+    bool keepExisting = false;
+};
+
+class OutputFile {
+  public:
+    // Nullopt, with the message in `error`, if the path cannot be written.
+    static std::optional<OutputFile> open(const std::string& path, std::string& error,
+                                          const OutputOptions& options = {});
+    OutputFile(OutputFile&& other) noexcept;
+    OutputFile& operator=(OutputFile&&) = delete;
+    ~OutputFile();
+
+    bool write(std::span<const std::uint8_t> bytes, std::string& error);
+    bool write(std::string_view text, std::string& error);
+    // Puts the written file in place. Once only; false with the message on any failure.
+    bool commit(std::string& error);
+
+    const std::string& path() const { return path_; }
+    // The system's error number behind the last failure (EEXIST for a kept existing file).
+    int lastErrorNumber() const { return lastErrorNumber_; }
+
+  private:
+    enum class Kind { replaced, direct, standardOutput };
+    OutputFile(std::string path, OutputOptions options, Kind kind, int descriptor);
+    bool fail(std::string& error, int errorNumber, const std::string& detail = {});
+    void discard();
+
+    std::string path_;
+    OutputOptions options_;
+    Kind kind_;
+    int descriptor_ = -1;
+    // A replaced file: the folder of the temporary and the target, their names, and the
+    // temporary's entry in the list cleared on a signal.
+    int folder_ = -1;
+    std::string targetName_;
+    std::string temporaryName_;
+    int pendingSlot_ = -1;
+    bool committed_ = false;
+    int lastErrorNumber_ = 0;
+};
+
+// The whole of `bytes` as the file at `path`, by the rule above.
+bool writeOutputFile(const std::string& path, std::span<const std::uint8_t> bytes,
+                     std::string& error, const OutputOptions& options = {});
+bool writeOutputFile(const std::string& path, std::string_view text, std::string& error,
+                     const OutputOptions& options = {});
+
+} // namespace frontend
