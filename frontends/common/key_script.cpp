@@ -5,6 +5,8 @@
 #include <cctype>
 #include <utility>
 
+#include "ds_keys.h"
+
 namespace frontend {
 
 namespace {
@@ -12,18 +14,8 @@ namespace {
 constexpr std::uint64_t tapDownFrames = 4;
 constexpr std::uint64_t tapUpFrames = 4;
 
-constexpr std::array<std::pair<std::string_view, std::uint16_t>, 10> keyNames{{
-    {"a", 1 << 0},
-    {"b", 1 << 1},
-    {"select", 1 << 2},
-    {"start", 1 << 3},
-    {"right", 1 << 4},
-    {"left", 1 << 5},
-    {"up", 1 << 6},
-    {"down", 1 << 7},
-    {"r", 1 << 8},
-    {"l", 1 << 9},
-}};
+// Listed as a refusal names them.
+constexpr std::string_view knownKeys = " (keys: start select a b l r up down left right)";
 
 std::vector<std::string_view> tokenize(std::string_view text) {
     std::vector<std::string_view> tokens;
@@ -87,11 +79,12 @@ std::optional<std::uint16_t> parseKeys(std::string_view combination) {
     while (true) {
         std::size_t plus = combination.find('+');
         std::string_view name = combination.substr(0, plus);
-        auto known = std::find_if(keyNames.begin(), keyNames.end(),
-                                  [&](const auto& entry) { return sameWord(name, entry.first); });
-        if (known == keyNames.end())
+        auto known = std::find_if(dsKeys.begin(), dsKeys.end(), [&](const NamedKey& entry) {
+            return sameWord(name, entry.name);
+        });
+        if (known == dsKeys.end())
             return std::nullopt;
-        keys = std::uint16_t(keys | known->second);
+        keys = std::uint16_t(keys | known->bit);
         if (plus == std::string_view::npos)
             return keys;
         combination.remove_prefix(plus + 1);
@@ -132,8 +125,7 @@ ParsedScript parseKeyScript(std::string_view text) {
                 return failure("'hold' needs keys and a number of frames");
             auto keys = parseKeys(tokens[++i]);
             if (!keys)
-                return failure("unknown key name in " + quoted(tokens[i]) +
-                               " (keys: start select a b l r up down left right)");
+                return failure("unknown key name in " + quoted(tokens[i]) + std::string(knownKeys));
             auto frames = parseCount(tokens[++i]);
             if (!frames)
                 return failure("bad frame count " + quoted(tokens[i]) + " after 'hold'" +
@@ -150,8 +142,7 @@ ParsedScript parseKeyScript(std::string_view text) {
             }
             auto keys = parseKeys(token.substr(0, star));
             if (!keys)
-                return failure("unknown key name in " + quoted(token) +
-                               " (keys: start select a b l r up down left right)");
+                return failure("unknown key name in " + quoted(token) + std::string(knownKeys));
             constexpr std::uint64_t cycle = tapDownFrames + tapUpFrames;
             if (repeats > maxScriptCount / cycle)
                 return failure("the key script is too long: more than " +

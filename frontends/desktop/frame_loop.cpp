@@ -27,7 +27,6 @@ void FrameLoop::onFrame(const host::Screens& screens) {
         }
     }
     takeEvents(screens);
-    input_.latch().startFrame();
 }
 
 void FrameLoop::takeEvents(const host::Screens& screens) {

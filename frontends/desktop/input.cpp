@@ -14,27 +14,27 @@ constexpr int stickDeadZone = 8000;
 std::uint16_t keyForKeyboard(SDL_Keycode key) {
     switch (key) {
     case SDLK_UP:
-        return keyUp;
+        return frontend::keyUp;
     case SDLK_DOWN:
-        return keyDown;
+        return frontend::keyDown;
     case SDLK_LEFT:
-        return keyLeft;
+        return frontend::keyLeft;
     case SDLK_RIGHT:
-        return keyRight;
+        return frontend::keyRight;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
     case SDLK_SPACE:
-        return keyStart;
+        return frontend::keyStart;
     case SDLK_BACKSPACE:
-        return keySelect;
+        return frontend::keySelect;
     case SDLK_x:
-        return keyA;
+        return frontend::keyA;
     case SDLK_z:
-        return keyB;
+        return frontend::keyB;
     case SDLK_a:
-        return keyL;
+        return frontend::keyL;
     case SDLK_s:
-        return keyR;
+        return frontend::keyR;
     default:
         return 0;
     }
@@ -43,25 +43,25 @@ std::uint16_t keyForKeyboard(SDL_Keycode key) {
 std::uint16_t keyForButton(Uint8 button) {
     switch (button) {
     case SDL_CONTROLLER_BUTTON_DPAD_UP:
-        return keyUp;
+        return frontend::keyUp;
     case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-        return keyDown;
+        return frontend::keyDown;
     case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-        return keyLeft;
+        return frontend::keyLeft;
     case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-        return keyRight;
+        return frontend::keyRight;
     case SDL_CONTROLLER_BUTTON_START:
-        return keyStart;
+        return frontend::keyStart;
     case SDL_CONTROLLER_BUTTON_BACK:
-        return keySelect;
+        return frontend::keySelect;
     case SDL_CONTROLLER_BUTTON_A:
-        return keyA;
+        return frontend::keyA;
     case SDL_CONTROLLER_BUTTON_B:
-        return keyB;
+        return frontend::keyB;
     case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
-        return keyL;
+        return frontend::keyL;
     case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
-        return keyR;
+        return frontend::keyR;
     default:
         return 0;
     }
@@ -70,13 +70,13 @@ std::uint16_t keyForButton(Uint8 button) {
 std::uint16_t keysForStick(Sint16 x, Sint16 y) {
     std::uint16_t keys = 0;
     if (x < -stickDeadZone)
-        keys |= keyLeft;
+        keys |= frontend::keyLeft;
     if (x > stickDeadZone)
-        keys |= keyRight;
+        keys |= frontend::keyRight;
     if (y < -stickDeadZone)
-        keys |= keyUp;
+        keys |= frontend::keyUp;
     if (y > stickDeadZone)
-        keys |= keyDown;
+        keys |= frontend::keyDown;
     return keys;
 }
 

@@ -24,7 +24,7 @@ class Input {
     bool handle(const SDL_Event& event);
     // Forgets the keyboard, whose key-up events go to another window while unfocused.
     void releaseKeyboard();
-    KeyLatch& latch() { return latch_; }
+    frontend::KeyLatch& latch() { return latch_; }
 
   private:
     struct Gamepad {
@@ -37,7 +37,7 @@ class Input {
 
     std::map<SDL_Keycode, std::uint16_t> keysDown_;
     std::map<SDL_JoystickID, Gamepad> gamepads_;
-    KeyLatch latch_;
+    frontend::KeyLatch latch_;
 };
 
 } // namespace desktop

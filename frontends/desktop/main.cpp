@@ -94,7 +94,7 @@ int run(int argc, char** argv) {
     if (wantFirstFrameReport())
         loop.reportFirstFrame(started);
     host::setKeySource(
-        [&](std::uint64_t frame) { return repeat.filter(input.latch().read(), frame); });
+        [&](std::uint64_t frame) { return repeat.filter(input.latch().read(frame), frame); });
     host::setFrameHook([&](std::uint64_t, const host::Screens& screens) { loop.onFrame(screens); });
     frontend::RunResult result =
         frontend::runGame(options.clock ? *options.clock : frontend::localClock());

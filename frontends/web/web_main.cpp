@@ -7,6 +7,7 @@
 #include <string>
 
 #include "clock_setting.h"
+#include "ds_keys.h"
 #include "game_session.h"
 #include "key_latch.h"
 #include "key_repeat.h"
@@ -20,7 +21,7 @@ EM_JS(void, reportProblem, (const char* text), { Module["reportProblem"](UTF8ToS
 
 namespace {
 
-web::KeyLatch keys;
+frontend::KeyLatch keys;
 frontend::KeyRepeat repeat;
 web::PagePixels pixels;
 int framesAllowed = 1; // before the next wait for the page
@@ -38,7 +39,7 @@ void onFrame(std::uint64_t frame, const host::Screens& screens) {
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void zq_set_keys(std::uint32_t held) {
-    keys.setHeld(std::uint16_t(held & 0x3FF));
+    keys.setHeld(std::uint16_t(held & frontend::allKeys));
 }
 // Called before main, with 0 for the DS's own one step per press.
 EMSCRIPTEN_KEEPALIVE void zq_set_repeat(int enabled) {
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
         }
         clock = *parsed;
     }
-    host::setKeySource([](std::uint64_t frame) { return repeat.filter(keys.read(), frame); });
+    host::setKeySource([](std::uint64_t frame) { return repeat.filter(keys.read(frame), frame); });
     host::setFrameHook(onFrame);
     frontend::RunResult result = frontend::runGame(clock);
     std::string text = "The game stopped at frame " + std::to_string(host::framesCompleted()) +

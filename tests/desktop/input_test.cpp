@@ -10,13 +10,13 @@
 namespace {
 
 using namespace desktop;
+using namespace frontend;
 
-// The keys held now, with any press since the last frame already shown and read.
+// The keys held now, with any press since the game's last read already read.
 std::uint16_t held(Input& input) {
-    input.latch().startFrame();
-    input.latch().read();
-    input.latch().startFrame();
-    return input.latch().read();
+    static std::uint64_t frame = 0;
+    input.latch().read(++frame);
+    return input.latch().read(++frame);
 }
 
 SDL_Event keyEvent(Uint32 type, SDL_Keycode key, bool repeat = false) {
@@ -83,11 +83,10 @@ TEST(KeyboardKeys, KeysTogetherAndRepeatsAndFocusLoss) {
 
 TEST(KeyboardKeys, ATapBetweenFramesReachesTheGame) {
     Input input;
-    input.latch().startFrame();
+    EXPECT_EQ(input.latch().read(0), 0);
     input.handle(keyEvent(SDL_KEYDOWN, SDLK_LEFT));
     input.handle(keyEvent(SDL_KEYUP, SDLK_LEFT));
-    input.latch().startFrame();
-    EXPECT_EQ(input.latch().read(), keyLeft);
+    EXPECT_EQ(input.latch().read(1), keyLeft);
 }
 
 TEST(StickKeys, DeadZoneThenDirections) {
@@ -208,13 +207,12 @@ TEST_F(Gamepads, AQuickPressBetweenFramesReachesTheGame) {
     int index = plugIn();
     SDL_Joystick* pad = SDL_JoystickOpen(index);
     ASSERT_NE(pad, nullptr);
-    input.latch().startFrame();
+    EXPECT_EQ(input.latch().read(0), 0);
     ASSERT_EQ(SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1), 0);
     SDL_JoystickUpdate(); // the press is an event in the queue...
     ASSERT_EQ(SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0), 0);
     takeEvents(); // ...and the pad's state already shows it released
-    input.latch().startFrame();
-    EXPECT_EQ(input.latch().read(), keyA);
+    EXPECT_EQ(input.latch().read(1), keyA);
     SDL_JoystickClose(pad);
 }
 

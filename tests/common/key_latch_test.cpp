@@ -1,0 +1,67 @@
+// Keys between the game's looks at them: a tap shorter than a frame, or than the gap between
+// two reads, must reach the game once, and a read sees the same keys all through its frame.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ds_keys.h"
+#include "key_latch.h"
+
+namespace {
+
+using namespace frontend;
+
+// What happens to the latch, in order: keys held from now on, or the game reading in a frame.
+struct Step {
+    enum { hold, read } what;
+    std::uint64_t value;    // the keys held, or the frame of the read
+    std::uint16_t seen = 0; // what a read returns
+};
+Step hold(std::uint16_t keys) {
+    return {Step::hold, keys};
+}
+Step read(std::uint64_t frame, std::uint16_t seen) {
+    return {Step::read, frame, seen};
+}
+
+struct Case {
+    const char* name;
+    std::vector<Step> steps;
+};
+
+TEST(KeyLatch, EachStepAsTheGameSeesIt) {
+    const Case cases[] = {
+        {"nothing held reads as nothing", {read(0, 0), read(5, 0)}},
+        {"held keys read until released",
+         {hold(keyUp), read(0, keyUp), read(2, keyUp), hold(0), read(4, 0)}},
+        {"a tap between two reads is seen once",
+         {read(0, 0), hold(keyStart), hold(0), read(2, keyStart), read(4, 0)}},
+        {"a tap waits through frames the game does not read",
+         {hold(keyRight), hold(0), read(7, keyRight), read(8, 0)}},
+        {"every read during a frame sees the same keys",
+         {hold(keyStart), hold(0), read(3, keyStart), read(3, keyStart), hold(keyA),
+          read(3, keyStart), read(4, keyA)}},
+        {"a tap of another key joins the held ones",
+         {hold(keyUp), read(0, keyUp), hold(keyUp | keyA), hold(keyUp), read(2, keyUp | keyA),
+          read(4, keyUp), hold(0), read(6, 0)}},
+        {"released and pressed again between reads stays down",
+         {hold(keyLeft), read(0, keyLeft), hold(0), hold(keyLeft), read(2, keyLeft)}},
+        {"a key read and released is gone at the next read",
+         {hold(keyDown), read(0, keyDown), hold(0), read(9, 0)}},
+        {"the first read may come at any frame, 0 included",
+         {hold(keyB), hold(0), read(0, keyB), read(1, 0)}},
+    };
+    for (const Case& c : cases) {
+        KeyLatch latch;
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& step = c.steps[i];
+            if (step.what == Step::hold)
+                latch.setHeld(std::uint16_t(step.value));
+            else
+                EXPECT_EQ(latch.read(step.value), step.seen) << c.name << ", step " << i;
+        }
+    }
+}
+
+} // namespace
