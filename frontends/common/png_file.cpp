@@ -5,6 +5,8 @@
 #include <csetjmp>
 #include <new>
 
+#include "ds_colour.h"
+
 namespace frontend {
 
 namespace {
@@ -29,10 +31,10 @@ std::vector<std::uint8_t> encodePng(const host::Screens& screens) {
         const std::uint16_t* source = picture.data() + (y % host::screenHeight) * host::screenWidth;
         png_byte* out = rows.data() + y * host::screenWidth * 3;
         for (int x = 0; x < host::screenWidth; ++x) {
-            std::uint16_t pixel = source[x];
-            *out++ = expandChannel(pixel & 31);
-            *out++ = expandChannel((pixel >> 5) & 31);
-            *out++ = expandChannel((pixel >> 10) & 31);
+            Rgb rgb = rgbOf(source[x]);
+            *out++ = rgb.red;
+            *out++ = rgb.green;
+            *out++ = rgb.blue;
         }
     }
     std::vector<png_bytep> rowPointers;

@@ -11,11 +11,6 @@
 
 namespace frontend {
 
-// 8-bit value of a 5-bit channel, as every picture we write stores it.
-inline unsigned char expandChannel(unsigned c) {
-    return (unsigned char)((c << 3) | (c >> 2));
-}
-
 // Upper screen above lower, 256 x 384 RGB, as the bytes of a PNG file.
 std::vector<std::uint8_t> encodePng(const host::Screens& screens);
 

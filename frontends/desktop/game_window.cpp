@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "png_file.h"
+#include "ds_colour.h"
 #include "renderer_choice.h"
 #include "screen_layout.h"
 
@@ -19,10 +19,11 @@ SDL_Rect toSdl(const frontend::Rect& rect) {
 std::optional<GameWindow> GameWindow::open(int scale, bool fullscreen, std::string& error) {
     GameWindow made;
     made.rgbOf_.resize(1 << 15);
-    for (unsigned pixel = 0; pixel < made.rgbOf_.size(); ++pixel)
-        made.rgbOf_[pixel] = std::uint32_t(frontend::expandChannel(pixel & 31)) << 16 |
-                             std::uint32_t(frontend::expandChannel((pixel >> 5) & 31)) << 8 |
-                             frontend::expandChannel((pixel >> 10) & 31);
+    for (unsigned pixel = 0; pixel < made.rgbOf_.size(); ++pixel) {
+        frontend::Rgb rgb = frontend::rgbOf(std::uint16_t(pixel));
+        made.rgbOf_[pixel] =
+            std::uint32_t(rgb.red) << 16 | std::uint32_t(rgb.green) << 8 | rgb.blue;
+    }
 
     frontend::Size size = frontend::windowSizeForScale(scale);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;

@@ -1,6 +1,6 @@
 #include "page_pixels.h"
 
-#include "png_file.h"
+#include "ds_colour.h"
 
 namespace web {
 
@@ -8,9 +8,10 @@ namespace {
 
 void convert(const host::Picture& picture, std::uint8_t* out) {
     for (std::uint16_t pixel : picture) {
-        *out++ = frontend::expandChannel(pixel & 0x1F);
-        *out++ = frontend::expandChannel((pixel >> 5) & 0x1F);
-        *out++ = frontend::expandChannel((pixel >> 10) & 0x1F);
+        frontend::Rgb rgb = frontend::rgbOf(pixel);
+        *out++ = rgb.red;
+        *out++ = rgb.green;
+        *out++ = rgb.blue;
         *out++ = 0xFF;
     }
 }
