@@ -8,8 +8,6 @@
 
 #include "clock_setting.h"
 #include "command_line.h"
-#include "console_font.h"
-#include "font/font.h"
 #include "game_session.h"
 #include "invariants.h"
 #include "options.h"
@@ -33,12 +31,10 @@ void reportError(const std::string& message) {
 
 void printText() {
     const host::Screens& screens = host::displayedScreens();
-    auto gameFont = reinterpret_cast<frontend::GlyphTable>(font);
-    bool mainOnUpper = host::mainEngineOnUpperScreen();
+    frontend::ScreenFonts fonts = frontend::screenFonts();
     std::cout << "top:\n"
-              << frontend::readText(screens.upper, mainOnUpper ? gameFont : ds::consoleFont)
-              << "bottom:\n"
-              << frontend::readText(screens.lower, mainOnUpper ? ds::consoleFont : gameFont);
+              << frontend::readText(screens.upper, fonts.upper) << "bottom:\n"
+              << frontend::readText(screens.lower, fonts.lower);
 }
 
 int run(int argc, char** argv) {
