@@ -4,7 +4,10 @@
 //   right*5      the tap five times
 //   wait 30      no key for 30 frames
 //   hold a+b 60  the keys down for 60 frames, then released
+//   clock 12:34:56  the time of day the DS clock shows at power-on; at most once, and only
+//                   before the first key or wait
 // Tokens are separated by white space; '#' starts a comment that runs to the end of the line.
+// A recording is such a script: its clock, then the keys the game saw as holds and waits.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +15,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "machine.h"
 
 namespace frontend {
 
@@ -45,10 +50,14 @@ class KeyScript {
 
 struct ParsedScript {
     std::optional<KeyScript> script;
-    std::string error; // set when script is empty
+    std::optional<host::ClockTime> clock; // from a clock line
+    std::string error;                    // set when script is empty
+    std::size_t errorLine = 0;            // where the refused token stands, from 1
 };
 
 ParsedScript parseKeyScript(std::string_view text);
+// "up+right": the names of the keys set, in a fixed order; "" for none.
+std::string keyNames(std::uint16_t keys);
 // A key combination such as "up+right"; nullopt if a name is unknown.
 std::optional<std::uint16_t> parseKeys(std::string_view combination);
 // A count of frames or repeats: digits only, at most maxScriptCount.

@@ -11,7 +11,9 @@
 #include "game_session.h"
 #include "invariants.h"
 #include "options.h"
+#include "output_file.h"
 #include "png_file.h"
+#include "recording.h"
 #include "robot/robot.h"
 #include "standard_output.h"
 #include "state_json.h"
@@ -69,7 +71,28 @@ int run(int argc, char** argv) {
     }
 
     const std::uint64_t totalFrames = options.keys.frames() + options.extraFrames;
-    host::setKeySource([&](std::uint64_t frame) { return options.keys.keysAt(frame); });
+    host::ClockTime clock = options.clock ? *options.clock : frontend::localClock();
+    std::optional<frontend::Recording> recording;
+    // Written empty at once, so that a path that cannot be written is refused before the run;
+    // after the run, whatever its end, it holds the keys the game was given.
+    auto writeRecording = [&](std::uint64_t frames, std::string& error) {
+        return frontend::writeOutputFile(*options.recordPath, recording->text(frames), error,
+                                         {.what = "recording"});
+    };
+    if (options.recordPath) {
+        recording.emplace(std::string("zovrantequimbles-headless ") + ZQ_VERSION, clock);
+        std::string error;
+        if (!writeRecording(0, error)) {
+            reportError(error);
+            return exitBadInput;
+        }
+    }
+    host::setKeySource([&](std::uint64_t frame) {
+        std::uint16_t keys = options.keys.keysAt(frame);
+        if (recording)
+            recording->setKeys(frame, keys);
+        return keys;
+    });
     host::setFrameHook([&](std::uint64_t frames, const host::Screens&) {
         if (frames >= totalFrames)
             throw frontend::StopRun{};
@@ -88,12 +111,18 @@ int run(int argc, char** argv) {
             throw frontend::StopRun{};
         }
     });
-    host::ClockTime clock = options.clock ? *options.clock : frontend::localClock();
     frontend::RunResult result{frontend::RunEnd::stopped, {}};
     if (totalFrames > 0) {
         result = frontend::runGame(clock);
     } else {
         host::powerOn(clock); // nothing runs: the screens are as at power-on
+    }
+    if (recording) {
+        std::string error;
+        if (!writeRecording(host::framesCompleted(), error)) {
+            reportError(error);
+            return 1;
+        }
     }
     if (result.end == frontend::RunEnd::modelStop) {
         reportError("stopped at frame " + std::to_string(host::framesCompleted()) + ": " +

@@ -1,11 +1,7 @@
 #include "options.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include "command_line.h"
+#include "recording.h"
 
 namespace frontend {
 
@@ -13,11 +9,13 @@ const char* const headlessUsage =
     "usage: zovrantequimbles-headless [options]\n"
     "Runs the game on the DS model with no window, then reports.\n"
     "  --clock HH:MM:SS  time of day the clock shows at power-on (default: local time)\n"
-    "  --keys SCRIPT     keys to press, frame by frame; @FILE reads the script from a file\n"
-    "                    (taps: start select a b l r up down left right, joined with +,\n"
-    "                    KEYS*N repeats a tap, 'wait N', 'hold KEYS N')\n"
+    "  --keys SCRIPT     keys to press, frame by frame; @FILE reads the script, or a\n"
+    "                    recording, from a file (taps: start select a b l r up down left\n"
+    "                    right, joined with +, KEYS*N repeats a tap, 'wait N', 'hold KEYS N';\n"
+    "                    a first line 'clock HH:MM:SS' sets the clock unless --clock does)\n"
     "  --frames N        N more frames with no key down after the script (default 0)\n"
     "  --png FILE        write both screens at the end as a 256x384 PNG, upper above lower\n"
+    "  --record FILE     write the keys the game was given as a recording at the end\n"
     "  --text            print both screens as text at the end\n"
     "  --state           print the game state as JSON at the end\n"
     "  --check           check the world model's rules after every pass of play; the first\n"
@@ -30,42 +28,6 @@ const char* const headlessShortUsage =
 
 namespace {
 
-constexpr std::size_t maxScriptFileBytes = 1 << 20;
-
-bool readScriptFile(const std::string& path, std::string& text, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        int openError = errno;
-        error =
-            "cannot read key script file " + quotedArgument(path) + ": " + std::strerror(openError);
-        return false;
-    }
-    // One byte past the limit is enough to refuse, so an endless file (/dev/zero, a pipe that
-    // never closes its end) is refused instead of read until memory runs out.
-    text.clear();
-    std::vector<char> chunk(64 * 1024);
-    while (text.size() <= maxScriptFileBytes) {
-        std::size_t wanted = std::min(chunk.size(), maxScriptFileBytes + 1 - text.size());
-        std::size_t got = std::fread(chunk.data(), 1, wanted, file);
-        text.append(chunk.data(), got);
-        if (got < wanted)
-            break;
-    }
-    // A directory opens but cannot be read: an error, not an empty script.
-    int readError = std::ferror(file) ? errno : 0;
-    std::fclose(file);
-    if (readError != 0) {
-        error =
-            "cannot read key script file " + quotedArgument(path) + ": " + std::strerror(readError);
-        return false;
-    }
-    if (text.size() > maxScriptFileBytes) {
-        error = "key script file " + quotedArgument(path) + " is larger than 1 MiB";
-        return false;
-    }
-    return true;
-}
-
 ParsedOptions failure(std::string message) {
     return {ParseOutcome::error, {}, std::move(message)};
 }
@@ -74,6 +36,9 @@ ParsedOptions failure(std::string message) {
 
 ParsedOptions parseHeadlessOptions(const std::vector<std::string>& arguments) {
     HeadlessOptions options;
+    // --clock wins over a script's clock line, wherever each stands.
+    std::optional<host::ClockTime> flagClock;
+    std::optional<host::ClockTime> scriptClock;
     CommandLine line(arguments);
     while (line.next()) {
         const std::string& flag = line.flag();
@@ -89,23 +54,26 @@ ParsedOptions parseHeadlessOptions(const std::vector<std::string>& arguments) {
             options.check = true;
         } else if (flag == "--clock") {
             std::string error;
-            options.clock = clockOption(line.value(), error);
-            if (!options.clock)
+            flagClock = clockOption(line.value(), error);
+            if (!flagClock)
                 return failure(error);
         } else if (flag == "--keys") {
             auto text = line.value();
             if (!text)
                 return failure("--keys needs a key script");
-            std::string script = *text;
-            if (!script.empty() && script[0] == '@') {
-                std::string error;
-                if (!readScriptFile(script.substr(1), script, error))
-                    return failure(error);
+            if (!text->empty() && (*text)[0] == '@') {
+                LoadedScript loaded = loadScriptFile(text->substr(1), "key script");
+                if (!loaded.script)
+                    return failure(loaded.error);
+                options.keys = std::move(*loaded.script);
+                scriptClock = loaded.clock;
+            } else {
+                ParsedScript parsed = parseKeyScript(*text);
+                if (!parsed.script)
+                    return failure("bad key script: " + parsed.error);
+                options.keys = std::move(*parsed.script);
+                scriptClock = parsed.clock;
             }
-            ParsedScript parsed = parseKeyScript(script);
-            if (!parsed.script)
-                return failure("bad key script: " + parsed.error);
-            options.keys = std::move(*parsed.script);
         } else if (flag == "--frames") {
             auto text = line.value();
             if (!text)
@@ -121,10 +89,16 @@ ParsedOptions parseHeadlessOptions(const std::vector<std::string>& arguments) {
             if (!text)
                 return failure("--png needs a file name");
             options.pngPath = *text;
+        } else if (flag == "--record") {
+            auto text = line.value();
+            if (!text)
+                return failure("--record needs a file name");
+            options.recordPath = *text;
         } else {
             return failure("unknown option " + quotedArgument(line.written()) + " (see --help)");
         }
     }
+    options.clock = flagClock ? flagClock : scriptClock;
     return {ParseOutcome::run, std::move(options), {}};
 }
 

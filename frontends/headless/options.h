@@ -16,6 +16,7 @@ struct HeadlessOptions {
     KeyScript keys;
     std::uint64_t extraFrames = 0;
     std::optional<std::string> pngPath;
+    std::optional<std::string> recordPath; // the keys the game was given, as a recording
     bool text = false;
     bool state = false;
     bool check = false; // the world model's rules after every pass

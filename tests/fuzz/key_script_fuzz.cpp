@@ -1,10 +1,12 @@
 // The key-script parser with any text: a script within the limits, or one clear line saying
-// why not; never a crash or a hang.
+// why not; never a crash or a hang. A script it takes, written out as a recording frame by
+// frame, reads back as the same keys and clock.
 #include <cstdint>
 #include <string_view>
 
 #include "fuzz_check.h"
 #include "key_script.h"
+#include "recording.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -38,5 +40,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         start += span.frames;
     }
     FUZZ_CHECK(script.keysAt(script.frames()) == 0, "keys past the end");
+
+    constexpr std::uint64_t maxRoundTripFrames = 20000; // keeps each input quick
+    if (script.frames() > maxRoundTripFrames)
+        return 0;
+    host::ClockTime clock = parsed.clock ? *parsed.clock : host::ClockTime{};
+    frontend::Recording recording("fuzz", clock);
+    for (std::uint64_t frame = 0; frame < script.frames(); ++frame)
+        recording.setKeys(frame, script.keysAt(frame));
+    frontend::ParsedScript again = frontend::parseKeyScript(recording.text(script.frames()));
+    FUZZ_CHECK(again.script && again.clock, "its recording is refused: %s", again.error.c_str());
+    FUZZ_CHECK(again.clock->hours == clock.hours && again.clock->minutes == clock.minutes &&
+                   again.clock->seconds == clock.seconds,
+               "the recording's clock differs");
+    FUZZ_CHECK(again.script->frames() == script.frames(), "the recording has %llu frames",
+               (unsigned long long)again.script->frames());
+    for (std::uint64_t frame = 0; frame < script.frames(); ++frame)
+        FUZZ_CHECK(again.script->keysAt(frame) == script.keysAt(frame),
+                   "the recording differs at frame %llu", (unsigned long long)frame);
     return 0;
 }
