@@ -23,9 +23,14 @@ bool CommandLine::next() {
 std::optional<std::string> CommandLine::value() {
     if (inlineValue_)
         return inlineValue_;
-    if (index_ + 1 < arguments_.size())
+    // "--png --state" forgot the file name; a file really named so is "./--state".
+    if (index_ + 1 < arguments_.size() && !looksLikeFlag(arguments_[index_ + 1]))
         return arguments_[++index_];
     return std::nullopt;
+}
+
+bool looksLikeFlag(std::string_view argument) {
+    return argument.size() > 2 && argument.substr(0, 2) == "--";
 }
 
 std::optional<host::ClockTime> clockOption(const std::optional<std::string>& value,

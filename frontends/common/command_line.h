@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "machine.h"
@@ -21,7 +22,8 @@ class CommandLine {
     const std::string& flag() const { return flag_; } // without any "=value"
     const std::string& written() const { return arguments_[index_]; }
     bool bare() const { return !inlineValue_.has_value(); }
-    // The "=value", else the following argument, which is then used up; nullopt if neither.
+    // The "=value", else the following argument, which is then used up; nullopt if neither,
+    // and if the following argument is itself a flag.
     std::optional<std::string> value();
 
   private:
@@ -31,6 +33,9 @@ class CommandLine {
     std::string flag_;
     std::optional<std::string> inlineValue_;
 };
+
+// "--x": a flag, never the value of the one before it.
+bool looksLikeFlag(std::string_view argument);
 
 // The value of --clock, or nullopt with the message for the user.
 std::optional<host::ClockTime> clockOption(const std::optional<std::string>& value,
