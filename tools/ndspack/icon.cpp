@@ -22,6 +22,11 @@ Icon makeIcon(const IndexedImage& image) {
             if (index >= iconColours)
                 throw PackError("the icon uses colour " + std::to_string(index) +
                                 "; it may use only the first 16");
+            if (index >= image.palette.size())
+                throw PackError("the icon's pixel (" + std::to_string(x) + ", " +
+                                std::to_string(y) + ") uses colour " + std::to_string(index) +
+                                ", past the end of its palette of " +
+                                std::to_string(image.palette.size()));
             // Tiles go row by row across the icon; each holds 8 rows of 4 bytes.
             int tile = (y / 8) * (iconSize / 8) + x / 8;
             std::size_t offset = std::size_t(tile * 32 + (y % 8) * 4 + (x % 8) / 2);

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "icon.h"
 #include "message_text.h"
@@ -38,7 +39,8 @@ std::map<std::string, std::string> parseArguments(int argc, char** argv) {
         std::string name = argv[i];
         if (std::find(std::begin(names), std::end(names), name) == std::end(names))
             throw PackError("unknown option " + quoted(name) + "; " + usage);
-        if (i + 1 >= argc)
+        // "--output --icon" forgot the value; a file really named so is "./--icon".
+        if (i + 1 >= argc || std::string_view(argv[i + 1]).substr(0, 2) == "--")
             throw PackError(name + " needs a value");
         if (!values.emplace(name, argv[i + 1]).second)
             throw PackError(name + " given twice");
@@ -49,16 +51,29 @@ std::map<std::string, std::string> parseArguments(int argc, char** argv) {
     return values;
 }
 
+// Decimal digits, or "0x" and hex digits: nothing else, no sign, no space.
 std::uint32_t parseAddress(const std::string& text) {
-    std::size_t used = 0;
-    unsigned long value = 0;
-    try {
-        value = std::stoul(text, &used, 0);
-    } catch (const std::exception&) {
-        used = 0;
+    bool hex = text.rfind("0x", 0) == 0;
+    std::string_view digits = std::string_view(text).substr(hex ? 2 : 0);
+    std::uint64_t value = 0;
+    bool good = !digits.empty();
+    for (char c : digits) {
+        int digit = c >= '0' && c <= '9'          ? c - '0'
+                    : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                  : -1;
+        if (digit < 0) {
+            good = false;
+            break;
+        }
+        value = value * (hex ? 16 : 10) + std::uint64_t(digit);
+        if (value > 0xFFFFFFFFu) {
+            good = false;
+            break;
+        }
     }
-    if (used == 0 || used != text.size() || value > 0xFFFFFFFFul)
-        throw PackError(quoted(text) + " is not an address");
+    if (!good)
+        throw PackError(quoted(text) + " is not an address (decimal digits, or 0x and hex digits)");
     return std::uint32_t(value);
 }
 
