@@ -146,7 +146,8 @@
     const parameters = new URLSearchParams(location.search);
 
     window.Module = {
-        arguments: parameters.has("clock") ? [parameters.get("clock")] : [],
+        // Percent-encoded, so that every character of the setting, NUL too, reaches the check.
+        arguments: parameters.has("clock") ? [encodeURIComponent(parameters.get("clock"))] : [],
         print: (text) => console.log(text),
         printErr: (text) => console.warn(text),
         // The pictures look straight into the game's memory, which never grows (the build fixes

@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "clock_setting.h"
 #include "ds_keys.h"
 #include "game_session.h"
 #include "key_latch.h"
 #include "key_repeat.h"
+#include "message_text.h"
 #include "page_pixels.h"
 
 // Resolves on the first animation frame at which more frames are due: how many to run.
@@ -34,6 +36,32 @@ void onFrame(std::uint64_t frame, const host::Screens& screens) {
     framesAllowed = waitForDueFrames(double(frame));
 }
 
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The bytes behind encodeURIComponent; a '%' without two hex digits stands for itself.
+std::string percentDecoded(std::string_view text) {
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        int high = i + 2 < text.size() && text[i] == '%' ? hexDigit(text[i + 1]) : -1;
+        int low = high >= 0 ? hexDigit(text[i + 2]) : -1;
+        if (low >= 0) {
+            bytes += char(high * 16 + low);
+            i += 2;
+        } else {
+            bytes += text[i];
+        }
+    }
+    return bytes;
+}
+
 } // namespace
 
 extern "C" {
@@ -53,13 +81,16 @@ EMSCRIPTEN_KEEPALIVE double zq_frames_completed() {
 }
 }
 
-// The page passes the address's clock setting, if it has one, as the only argument.
+// The page passes the address's clock setting, if it has one, percent-encoded, as the only
+// argument: a NUL in it would otherwise end the C string and hide what follows.
 int main(int argc, char** argv) {
     host::ClockTime clock = frontend::localClock();
     if (argc > 1) {
-        std::optional<host::ClockTime> parsed = frontend::parseClock(argv[1]);
+        std::string setting = percentDecoded(argv[1]);
+        std::optional<host::ClockTime> parsed = frontend::parseClock(setting);
         if (!parsed) {
-            std::string text = "The clock setting \"" + std::string(argv[1]) +
+            std::string text = "The clock setting \"" +
+                               frontend::oneLine(frontend::cutArgument(setting)) +
                                "\" is not a time of day: use ?clock=HH:MM:SS (00:00:00 to "
                                "23:59:59).";
             reportProblem(text.c_str());

@@ -185,20 +185,27 @@ test("a whole game: the kitten found shows the runner's ending, Start the next f
     await waitForScreens(page, runnerScreens(`${walk} wait 300 start`, 8), "the next field");
 });
 
-test("a clock that is not a time of day is refused on the page", async ({ open, errors }) => {
-    const page = await open(desktop, "?clock=24:00:00");
-    await waitFor(page, () => window.zqPage.problem !== null, undefined, "a message");
-    const shown = await page.locator("#status").innerText();
-    if (!/"24:00:00" is not a time of day/.test(shown))
-        throw new Error(`unexpected message: ${shown}`);
-    const frames = await page.evaluate(() => window.zqPage.framesCompleted());
-    if (frames !== 0)
-        throw new Error(`the game ran ${frames} frames`);
-    const expected = errors.findIndex((text) => text.includes("is not a time of day"));
-    if (expected < 0)
-        throw new Error("the message is not in the console");
-    errors.splice(expected, 1);
-});
+// The same check as the runner's, on every character: a NUL must not hide what follows it.
+for (const [setting, shownAs] of [
+    ["24:00:00", "24:00:00"],
+    ["12:34:56%00garbage", "12:34:56?garbage"],
+    ["12:34:56%0A", "12:34:56?"],
+]) {
+    test(`the clock setting ${setting} is refused on the page`, async ({ open, errors }) => {
+        const page = await open(desktop, `?clock=${setting}`);
+        await waitFor(page, () => window.zqPage.problem !== null, undefined, "a message");
+        const shown = await page.locator("#status").innerText();
+        if (!shown.includes(`"${shownAs}" is not a time of day`))
+            throw new Error(`unexpected message: ${shown}`);
+        const frames = await page.evaluate(() => window.zqPage.framesCompleted());
+        if (frames !== 0)
+            throw new Error(`the game ran ${frames} frames`);
+        const expected = errors.findIndex((text) => text.includes("is not a time of day"));
+        if (expected < 0)
+            throw new Error("the message is not in the console");
+        errors.splice(expected, 1);
+    });
+}
 
 // DS pixels in a screenshot that do not cover exactly their scale x scale device pixels.
 function unevenPixels(shot, expected, left, top, scale) {
