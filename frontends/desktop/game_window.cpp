@@ -1,8 +1,10 @@
 #include "game_window.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "ds_colour.h"
+#include "options.h"
 #include "renderer_choice.h"
 #include "screen_layout.h"
 
@@ -12,6 +14,15 @@ namespace {
 
 SDL_Rect toSdl(const frontend::Rect& rect) {
     return {rect.x, rect.y, rect.width, rect.height};
+}
+
+// The texture is never larger than at the largest --scale, whatever size the window manager
+// gives the window: past that, the renderer enlarges it by a whole factor, as sharp.
+int textureScaleFor(int scale) {
+    for (int divisor = std::min(scale, maxScale); divisor > 1; --divisor)
+        if (scale % divisor == 0)
+            return divisor;
+    return 1;
 }
 
 } // namespace
@@ -115,7 +126,8 @@ void GameWindow::present(const host::Screens& screens) {
     int height = 0;
     SDL_GetRendererOutputSize(renderer_.get(), &width, &height);
     frontend::ScreenLayout layout = frontend::layoutForWindow({width, height});
-    if (layout.scale != textureScale_ && !makeTexture(layout.scale))
+    int scale = textureScaleFor(layout.scale);
+    if (scale != textureScale_ && !makeTexture(scale))
         return;
     bool changed = !drawn_ || std::memcmp(&screens, drawn_.get(), sizeof screens) != 0;
     if (changed)

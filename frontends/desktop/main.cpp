@@ -4,15 +4,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "clock_setting.h"
+#include "display_messages.h"
 #include "frame_loop.h"
 #include "game_session.h"
 #include "game_window.h"
 #include "input.h"
 #include "key_repeat.h"
+#include "message_text.h"
 #include "options.h"
 #include "sdl_handles.h"
 #include "standard_output.h"
@@ -23,6 +26,7 @@ namespace {
 constexpr int exitNoWindow = 1;
 constexpr int exitBadInput = 2;
 constexpr int exitModelStop = 4;
+constexpr int exitDisplayLost = 5;
 
 // SDL falls back to drivers that draw into memory when it finds no display; unless asked for
 // by name, those would run an invisible game.
@@ -58,7 +62,7 @@ int run(int argc, char** argv) {
         std::cout << "zovrantequimbles " << ZQ_VERSION << "\n";
         return 0;
     case desktop::ParseOutcome::error:
-        std::cerr << "zovrantequimbles: " << parsed.error << "\n";
+        std::cerr << "zovrantequimbles: " << frontend::oneLine(parsed.error) << "\n";
         return exitBadInput;
     case desktop::ParseOutcome::run:
         break;
@@ -69,21 +73,27 @@ int run(int argc, char** argv) {
     // Wayland anyway has its library complain on stderr before our message.
     if (!isSet("SDL_VIDEODRIVER") && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY"))
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "kmsdrm");
+    // Until the window stands, the libraries beneath SDL keep their complaints to themselves.
+    std::optional<desktop::LibraryMessagesSilenced> quiet(std::in_place);
     desktop::SdlLibrary sdl(SDL_INIT_VIDEO);
     if (!sdl.ready() || !onRealDisplay()) {
         std::string detail = sdl.ready() ? "" : std::string(" (SDL: ") + SDL_GetError() + ")";
-        std::cerr << "zovrantequimbles: no X or Wayland display to open a window on" << detail
+        quiet.reset();
+        std::cerr << "zovrantequimbles: no X or Wayland display to open a window on"
+                  << frontend::oneLine(detail)
                   << "; zovrantequimbles-headless runs the game without one\n";
         return exitNoWindow;
     }
+    desktop::endOnLostDisplay("zovrantequimbles", exitDisplayLost);
     // Without gamepad support the keyboard still plays.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 
     std::string error;
     std::optional<desktop::GameWindow> window =
         desktop::GameWindow::open(options.scale, options.fullscreen, error);
+    quiet.reset();
     if (!window) {
-        std::cerr << "zovrantequimbles: " << error
+        std::cerr << "zovrantequimbles: " << frontend::oneLine(error)
                   << "; zovrantequimbles-headless runs the game without a window\n";
         return exitNoWindow;
     }
