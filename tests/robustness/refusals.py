@@ -11,8 +11,9 @@ over 1 MiB, {badscript} a file holding a bad key script, {lateclock} a recording
 line comes after a key, {cutrecording} a recording cut short in a line, {text} a file of plain text,
 {nl} a line feed and {esc} an escape character; {source} the source tree, {bin} 1000 bytes
 of program, {rgbpng} an RGB PNG, {widepng} an indexed 32 x 32 PNG using colour 20,
-{cutpng} a PNG cut short. Leading NAME=VALUE words set the environment (NAME= with nothing
-unsets it).
+{cutpng} a PNG cut short, {twocolourpng} an indexed 32 x 32 PNG with a palette of 2 whose
+pixels use colours up to 15, {long} 120,000 letters. Leading NAME=VALUE words set the
+environment (NAME= with nothing unsets it).
 A row with status 0 is a control: the run must succeed and write into {out}, which shows
 that the other rows would have caught a write. Programs named in rows but not given are
 reported as skipped.
@@ -27,6 +28,8 @@ import tempfile
 import zlib
 
 TIME_LIMIT_SECONDS = 60
+# Whatever was given, the message stays readable: echoed arguments are cut.
+MAX_LINE_BYTES = 600
 
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -66,11 +69,15 @@ def make_fixtures(root):
         "bin": os.path.join(root, "program.bin"),
         "rgbpng": os.path.join(root, "rgb.png"),
         "widepng": os.path.join(root, "colour-20.png"),
-        "cutpng": os.path.join(root, "cut.png"),
+            "cutpng": os.path.join(root, "cut.png"),
+        "twocolourpng": os.path.join(root, "two-colours.png"),
+        "long": "x" * 120000,
     }
     write(fixtures["bin"], bytes(range(250)) * 4)
     write(fixtures["rgbpng"], png_bytes(32, 32, 2, [b"\x80" * 96] * 32))
     write(fixtures["widepng"], png_bytes(32, 32, 3, [bytes([20]) * 32] * 32, bytes(range(96))))
+    write(fixtures["twocolourpng"],
+          png_bytes(32, 32, 3, [bytes(range(16)) * 2] * 32, bytes([0, 0, 0, 255, 255, 255])))
     write(fixtures["cutpng"], png_bytes(32, 32, 3, [bytes([1]) * 32] * 32, bytes(range(96)))[:60])
     os.mkdir(fixtures["dir"])
     open(fixtures["empty"], "wb").close()
@@ -127,6 +134,8 @@ def check_row(program_path, status, message, arguments, out):
         faults.append(f"stderr lacks {message!r}")
     if errors.count("\n") != 1 or not errors.endswith("\n"):
         faults.append("stderr is not exactly one line")
+    elif len(errors) > MAX_LINE_BYTES:
+        faults.append(f"the line is {len(errors)} bytes long")
     if run.stdout:
         faults.append(f"wrote {len(run.stdout)} bytes to stdout")
     left = sorted(os.listdir(out))
