@@ -13,7 +13,7 @@ void FrameLoop::onFrame(const host::Screens& screens) {
     // cost, and the next one is emulated right after the events are read, so the keys it sees
     // are fresh. The model only advances between these sleeps, so the game's busy waits for a
     // key cost no more than any other frame.
-    std::this_thread::sleep_until(pacer_.nextDue(FramePacer::Clock::now()));
+    std::this_thread::sleep_until(pacer_.nextDue(frontend::FramePacer::Clock::now()));
     window_.present(screens);
     if (!presentedOnce_) {
         presentedOnce_ = true;

@@ -25,7 +25,7 @@ class FrameLoop {
 
     GameWindow& window_;
     Input& input_;
-    FramePacer pacer_{host::framesPerSecond};
+    frontend::FramePacer pacer_{host::framesPerSecond};
     bool presentedOnce_ = false;
     std::optional<std::chrono::steady_clock::time_point> reportSince_;
 };

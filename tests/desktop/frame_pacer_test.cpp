@@ -8,7 +8,7 @@
 
 namespace {
 
-using desktop::FramePacer;
+using frontend::FramePacer;
 using namespace std::chrono_literals;
 using Clock = FramePacer::Clock;
 

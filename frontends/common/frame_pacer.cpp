@@ -1,6 +1,6 @@
 #include "frame_pacer.h"
 
-namespace desktop {
+namespace frontend {
 
 FramePacer::Clock::time_point FramePacer::nextDue(Clock::time_point now) {
     if (!started_) {
@@ -21,4 +21,4 @@ FramePacer::Clock::time_point FramePacer::nextDue(Clock::time_point now) {
     return due;
 }
 
-} // namespace desktop
+} // namespace frontend

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstdint>
 
-namespace desktop {
+namespace frontend {
 
 class FramePacer {
   public:
@@ -28,4 +28,4 @@ class FramePacer {
     std::uint64_t restarts_ = 0;
 };
 
-} // namespace desktop
+} // namespace frontend
