@@ -1,6 +1,7 @@
 // The packer's parts: the CRC, the icon's tile order, the file layout and the checks on input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "crc16.h"
@@ -9,6 +10,7 @@
 #include "pack_error.h"
 #include "png_reader.h"
 #include "rom_identity.h"
+#include "version.h"
 
 namespace {
 
@@ -190,6 +192,11 @@ TEST(Banner, VersionCrcIconAndTitles) {
             title.push_back(char16_t(read16(bytes, i)));
         EXPECT_EQ(title.substr(0, 17), u"zovrantequimbles\n") << "language " << language;
         EXPECT_GT(title.size(), 20u) << "language " << language;
+        // The third line ends with the version every program reports.
+        std::string ending(ZQ_VERSION_NUMBER);
+        std::u16string wideEnding(ending.begin(), ending.end());
+        EXPECT_EQ(std::count(title.begin(), title.end(), u'\n'), 2) << "language " << language;
+        EXPECT_TRUE(title.ends_with(u" " + wideEnding)) << "language " << language;
     }
 }
 
