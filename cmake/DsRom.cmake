@@ -2,6 +2,12 @@
 # programs with the cross toolchain in ds/ and packs them into ds/zovrantequimbles.nds.
 include(ExternalProject)
 
+# A package build makes the ROM with everything else; other builds only on request.
+set(exclude_from_all TRUE)
+if(ZQ_PACKAGE)
+    set(exclude_from_all FALSE)
+endif()
+
 set(ZQ_ROM_DIR "${CMAKE_BINARY_DIR}/ds")
 set(ZQ_ROM "${ZQ_ROM_DIR}/zovrantequimbles.nds")
 ExternalProject_Add(rom
@@ -14,7 +20,7 @@ ExternalProject_Add(rom
     INSTALL_COMMAND ""
     BUILD_BYPRODUCTS "${ZQ_ROM}"
     DEPENDS ndspack
-    EXCLUDE_FROM_ALL TRUE
+    EXCLUDE_FROM_ALL ${exclude_from_all}
     USES_TERMINAL_BUILD TRUE)
 
 # `bench_ds`: how long draw_gamescreen takes on the emulated DS (needs gdb-multiarch).

@@ -1,0 +1,105 @@
+# What `cmake --install` puts where, laid out as Debian lays out games: the programs in
+# <prefix>/games, their data in <prefix>/share/games/zovrantequimbles, manual pages in section 6,
+# plus the menu entry, its icons and the AppStream metadata. Nothing else of the build tree is
+# installed (the tests' GoogleTest comes from the system and installs nothing).
+include(GNUInstallDirs)
+
+set(ZQ_INSTALL_GAMESDIR games CACHE STRING "Where the programs go, under the prefix")
+set(ZQ_INSTALL_GAMEDATADIR "${CMAKE_INSTALL_DATAROOTDIR}/games/zovrantequimbles"
+    CACHE STRING "Where the ROM, the web page and the screenshots go, under the prefix")
+set(ZQ_FULL_DATADIR "${CMAKE_INSTALL_PREFIX}/${ZQ_INSTALL_GAMEDATADIR}")
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(zq_data_permissions OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+
+set(zq_app_id org.example.zovrantequimbles)
+set(zq_packaging "${CMAKE_SOURCE_DIR}/packaging")
+set(zq_out "${CMAKE_BINARY_DIR}/packaging")
+set(zq_generated)
+
+# The programs: each one a target and a manual page packaging/man/<program>.6.in.
+set(ZQ_PROGRAMS zovrantequimbles zovrantequimbles-headless)
+
+find_program(ZQ_GZIP gzip REQUIRED)
+set(ZQ_PROVIDES "")
+foreach(program IN LISTS ZQ_PROGRAMS)
+    install(TARGETS ${program} RUNTIME DESTINATION "${ZQ_INSTALL_GAMESDIR}")
+    configure_file("${zq_packaging}/man/${program}.6.in" "${zq_out}/man/${program}.6" @ONLY)
+    add_custom_command(
+        OUTPUT "${zq_out}/man/${program}.6.gz"
+        COMMAND "${ZQ_GZIP}" -9 -n -f -k "${zq_out}/man/${program}.6"
+        DEPENDS "${zq_out}/man/${program}.6"
+        VERBATIM)
+    list(APPEND zq_generated "${zq_out}/man/${program}.6.gz")
+    install(FILES "${zq_out}/man/${program}.6.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6"
+            PERMISSIONS ${zq_data_permissions})
+    string(APPEND ZQ_PROVIDES "    <binary>${program}</binary>\n")
+endforeach()
+
+# The menu entry and its icons, drawn from the ROM's 32 x 32 icon at whole multiples.
+install(FILES "${zq_packaging}/${zq_app_id}.desktop"
+        DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/applications" PERMISSIONS ${zq_data_permissions})
+foreach(size 32 64 128 256 512)
+    set(icon "${zq_out}/icons/${size}x${size}/zovrantequimbles.png")
+    add_custom_command(
+        OUTPUT "${icon}"
+        COMMAND "${CMAKE_COMMAND}" -E make_directory "${zq_out}/icons/${size}x${size}"
+        COMMAND "${Python3_EXECUTABLE}" "${zq_packaging}/scale_icon.py"
+                "${CMAKE_SOURCE_DIR}/assets/icon.png" "${icon}" ${size}
+        DEPENDS "${CMAKE_SOURCE_DIR}/assets/icon.png" "${zq_packaging}/scale_icon.py"
+        VERBATIM)
+    list(APPEND zq_generated "${icon}")
+    install(FILES "${icon}"
+            DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps"
+            PERMISSIONS ${zq_data_permissions})
+endforeach()
+
+# AppStream metadata; its screenshots are the runner's pictures, made here and installed with
+# the data (the web page's host serves them).
+configure_file("${zq_packaging}/${zq_app_id}.metainfo.xml.in"
+               "${zq_out}/${zq_app_id}.metainfo.xml" @ONLY)
+install(FILES "${zq_out}/${zq_app_id}.metainfo.xml"
+        DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/metainfo" PERMISSIONS ${zq_data_permissions})
+set(zq_screenshots
+    "title|--frames|10"
+    "play|--keys|start wait 4 up left*7")
+foreach(shot IN LISTS zq_screenshots)
+    string(REPLACE "|" ";" shot "${shot}")
+    list(POP_FRONT shot name)
+    set(png "${zq_out}/screenshots/${name}.png")
+    add_custom_command(
+        OUTPUT "${png}"
+        COMMAND "${CMAKE_COMMAND}" -E make_directory "${zq_out}/screenshots"
+        COMMAND zovrantequimbles-headless --clock 12:34:56 ${shot} --png "${png}"
+        DEPENDS zovrantequimbles-headless
+        VERBATIM)
+    list(APPEND zq_generated "${png}")
+    install(FILES "${png}" DESTINATION "${ZQ_INSTALL_GAMEDATADIR}/screenshots"
+            PERMISSIONS ${zq_data_permissions})
+endforeach()
+
+# The licence and the history, as Debian keeps them for every package.
+set(ZQ_PACKAGE_VERSION "${ZQ_VERSION}-1")
+execute_process(
+    COMMAND date -u -R -d "${ZQ_RELEASE_DATE}"
+    OUTPUT_VARIABLE ZQ_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE
+    COMMAND_ERROR_IS_FATAL ANY)
+configure_file("${zq_packaging}/changelog.Debian.in" "${zq_out}/changelog.Debian" @ONLY)
+add_custom_command(
+    OUTPUT "${zq_out}/changelog.Debian.gz"
+    COMMAND "${ZQ_GZIP}" -9 -n -f -k "${zq_out}/changelog.Debian"
+    DEPENDS "${zq_out}/changelog.Debian"
+    VERBATIM)
+list(APPEND zq_generated "${zq_out}/changelog.Debian.gz")
+install(FILES "${zq_packaging}/copyright" "${zq_out}/changelog.Debian.gz"
+        DESTINATION "${CMAKE_INSTALL_DOCDIR}" PERMISSIONS ${zq_data_permissions})
+
+add_custom_target(install_files ALL DEPENDS ${zq_generated})
+
+# The DS ROM and the web page need their cross compilers: only a package build makes them.
+if(ZQ_PACKAGE)
+    install(FILES "${ZQ_ROM}" DESTINATION "${ZQ_INSTALL_GAMEDATADIR}"
+            PERMISSIONS ${zq_data_permissions})
+    install(DIRECTORY "${ZQ_WEB_SITE}/" DESTINATION "${ZQ_INSTALL_GAMEDATADIR}/web"
+            FILE_PERMISSIONS ${zq_data_permissions})
+endif()

@@ -1,0 +1,37 @@
+# A package build (-DZQ_PACKAGE=ON): the DS ROM and the web page are built with everything else
+# and installed with it, the programs get the hardening Debian builds its packages with, and
+# `cmake --build <dir> --target package` makes zovrantequimbles_<version>-1_<arch>.deb.
+if(ZQ_PACKAGE)
+    if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
+        set(CMAKE_INSTALL_PREFIX /usr CACHE PATH "Install path prefix" FORCE)
+    endif()
+    add_compile_options($<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2> -fstack-protector-strong -fstack-clash-protection
+                        -fcf-protection)
+    add_link_options(-Wl,-z,relro -Wl,-z,now)
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME zovrantequimbles)
+set(CPACK_PACKAGE_VERSION "${ZQ_VERSION}")
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
+set(CPACK_PACKAGE_CONTACT "The zovrantequimbles authors <authors@example.org>")
+set(CPACK_PACKAGE_VENDOR "The zovrantequimbles authors")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://zovrantequimbles.example.org/)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "robot looks for kitten among odd things, on a model of the DS")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "You are a robot on a field of character cells. Twenty odd things lie about,
+each with a one-line description; one of them is kitten. Walk into things
+until you find kitten, then press Start for a fresh field.
+.
+The game was written for the Nintendo DS; it plays here in a window on an
+exact model of the DS hardware it uses. The package also holds the game as a
+ROM for a DS or an emulator, a static web page of it, and a runner that plays
+key scripts with no window and reports what the screens show.")
+# The libraries the programs link are looked up by dpkg-shlibdeps, not typed here.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+include(CPack)

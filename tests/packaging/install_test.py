@@ -1,0 +1,202 @@
+#!/usr/bin/env python3
+"""`cmake --install` into a temporary DESTDIR, for a plain build tree and a package build tree.
+
+The installed files must be exactly the rows of installed-files.txt, with Debian's modes; the
+menu entry and the AppStream file must validate; the icons must be the ROM's icon blown up by
+whole factors; the manual pages must render without a warning and list exactly the flags the
+programs' --help lists; and every place that shows the version must show the one in
+cmake/Version.cmake.
+
+    install_test.py --plain-tree DIR --package-tree DIR
+"""
+import argparse
+import gzip
+import os
+import re
+import struct
+import subprocess
+import sys
+import tempfile
+import zlib
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+SOURCE = HERE.parent.parent
+sys.path.insert(0, str(SOURCE / "packaging"))
+import scale_icon  # noqa: E402 (the icon scaler's PNG reader)
+
+failures = []
+
+
+def fail(message):
+    failures.append(message)
+    print("FAIL -", message)
+
+
+def run(command, **options):
+    return subprocess.run(command, capture_output=True, text=True, **options)
+
+
+def install(tree, destdir):
+    result = run(["cmake", "--install", str(tree), "--prefix", "/usr"],
+                 env={**os.environ, "DESTDIR": str(destdir)})
+    if result.returncode != 0:
+        sys.exit(f"cmake --install {tree} failed:\n{result.stdout}{result.stderr}")
+    return destdir / "usr"
+
+
+def expected_files(package_build):
+    rows = []
+    for line in (HERE / "installed-files.txt").read_text().splitlines():
+        fields = line.split("#")[0].split()
+        if fields and (package_build or fields[1:] != ["package"]):
+            rows.append(fields[0])
+    return set(rows)
+
+
+def check_tree(prefix, package_build, what):
+    found = {str(path.relative_to(prefix)) for path in prefix.rglob("*") if not path.is_dir()}
+    for path in sorted(found - expected_files(package_build)):
+        fail(f"{what}: {path} is installed but not in tests/packaging/installed-files.txt")
+    for path in sorted(expected_files(package_build) - found):
+        fail(f"{what}: {path} is in tests/packaging/installed-files.txt but not installed")
+    for path in [prefix, *prefix.rglob("*")]:
+        mode = path.lstat().st_mode & 0o7777
+        wanted = 0o755 if path.is_dir() or path.parent.name == "games" else 0o644
+        if mode != wanted:
+            fail(f"{what}: {path.relative_to(prefix)} has mode {mode:o}, not {wanted:o}")
+
+
+def png_pixels(path):
+    parts = list(scale_icon.chunks(path.read_bytes()))
+    width, height = struct.unpack(">II", dict(parts)[b"IHDR"][:8])
+    data = zlib.decompress(b"".join(body for kind, body in parts if kind == b"IDAT"))
+    palette = (dict(parts)[b"PLTE"], dict(parts).get(b"tRNS"))
+    return width, height, scale_icon.unfilter(data, width, height), palette
+
+
+def check_icons(prefix):
+    width, _, source_rows, source_palette = png_pixels(SOURCE / "assets" / "icon.png")
+    for folder in sorted((prefix / "share/icons/hicolor").iterdir()):
+        size = int(folder.name.split("x")[0])
+        icon = folder / "apps" / "zovrantequimbles.png"
+        w, h, rows, palette = png_pixels(icon)
+        factor = size // width
+        blown_up = [bytes(row[x // factor] for x in range(size))
+                    for row in source_rows for _ in range(factor)]
+        if (w, h) != (size, size) or rows != blown_up or palette != source_palette:
+            fail(f"{icon.relative_to(prefix)} is not the ROM's icon scaled {factor} times")
+
+
+def check_menu_entry(prefix):
+    desktop = prefix / "share/applications/org.example.zovrantequimbles.desktop"
+    metainfo = prefix / "share/metainfo/org.example.zovrantequimbles.metainfo.xml"
+    for command in (["desktop-file-validate", str(desktop)],
+                    ["appstreamcli", "validate", "--no-net", "--pedantic", str(metainfo)]):
+        result = run(command)
+        output = (result.stdout + result.stderr).strip()
+        if result.returncode != 0 or ("desktop" in command[0] and output):
+            fail(f"{' '.join(command[:-1])} {Path(command[-1]).name}:\n{output}")
+    entry = dict(line.split("=", 1) for line in desktop.read_text().splitlines() if "=" in line)
+    if not (prefix / "games" / entry.get("Exec", "")).is_file():
+        fail(f"the menu entry starts {entry.get('Exec')!r}, which is not installed in games/")
+    if "Game" not in entry.get("Categories", "").split(";"):
+        fail("the menu entry is not in the Game category")
+    if not list(prefix.glob(f"share/icons/hicolor/*/apps/{entry.get('Icon')}.png")):
+        fail(f"the menu entry's icon {entry.get('Icon')!r} is not installed")
+
+
+def flags(text):
+    return set(re.findall(r"(?<![\w-])--[a-z][a-z0-9-]*", text))
+
+
+def options_section(page):
+    """The lines of a rendered manual page under OPTIONS, up to the next heading."""
+    lines, inside = [], False
+    for line in page.splitlines():
+        if line and not line[0].isspace():
+            inside = line.strip() == "OPTIONS"
+        elif inside:
+            lines.append(line)
+    return "\n".join(lines)
+
+
+def check_manual_pages(prefix):
+    environment = {**os.environ, "MANWIDTH": "80", "LC_ALL": "C.UTF-8"}
+    for program in sorted((prefix / "games").iterdir()):
+        page = prefix / "share/man/man6" / f"{program.name}.6.gz"
+        if not page.is_file():
+            fail(f"{program.name} has no manual page")
+            continue
+        rendered = run(["man", "--warnings", "-l", str(page)], env=environment)
+        if rendered.returncode != 0 or rendered.stderr:
+            fail(f"man --warnings -l {page.name}:\n{rendered.stderr}")
+        if not rendered.stdout.startswith(program.name.upper()):
+            fail(f"{page.name} does not render as {program.name}'s page")
+        help_text = run([str(program), "--help"], env=environment).stdout
+        in_help, in_page = flags(help_text), flags(options_section(rendered.stdout))
+        if not in_help:
+            fail(f"{program.name} --help lists no flags")
+        for flag in sorted(in_help - in_page):
+            fail(f"{program.name} --help lists {flag}, its manual page's OPTIONS do not")
+        for flag in sorted(in_page - in_help):
+            fail(f"{page.name} OPTIONS list {flag}, {program.name} --help does not")
+
+
+def rom_banner_titles(rom):
+    data = rom.read_bytes()
+    banner = struct.unpack_from("<I", data, 0x68)[0]
+    titles = []
+    for language in range(6):
+        raw = data[banner + 0x240 + 0x100 * language:banner + 0x340 + 0x100 * language]
+        titles.append(raw.decode("utf-16-le").split("\0")[0])
+    return titles
+
+
+def check_versions(prefix):
+    settings = (SOURCE / "cmake" / "Version.cmake").read_text()
+    version = re.search(r"set\(ZQ_VERSION (\S+)\)", settings).group(1)
+    date = re.search(r"set\(ZQ_RELEASE_DATE (\S+)\)", settings).group(1)
+    shown = {}
+    for program in sorted((prefix / "games").iterdir()):
+        shown[f"{program.name} --version"] = run([str(program), "--version"]).stdout
+    for page in sorted((prefix / "share/man/man6").iterdir()):
+        shown[page.name] = gzip.decompress(page.read_bytes()).decode().split("\n.TH ")[1]
+    metainfo = (prefix / "share/metainfo/org.example.zovrantequimbles.metainfo.xml").read_text()
+    shown["the metainfo release"] = re.search(r"<release [^>]*>", metainfo).group(0)
+    changelog = prefix / "share/doc/zovrantequimbles/changelog.Debian.gz"
+    shown["the changelog"] = gzip.decompress(changelog.read_bytes()).decode().splitlines()[0]
+    page = (prefix / "share/games/zovrantequimbles/web/index.html").read_text()
+    shown["the web page's title"] = re.search(r"<title>.*</title>", page).group(0)
+    for language, title in enumerate(rom_banner_titles(
+            prefix / "share/games/zovrantequimbles/zovrantequimbles.nds")):
+        shown[f"the ROM banner, language {language}"] = title.splitlines()[-1]
+    wanted = re.compile(rf"(?<![\w.]){re.escape(version)}(?![\w.])")
+    for where, text in shown.items():
+        if not wanted.search(text):
+            fail(f"{where} does not show version {version}: {text.strip()!r}")
+    if f'date="{date}"' not in shown["the metainfo release"]:
+        fail(f"the metainfo release is not dated {date}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--plain-tree", type=Path, required=True)
+    parser.add_argument("--package-tree", type=Path, required=True)
+    arguments = parser.parse_args()
+    with tempfile.TemporaryDirectory(prefix="zq-install-") as work:
+        plain = install(arguments.plain_tree, Path(work) / "plain")
+        check_tree(plain, False, "plain build")
+        prefix = install(arguments.package_tree, Path(work) / "package")
+        check_tree(prefix, True, "package build")
+        check_icons(prefix)
+        check_menu_entry(prefix)
+        check_manual_pages(prefix)
+        check_versions(prefix)
+    if failures:
+        sys.exit(f"{len(failures)} problems in the installed tree")
+    print("the installed tree is as expected")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,199 @@
+#!/usr/bin/env python3
+"""The Debian package: lintian, then installed with apt into a fresh Debian 12 and removed again.
+
+    package_test.py --deb FILE --runner RUNNER [--cache DIR]
+
+lintian must report no error and no warning but the ones named in KEPT_WARNINGS. The package is
+then installed with `apt-get install ./FILE` into a copy of a minimal Debian 12 tree
+(debootstrap --variant=minbase bookworm, from the mirror this machine's apt uses, made once a
+machine and kept in DIR, default /var/cache/zovrantequimbles-tests); the runner installed there
+must draw the same PNG as RUNNER, the build tree's; then the package is purged, and the tree must
+hold exactly the files it held before. The packages apt downloads are kept in DIR for the next
+run. Needs root (chroot).
+"""
+import argparse
+import fcntl
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+# Warnings lintian gives that we keep: the package is not uploaded to Debian, so it closes no
+# bug of Debian's (an initial upload to Debian would close its "intent to package" bug).
+KEPT_WARNINGS = {"initial-upload-closes-no-bugs"}
+SUITE = "bookworm"
+RUN = ["--clock", "12:34:56", "--frames", "10"]
+# What apt and dpkg keep about themselves; every other path must be as before the install.
+BOOKKEEPING = ("var/cache/apt", "var/lib/apt", "var/lib/dpkg", "var/log", "var/cache/debconf",
+               "var/cache/ldconfig", "etc/ld.so.cache", "tmp")
+started = time.monotonic()
+
+
+def step(message):
+    print(f"[{time.monotonic() - started:6.1f} s] {message}", flush=True)
+
+
+def run(command, **options):
+    result = subprocess.run(command, capture_output=True, text=True, **options)
+    if result.returncode != 0:
+        sys.exit(f"FAIL - {' '.join(map(str, command))} exited with {result.returncode}:\n"
+                 f"{result.stdout[-3000:]}{result.stderr[-3000:]}")
+    return result.stdout
+
+
+def check_lintian(deb):
+    output = subprocess.run(["lintian", "--pedantic", "--display-info", str(deb)], capture_output=True,
+                            text=True).stdout
+    tags = re.findall(r"^([EWIPXO]): \S+: (\S+)(.*)$", output, re.MULTILINE)
+    for kind, tag, where in tags:
+        print(f"lintian {kind}: {tag}{where}")
+    bad = [tag for kind, tag, _ in tags
+           if kind == "E" or (kind == "W" and tag not in KEPT_WARNINGS)]
+    if bad:
+        sys.exit(f"FAIL - lintian: {', '.join(bad)}")
+
+
+def mirror_entries():
+    """(uri, suite, components) of this machine's apt sources for Debian 12, in order."""
+    apt = Path("/etc/apt")
+    entries = []
+    lists = [apt / "sources.list", *sorted((apt / "sources.list.d").glob("*.list"))]
+    for path in filter(Path.is_file, lists):
+        for line in path.read_text().splitlines():
+            fields = re.sub(r"\[[^]]*\]", "", line.split("#")[0]).split()
+            if len(fields) >= 4 and fields[0] == "deb":
+                entries.append((fields[1], fields[2], fields[3:]))
+    for path in sorted((apt / "sources.list.d").glob("*.sources")):
+        for stanza in re.split(r"\n\s*\n", path.read_text()):
+            fields = {}
+            for line in stanza.splitlines():
+                if ":" in line and not line.startswith(("#", " ")):
+                    key, value = line.split(":", 1)
+                    fields[key.strip().lower()] = value.split()
+            if "deb" in fields.get("types", []) and fields.get("enabled", ["yes"]) != ["no"]:
+                for uri in fields.get("uris", []):
+                    for suite in fields.get("suites", []):
+                        entries.append((uri, suite, fields.get("components", ["main"])))
+    entries = [entry for entry in entries if entry[1].split("-")[0] == SUITE]
+    if not any(suite == SUITE for _, suite, _ in entries):
+        sys.exit(f"FAIL - this machine's apt sources name no mirror for {SUITE}")
+    return entries
+
+
+def base_tree(cache, entries):
+    """The minimal Debian 12 tree, made once a machine under the lock."""
+    base = cache / f"{SUITE}-minbase"
+    with open(cache / "lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if not base.is_dir():
+            mirror = next(uri for uri, suite, _ in entries if suite == SUITE)
+            step(f"making the base tree with debootstrap (once a machine): {base}")
+            building = Path(tempfile.mkdtemp(prefix="base-", dir=cache))
+            try:
+                run(["debootstrap", "--variant=minbase", SUITE, building, mirror])
+                for deb in (building / "var/cache/apt/archives").glob("*.deb"):
+                    deb.unlink()
+                building.rename(base)
+            finally:
+                shutil.rmtree(building, ignore_errors=True)
+    return base
+
+
+def files_of(root):
+    found = set()
+    for folder, folders, files in os.walk(root):
+        relative = os.path.relpath(folder, root)
+        if relative != "." and relative.startswith(BOOKKEEPING):
+            folders.clear()
+            continue
+        for name in folders + files:
+            path = os.path.normpath(os.path.join(relative, name))
+            if not path.startswith(BOOKKEEPING):
+                found.add(path)
+    return found
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--deb", type=Path, required=True)
+    parser.add_argument("--runner", type=Path, required=True)
+    parser.add_argument("--cache", type=Path, default=Path("/var/cache/zovrantequimbles-tests"))
+    arguments = parser.parse_args()
+    deb = arguments.deb.resolve()
+    if os.geteuid() != 0:
+        sys.exit("FAIL - the package test needs root, for chroot")
+    step(f"{deb.name}: {deb.stat().st_size} bytes, installed size "
+         f"{run(['dpkg-deb', '-f', deb, 'Installed-Size']).strip()} KiB")
+    print(run(["dpkg-deb", "-f", deb, "Depends"]).strip())
+
+    step("lintian")
+    check_lintian(deb)
+
+    entries = mirror_entries()
+    cache = arguments.cache
+    archives = cache / "apt-archives"
+    archives.mkdir(parents=True, exist_ok=True)
+    base = base_tree(cache, entries)
+    root = Path(tempfile.mkdtemp(prefix="chroot-", dir=cache))
+    try:
+        step(f"copying the base tree into {root}")
+        run(["cp", "-a", f"{base}/.", root])
+        (root / "etc/apt/sources.list").write_text(
+            "".join(f"deb {uri} {suite} {' '.join(parts)}\n" for uri, suite, parts in entries))
+        shutil.copy("/etc/resolv.conf", root / "etc/resolv.conf")
+        for cached in archives.glob("*.deb"):
+            shutil.copy(cached, root / "var/cache/apt/archives")
+        shutil.copy(deb, root / "tmp")
+        before = files_of(root)
+
+        def inside(*command):
+            return run(["chroot", root, "env", "-i", "PATH=/usr/sbin:/usr/bin:/sbin:/bin",
+                        "DEBIAN_FRONTEND=noninteractive", "LC_ALL=C.UTF-8", *command])
+
+        step("apt-get update")
+        inside("apt-get", "update", "-q")
+        step(f"apt-get install ./{deb.name}")
+        inside("apt-get", "install", "-y", "-q", "--no-install-recommends", f"/tmp/{deb.name}")
+        with open(cache / "lock", "w") as lock:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            for downloaded in (root / "var/cache/apt/archives").glob("*.deb"):
+                if not (archives / downloaded.name).exists():
+                    shutil.copy(downloaded, archives / f".{downloaded.name}.part")
+                    os.replace(archives / f".{downloaded.name}.part", archives / downloaded.name)
+        installed = [line for line in inside("dpkg", "-L", "zovrantequimbles").splitlines()
+                     if Path(root, line.lstrip("/")).is_file()]
+
+        step("the installed runner against the build tree's")
+        inside("/usr/games/zovrantequimbles-headless", *RUN, "--png", "/tmp/x.png")
+        reference = root / "tmp/reference.png"
+        run([arguments.runner, *RUN, "--png", reference])
+        if (root / "tmp/x.png").read_bytes() != reference.read_bytes():
+            sys.exit("FAIL - the installed runner's PNG differs from the build tree's")
+        version = run([arguments.runner, "--version"])
+        if inside("/usr/games/zovrantequimbles-headless", "--version") != version:
+            sys.exit("FAIL - the installed runner's --version differs from the build tree's")
+        (root / "tmp/x.png").unlink()
+        reference.unlink()
+
+        step("apt-get purge --autoremove zovrantequimbles")
+        inside("apt-get", "purge", "-y", "-q", "--autoremove", "zovrantequimbles")
+        listed = subprocess.run(["chroot", root, "dpkg", "-L", "zovrantequimbles"],
+                                capture_output=True, text=True)
+        if listed.returncode == 0 or listed.stdout.strip():
+            sys.exit(f"FAIL - dpkg -L still lists the package:\n{listed.stdout}")
+        left = [path for path in installed if Path(root, path.lstrip("/")).exists()]
+        changed = (files_of(root) ^ before) | set(left)
+        if changed:
+            sys.exit("FAIL - the install and purge left the tree changed:\n  " +
+                     "\n  ".join(sorted(changed)[:40]))
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+    step(f"installed {len(installed)} files, ran, purged; the tree is as before")
+
+
+if __name__ == "__main__":
+    main()
