@@ -6,7 +6,7 @@
 
 #include "ds_services.h"
 #include "game_session.h"
-#include "machine.h"
+#include "host_model.h"
 #include "pg/pg.h"
 #include "robot/robot.h"
 

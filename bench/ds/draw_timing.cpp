@@ -2,7 +2,7 @@
 // --wrap=draw_gamescreen): times each call and each whole pass with the cascaded hardware
 // timers 0 and 1, 33.513982 MHz ticks, and keeps the figures in drawTiming for a debugger to
 // read. The game itself is unchanged.
-#include "ds_machine.h"
+#include "ds_access.h"
 
 #include <cstdint>
 

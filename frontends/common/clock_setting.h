@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "machine.h"
+#include "host_model.h"
 
 namespace frontend {
 

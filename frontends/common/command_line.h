@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "machine.h"
+#include "host_model.h"
 #include "message_text.h"
 
 namespace frontend {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "machine.h"
+#include "host_model.h"
 
 namespace frontend {
 

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "machine.h"
+#include "host_model.h"
 
 namespace frontend {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "machine.h"
+#include "host_model.h"
 #include "output_file.h"
 
 namespace frontend {

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "host_model.h"
 #include "key_script.h"
-#include "machine.h"
 
 namespace frontend {
 

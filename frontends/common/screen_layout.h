@@ -2,7 +2,7 @@
 // scaled by the largest whole factor that fits and centred, as every frontend draws them.
 #pragma once
 
-#include "machine.h"
+#include "host_model.h"
 
 namespace frontend {
 

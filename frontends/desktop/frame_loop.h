@@ -7,8 +7,8 @@
 
 #include "frame_pacer.h"
 #include "game_window.h"
+#include "host_model.h"
 #include "input.h"
-#include "machine.h"
 
 namespace desktop {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "machine.h"
+#include "host_model.h"
 #include "screen_layout.h"
 #include "sdl_handles.h"
 

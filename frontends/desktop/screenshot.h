@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "machine.h"
+#include "host_model.h"
 
 namespace desktop {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host_model.h"
 #include "key_script.h"
-#include "machine.h"
 
 namespace frontend {
 

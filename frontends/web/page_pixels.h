@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "machine.h"
+#include "host_model.h"
 
 namespace web {
 

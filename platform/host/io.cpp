@@ -1,19 +1,31 @@
-// The I/O address decoder: one line per register, each write masked to the bits that exist.
-#include <string>
+// The I/O address decoder. Registers are decoded a halfword at a time; an access of 8, 16 or
+// 32 bits reaches each halfword it covers with a mask of the byte lanes it touches, so a write
+// changes only those bits and never reads the register first.
+#include <cstdio>
 
-#include "ds_machine.h"
+#include "ds_access.h"
 #include "model_state.h"
 
 namespace host {
 
 namespace {
 
-[[noreturn]] void unknownRegister(const char* access, std::uint32_t address) {
-    char text[96];
-    std::snprintf(text, sizeof text,
-                  "the game %s I/O register 0x%08X, which the model does not have", access,
-                  address);
-    throw ModelStop(text);
+// One halfword register: what a read returns and what a write does to the bits in its mask.
+// `index` picks the engine's background, affine set or half; `engine` is null outside the
+// engines' blocks.
+struct Register {
+    std::uint16_t (*read)(Engine* engine, int index);
+    void (*write)(Engine* engine, int index, std::uint16_t value, std::uint16_t mask);
+};
+
+template <typename T> void setBits(T& field, std::uint16_t value, std::uint16_t mask) {
+    field = T((field & ~T(mask)) | (value & mask));
+}
+
+// Write to one 16-bit half of a 32-bit field.
+void setHalf(std::uint32_t& field, int half, std::uint16_t value, std::uint16_t mask) {
+    int shift = 16 * half;
+    field = (field & ~(std::uint32_t(mask) << shift)) | (std::uint32_t(value & mask) << shift);
 }
 
 std::int32_t referencePoint(std::uint32_t value) {
@@ -21,264 +33,255 @@ std::int32_t referencePoint(std::uint32_t value) {
     return std::int32_t(value << 4) >> 4;
 }
 
-// Which half of which reference point a register offset in 0x28-0x3E names.
-struct ReferenceHalf {
-    int bg; // 0: BG2, 1: BG3
-    bool isY;
-    bool high; // bits 16-27
-};
-
-ReferenceHalf referenceHalf(std::uint32_t offset) {
-    int bg = offset >= 0x38 ? 1 : 0;
-    std::uint32_t base = bg == 0 ? 0x28 : 0x38;
-    return {bg, offset >= base + 4, (offset & 2) != 0};
+// The engines' registers; `index` as decodeEngine gives it.
+const Register displayControl{
+    [](Engine* e, int half) { return std::uint16_t(e->displayControl >> (16 * half)); },
+    [](Engine* e, int half, std::uint16_t v, std::uint16_t m) {
+        setHalf(e->displayControl, half, v, m);
+    }};
+const Register bgControl{
+    [](Engine* e, int bg) { return e->bgControl[bg]; },
+    [](Engine* e, int bg, std::uint16_t v, std::uint16_t m) { setBits(e->bgControl[bg], v, m); }};
+// Write to one of the BG offset registers: 9 bits.
+const Register scrollX{[](Engine* e, int bg) { return e->scrollX[bg]; },
+                       [](Engine* e, int bg, std::uint16_t v, std::uint16_t m) {
+                           setBits(e->scrollX[bg], v & 0x1FF, m);
+                       }};
+const Register scrollY{[](Engine* e, int bg) { return e->scrollY[bg]; },
+                       [](Engine* e, int bg, std::uint16_t v, std::uint16_t m) {
+                           setBits(e->scrollY[bg], v & 0x1FF, m);
+                       }};
+// The affine parameters, one register per parameter and affine background.
+template <std::array<std::int16_t, 2> Engine::*Parameter>
+const Register affineParameter{
+    [](Engine* e, int affine) { return std::uint16_t((e->*Parameter)[affine]); },
+    [](Engine* e, int affine, std::uint16_t v, std::uint16_t m) {
+        setBits((e->*Parameter)[affine], v, m);
+    }};
+// A reference point's halves: index bit 0 the high half (bits 16-27), bit 1 the Y point,
+// bit 2 BG3. A write also reloads the point the scan-out advances.
+std::int32_t& referenceOf(Engine* e, int index) {
+    return (index & 2) ? e->refY[index >> 2] : e->refX[index >> 2];
 }
+const Register referenceHalf{[](Engine* e, int index) {
+                                 std::uint32_t raw =
+                                     std::uint32_t(referenceOf(e, index)) & 0x0FFFFFFF;
+                                 return std::uint16_t(raw >> (16 * (index & 1)));
+                             },
+                             [](Engine* e, int index, std::uint16_t v, std::uint16_t m) {
+                                 std::int32_t& point = referenceOf(e, index);
+                                 std::uint32_t raw = std::uint32_t(point);
+                                 setHalf(raw, index & 1, v, m);
+                                 point = referencePoint(raw);
+                                 ((index & 2) ? e->lineY : e->lineX)[index >> 2] = point;
+                             }};
 
-// Engine registers sit at the same offsets in both engines' blocks.
-bool writeEngine16(Engine& e, std::uint32_t offset, std::uint16_t value) {
-    switch (offset) {
-    case 0x00:
-        e.displayControl = (e.displayControl & 0xFFFF0000) | value;
-        return true;
-    case 0x02:
-        e.displayControl = (e.displayControl & 0x0000FFFF) | (std::uint32_t(value) << 16);
-        return true;
-    case 0x08:
-    case 0x0A:
-    case 0x0C:
-    case 0x0E:
-        e.bgControl[(offset - 0x08) / 2] = value;
-        return true;
-    case 0x10:
-    case 0x14:
-    case 0x18:
-    case 0x1C:
-        e.scrollX[(offset - 0x10) / 4] = value & 0x1FF;
-        return true;
-    case 0x12:
-    case 0x16:
-    case 0x1A:
-    case 0x1E:
-        e.scrollY[(offset - 0x12) / 4] = value & 0x1FF;
-        return true;
-    case 0x20:
-    case 0x30:
-        e.pa[(offset - 0x20) / 0x10] = std::int16_t(value);
-        return true;
-    case 0x22:
-    case 0x32:
-        e.pb[(offset - 0x22) / 0x10] = std::int16_t(value);
-        return true;
-    case 0x24:
-    case 0x34:
-        e.pc[(offset - 0x24) / 0x10] = std::int16_t(value);
-        return true;
-    case 0x26:
-    case 0x36:
-        e.pd[(offset - 0x26) / 0x10] = std::int16_t(value);
-        return true;
-    case 0x28:
-    case 0x2A:
-    case 0x2C:
-    case 0x2E:
-    case 0x38:
-    case 0x3A:
-    case 0x3C:
-    case 0x3E: {
-        // A write also reloads the point the scan-out advances.
-        ReferenceHalf half = referenceHalf(offset);
-        std::int32_t& point = half.isY ? e.refY[half.bg] : e.refX[half.bg];
-        std::uint32_t raw = std::uint32_t(point);
-        raw = half.high ? (raw & 0x0000FFFF) | (std::uint32_t(value) << 16)
-                        : (raw & 0xFFFF0000) | value;
-        point = referencePoint(raw);
-        (half.isY ? e.lineY[half.bg] : e.lineX[half.bg]) = point;
-        return true;
-    }
-    default:
-        return false;
-    }
-}
-
-bool readEngine16(const Engine& e, std::uint32_t offset, std::uint16_t& value) {
-    switch (offset) {
-    case 0x00:
-        value = std::uint16_t(e.displayControl);
-        return true;
-    case 0x02:
-        value = std::uint16_t(e.displayControl >> 16);
-        return true;
-    case 0x08:
-    case 0x0A:
-    case 0x0C:
-    case 0x0E:
-        value = e.bgControl[(offset - 0x08) / 2];
-        return true;
-    case 0x10:
-    case 0x14:
-    case 0x18:
-    case 0x1C:
-        value = e.scrollX[(offset - 0x10) / 4];
-        return true;
-    case 0x12:
-    case 0x16:
-    case 0x1A:
-    case 0x1E:
-        value = e.scrollY[(offset - 0x12) / 4];
-        return true;
-    case 0x20:
-    case 0x30:
-        value = std::uint16_t(e.pa[(offset - 0x20) / 0x10]);
-        return true;
-    case 0x22:
-    case 0x32:
-        value = std::uint16_t(e.pb[(offset - 0x22) / 0x10]);
-        return true;
-    case 0x24:
-    case 0x34:
-        value = std::uint16_t(e.pc[(offset - 0x24) / 0x10]);
-        return true;
-    case 0x26:
-    case 0x36:
-        value = std::uint16_t(e.pd[(offset - 0x26) / 0x10]);
-        return true;
-    case 0x28:
-    case 0x2A:
-    case 0x2C:
-    case 0x2E:
-    case 0x38:
-    case 0x3A:
-    case 0x3C:
-    case 0x3E: {
-        ReferenceHalf half = referenceHalf(offset);
-        std::uint32_t raw =
-            std::uint32_t(half.isY ? e.refY[half.bg] : e.refX[half.bg]) & 0x0FFFFFFF;
-        value = std::uint16_t(half.high ? raw >> 16 : raw);
-        return true;
-    }
-    default:
-        return false;
-    }
-}
-
+// Registers outside the engines.
 std::uint16_t displayStatusNow() {
-    int line = int(model.line % linesPerFrame);
+    int line = lineInFrame();
     bool blank = line >= firstBlankLine && line < linesPerFrame - 1;
     return std::uint16_t((model.displayStatus & 0xFFB8) | (blank ? 1 : 0));
+}
+void ignoreWrite(Engine*, int, std::uint16_t, std::uint16_t) {}
+
+const Register displayStatus{[](Engine*, int) { return displayStatusNow(); },
+                             [](Engine*, int, std::uint16_t v, std::uint16_t m) {
+                                 setBits(model.displayStatus, v & 0xFFB8, m); // IRQ enables
+                             }};
+// Read only: its reads take time.
+const Register scanlineCounter{[](Engine*, int) { return readScanlineCounter(); }, ignoreWrite};
+const Register keyInput{[](Engine*, int) { return readKeyRegister(); }, ignoreWrite};
+const Register interruptMaster{[](Engine*, int) { return model.interruptMasterEnable; },
+                               [](Engine*, int, std::uint16_t v, std::uint16_t m) {
+                                   setBits(model.interruptMasterEnable, v & 1, m);
+                               }};
+const Register interruptEnable{
+    [](Engine*, int half) { return std::uint16_t(model.interruptEnable >> (16 * half)); },
+    [](Engine*, int half, std::uint16_t v, std::uint16_t m) {
+        setHalf(model.interruptEnable, half, v, m);
+    }};
+// Writing 1 to a flag acknowledges it.
+const Register interruptFlags{
+    [](Engine*, int half) { return std::uint16_t(model.interruptFlags >> (16 * half)); },
+    [](Engine*, int half, std::uint16_t v, std::uint16_t m) {
+        model.interruptFlags &= ~(std::uint32_t(v & m) << (16 * half));
+    }};
+// Two byte registers of bank control per halfword; the mapping is rebuilt per byte written.
+const Register vramControl{
+    [](Engine*, int pair) {
+        return std::uint16_t(model.vramControl[2 * pair] | (model.vramControl[2 * pair + 1] << 8));
+    },
+    [](Engine*, int pair, std::uint16_t v, std::uint16_t m) {
+        for (int lane = 0; lane < 2; ++lane) {
+            if ((m >> (8 * lane)) & 0xFF) {
+                model.vramControl[2 * pair + lane] = std::uint8_t((v >> (8 * lane)) & 0x9F);
+                rebuildVramMapping();
+            }
+        }
+    }};
+const Register powerControl{[](Engine*, int) { return model.powerControl; },
+                            [](Engine*, int, std::uint16_t v, std::uint16_t m) {
+                                setBits(model.powerControl, v & 0x820F, m);
+                            }};
+
+struct Decoded {
+    const Register* reg = nullptr;
+    Engine* engine = nullptr;
+    int index = 0;
+};
+
+// Engine registers sit at the same offsets in both engines' blocks.
+Decoded decodeEngine(Engine& e, std::uint32_t offset) {
+    switch (offset) {
+    case 0x00: // display control
+    case 0x02:
+        return {&displayControl, &e, int(offset / 2)};
+    case 0x08: // BG0-BG3 control
+    case 0x0A:
+    case 0x0C:
+    case 0x0E:
+        return {&bgControl, &e, int((offset - 0x08) / 2)};
+    case 0x10: // BG0-BG3 horizontal offset
+    case 0x14:
+    case 0x18:
+    case 0x1C:
+        return {&scrollX, &e, int((offset - 0x10) / 4)};
+    case 0x12: // BG0-BG3 vertical offset
+    case 0x16:
+    case 0x1A:
+    case 0x1E:
+        return {&scrollY, &e, int((offset - 0x12) / 4)};
+    case 0x20: // BG2/BG3 affine parameters
+    case 0x30:
+        return {&affineParameter<&Engine::pa>, &e, int((offset - 0x20) / 0x10)};
+    case 0x22:
+    case 0x32:
+        return {&affineParameter<&Engine::pb>, &e, int((offset - 0x22) / 0x10)};
+    case 0x24:
+    case 0x34:
+        return {&affineParameter<&Engine::pc>, &e, int((offset - 0x24) / 0x10)};
+    case 0x26:
+    case 0x36:
+        return {&affineParameter<&Engine::pd>, &e, int((offset - 0x26) / 0x10)};
+    case 0x28: // BG2/BG3 reference points
+    case 0x2A:
+    case 0x2C:
+    case 0x2E:
+    case 0x38:
+    case 0x3A:
+    case 0x3C:
+    case 0x3E: {
+        int bg3 = offset >= 0x38 ? 1 : 0;
+        int within = int(offset - (bg3 ? 0x38 : 0x28)) / 2; // X low, X high, Y low, Y high
+        return {&referenceHalf, &e, bg3 * 4 + within};
+    }
+    default:
+        return {};
+    }
+}
+
+Decoded decode(std::uint32_t address) {
+    if (address >= 0x04000000 && address < 0x04000060) {
+        Decoded engine = decodeEngine(model.engine[0], address - 0x04000000);
+        if (engine.reg != nullptr)
+            return engine;
+    }
+    if (address >= 0x04001000 && address < 0x04001060)
+        return decodeEngine(model.engine[1], address - 0x04001000);
+    switch (address) {
+    case 0x04000004:
+        return {&displayStatus};
+    case 0x04000006:
+        return {&scanlineCounter};
+    case 0x04000130:
+        return {&keyInput};
+    case 0x04000208:
+        return {&interruptMaster};
+    case 0x04000210: // interrupt enable
+    case 0x04000212:
+        return {&interruptEnable, nullptr, int((address - 0x04000210) / 2)};
+    case 0x04000214: // interrupt flags
+    case 0x04000216:
+        return {&interruptFlags, nullptr, int((address - 0x04000214) / 2)};
+    case 0x04000240: // VRAM bank control A-B, C-D
+    case 0x04000242:
+        return {&vramControl, nullptr, int((address - 0x04000240) / 2)};
+    case 0x04000304:
+        return {&powerControl};
+    default:
+        return {};
+    }
+}
+
+// The access as the game made it, for the refusal.
+struct Access {
+    const char* kind; // "read" or "write"
+    int bits;
+    std::uint32_t address;
+};
+
+[[noreturn]] void unknownRegister(const Access& access, std::uint32_t halfword) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "the game's %d-bit %s at 0x%08X reaches I/O register 0x%08X, which the model "
+                  "does not have",
+                  access.bits, access.kind, access.address, halfword);
+    throw ModelStop(text);
+}
+
+// Every halfword an access covers is known before any of it happens.
+Decoded decodeFor(const Access& access, std::uint32_t halfword) {
+    Decoded decoded = decode(halfword);
+    if (decoded.reg == nullptr)
+        unknownRegister(access, halfword);
+    return decoded;
+}
+
+void writeHalf(const Decoded& d, std::uint16_t value, std::uint16_t mask) {
+    d.reg->write(d.engine, d.index, value, mask);
+}
+
+std::uint16_t readHalf(const Decoded& d) {
+    return d.reg->read(d.engine, d.index);
 }
 
 } // namespace
 
-void ioWrite16(std::uint32_t address, std::uint16_t value) {
-    if (address >= 0x04000000 && address < 0x04000060 &&
-        writeEngine16(model.engine[0], address - 0x04000000, value))
-        return;
-    if (address >= 0x04001000 && address < 0x04001060 &&
-        writeEngine16(model.engine[1], address - 0x04001000, value))
-        return;
-    switch (address) {
-    case 0x04000004:
-        model.displayStatus = value & 0xFFB8;
-        return; // display status: IRQ enables
-    case 0x04000006:
-        return; // scanline counter: not set by us
-    case 0x04000130:
-        return; // key register: read only
-    case 0x04000208:
-        model.interruptMasterEnable = value & 1;
-        return;
-    case 0x04000210:
-        model.interruptEnable = (model.interruptEnable & 0xFFFF0000) | value;
-        return;
-    case 0x04000212:
-        model.interruptEnable = (model.interruptEnable & 0xFFFF) | (std::uint32_t(value) << 16);
-        return;
-    case 0x04000214:
-        model.interruptFlags &= ~std::uint32_t(value);
-        return; // acknowledge
-    case 0x04000216:
-        model.interruptFlags &= ~(std::uint32_t(value) << 16);
-        return;
-    case 0x04000240:
-        ioWrite8(address, std::uint8_t(value));
-        ioWrite8(address + 1, std::uint8_t(value >> 8));
-        return;
-    case 0x04000242:
-        ioWrite8(address, std::uint8_t(value));
-        ioWrite8(address + 1, std::uint8_t(value >> 8));
-        return;
-    case 0x04000304:
-        model.powerControl = value & 0x820F;
-        return; // power control
-    default:
-        unknownRegister("wrote", address);
-    }
-}
-
-std::uint16_t ioRead16(std::uint32_t address) {
-    std::uint16_t value = 0;
-    if (address >= 0x04000000 && address < 0x04000060 &&
-        readEngine16(model.engine[0], address - 0x04000000, value))
-        return value;
-    if (address >= 0x04001000 && address < 0x04001060 &&
-        readEngine16(model.engine[1], address - 0x04001000, value))
-        return value;
-    switch (address) {
-    case 0x04000004:
-        return displayStatusNow();
-    case 0x04000006: // the scanline counter: reading it spends the rest of the line
-        advanceLine();
-        return std::uint16_t(model.line % linesPerFrame);
-    case 0x04000130:
-        return keyRegister(); // the key register: a sample spends the rest of the line
-    case 0x04000208:
-        return model.interruptMasterEnable;
-    case 0x04000210:
-        return std::uint16_t(model.interruptEnable);
-    case 0x04000212:
-        return std::uint16_t(model.interruptEnable >> 16);
-    case 0x04000214:
-        return std::uint16_t(model.interruptFlags);
-    case 0x04000216:
-        return std::uint16_t(model.interruptFlags >> 16);
-    case 0x04000240:
-        return std::uint16_t(model.vramControl[0] | (model.vramControl[1] << 8));
-    case 0x04000242:
-        return std::uint16_t(model.vramControl[2] | (model.vramControl[3] << 8));
-    case 0x04000304:
-        return model.powerControl;
-    default:
-        unknownRegister("read", address);
-    }
-}
-
 void ioWrite8(std::uint32_t address, std::uint8_t value) {
-    if (address >= 0x04000240 && address <= 0x04000243) {
-        model.vramControl[address - 0x04000240] = value & 0x9F; // VRAM bank control
-        rebuildVramMapping();
-        return;
-    }
-    std::uint32_t aligned = address & ~1u;
-    std::uint16_t old = ioRead16(aligned);
-    ioWrite16(aligned, (address & 1) ? std::uint16_t((old & 0x00FF) | (value << 8))
-                                     : std::uint16_t((old & 0xFF00) | value));
+    Decoded d = decodeFor({"write", 8, address}, address & ~1u);
+    int shift = 8 * (address & 1);
+    writeHalf(d, std::uint16_t(value << shift), std::uint16_t(0xFF << shift));
 }
 
-std::uint8_t ioRead8(std::uint32_t address) {
-    if (address >= 0x04000240 && address <= 0x04000243)
-        return model.vramControl[address - 0x04000240];
-    std::uint16_t word = ioRead16(address & ~1u);
-    return std::uint8_t((address & 1) ? word >> 8 : word);
+void ioWrite16(std::uint32_t address, std::uint16_t value) {
+    writeHalf(decodeFor({"write", 16, address}, address & ~1u), value, 0xFFFF);
 }
 
 void ioWrite32(std::uint32_t address, std::uint32_t value) {
-    ioWrite16(address, std::uint16_t(value));
-    ioWrite16(address + 2, std::uint16_t(value >> 16));
+    Access access{"write", 32, address};
+    std::uint32_t aligned = address & ~3u;
+    Decoded low = decodeFor(access, aligned);
+    Decoded high = decodeFor(access, aligned + 2);
+    writeHalf(low, std::uint16_t(value), 0xFFFF);
+    writeHalf(high, std::uint16_t(value >> 16), 0xFFFF);
+}
+
+std::uint8_t ioRead8(std::uint32_t address) {
+    std::uint16_t half = readHalf(decodeFor({"read", 8, address}, address & ~1u));
+    return std::uint8_t(half >> (8 * (address & 1)));
+}
+
+std::uint16_t ioRead16(std::uint32_t address) {
+    return readHalf(decodeFor({"read", 16, address}, address & ~1u));
 }
 
 std::uint32_t ioRead32(std::uint32_t address) {
-    std::uint32_t low = ioRead16(address);
-    return low | (std::uint32_t(ioRead16(address + 2)) << 16);
+    Access access{"read", 32, address};
+    std::uint32_t aligned = address & ~3u;
+    Decoded low = decodeFor(access, aligned);
+    Decoded high = decodeFor(access, aligned + 2);
+    std::uint32_t value = readHalf(low);
+    return value | (std::uint32_t(readHalf(high)) << 16);
 }
 
 } // namespace host

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "machine.h"
+#include "host_model.h"
 
 namespace host {
 
@@ -13,7 +13,16 @@ inline constexpr std::uint32_t pageSize = 16 * 1024;
 inline constexpr int mainBgPages = 32; // 512 KiB of main-engine background space
 inline constexpr int subBgPages = 8;   // 128 KiB of sub-engine background space
 
+// Time within a line: a read of the scanline counter takes half a line, so a line holds two
+// reads and a polling loop always moves time on.
+inline constexpr int ticksPerLine = 2;
+inline constexpr int ticksPerCounterRead = 1;
+
 struct Engine {
+    bool isMain = false;
+    std::uint32_t bgSpaceMask = 0;          // background space seen, less one
+    const std::uint16_t* palette = nullptr; // its 256 background colours
+
     std::uint32_t displayControl = 0;
     std::array<std::uint16_t, 4> bgControl{};
     std::array<std::uint16_t, 4> scrollX{};
@@ -28,6 +37,8 @@ struct Engine {
 };
 
 struct Model {
+    Model();
+
     std::array<Engine, 2> engine; // 0 main, 1 sub
     std::uint16_t displayStatus = 0;
     std::uint16_t powerControl = 0;
@@ -43,6 +54,7 @@ struct Model {
     std::array<std::uint8_t, 16> transferRegion{};
 
     std::uint64_t line = 0; // lines begun since power-on
+    int lineTicks = 0;      // time spent in the current line
     std::uint64_t frames = 0;
     std::array<Screens, 2> screens{};
     int scanout = 0; // which of screens is being drawn; the other is the last complete frame
@@ -58,11 +70,19 @@ struct Hooks {
 extern Model model;
 extern Hooks hooks;
 
+inline int lineInFrame() {
+    return int(model.line % linesPerFrame);
+}
+
 void rebuildVramMapping();
 void latchReferencePoints(Engine& engine);
-// Scans out the current line if it is visible and moves time on to the next one.
-void advanceLine();
-std::uint16_t keyRegister();
-void renderLine(int engineIndex, int line, std::uint16_t* out);
+
+// Time: lines end only through these. Each scans out a visible line as it ends.
+void spendRestOfLine();
+void spendLinesUntil(int lineInFrame); // to the start of that line, at least one line on
+std::uint16_t readScanlineCounter();   // shows the line in progress, then half a line passes
+std::uint16_t readKeyRegister();       // a sample at the start of the next line
+
+void renderLine(Engine& engine, int line, std::uint16_t* out);
 
 } // namespace host

@@ -13,59 +13,50 @@ namespace {
 
 constexpr std::uint16_t white = 0x7FFF;
 
-[[noreturn]] void refuse(int engineIndex, const char* what) {
+[[noreturn]] void refuse(const Engine& e, const char* what) {
     char text[160];
     std::snprintf(text, sizeof text, "the %s engine uses %s, which the model does not implement",
-                  engineIndex == 0 ? "main" : "sub", what);
+                  e.isMain ? "main" : "sub", what);
     throw ModelStop(text);
 }
 
-std::uint32_t bgSpaceMask(int engineIndex) {
-    return engineIndex == 0 ? mainBgPages * pageSize - 1 : subBgPages * pageSize - 1;
-}
-
 // Background memory reads as zero where no bank is mapped, as on the DS.
-const std::uint8_t* bgBytes(int engineIndex, std::uint32_t offset) {
-    offset &= bgSpaceMask(engineIndex);
-    const std::uint8_t* page = model.engine[engineIndex].bgPages[offset / pageSize];
+const std::uint8_t* bgBytes(const Engine& e, std::uint32_t offset) {
+    offset &= e.bgSpaceMask;
+    const std::uint8_t* page = e.bgPages[offset / pageSize];
     return page == nullptr ? nullptr : page + offset % pageSize;
 }
 
-std::uint16_t bgRead16(int engineIndex, std::uint32_t offset) {
-    const std::uint8_t* p = bgBytes(engineIndex, offset);
+std::uint16_t bgRead16(const Engine& e, std::uint32_t offset) {
+    const std::uint8_t* p = bgBytes(e, offset);
     return p == nullptr ? 0 : std::uint16_t(p[0] | (p[1] << 8));
 }
 
-const std::uint16_t* bgPalette(int engineIndex) {
-    return model.palette.data() + engineIndex * 512;
-}
-
-void drawText(int engineIndex, int bg, int line, std::uint16_t* out) {
-    const Engine& e = model.engine[engineIndex];
+void drawText(const Engine& e, int bg, int line, std::uint16_t* out) {
     std::uint16_t control = e.bgControl[bg];
     if (control & 0x40)
-        refuse(engineIndex, "mosaic on a text background");
+        refuse(e, "mosaic on a text background");
     if (control & 0x80)
-        refuse(engineIndex, "a 256-colour text background");
+        refuse(e, "a 256-colour text background");
     if (control >> 14)
-        refuse(engineIndex, "a text background larger than 32 x 32 tiles");
+        refuse(e, "a text background larger than 32 x 32 tiles");
     std::uint32_t charBase = ((control >> 2) & 0xF) * 0x4000u;
     std::uint32_t mapBase = ((control >> 8) & 0x1F) * 0x800u;
-    if (engineIndex == 0) {
+    if (e.isMain) {
         charBase += ((e.displayControl >> 24) & 7) * 0x10000u;
         mapBase += ((e.displayControl >> 27) & 7) * 0x10000u;
     }
-    const std::uint16_t* palette = bgPalette(engineIndex);
+    const std::uint16_t* palette = e.palette;
     int y = (line + e.scrollY[bg]) & 255;
     int sx = 0;
     while (sx < screenWidth) {
         int x = (sx + e.scrollX[bg]) & 255;
-        std::uint16_t entry = bgRead16(engineIndex, mapBase + (((y >> 3) * 32 + (x >> 3)) * 2));
+        std::uint16_t entry = bgRead16(e, mapBase + (((y >> 3) * 32 + (x >> 3)) * 2));
         int tile = entry & 0x3FF;
         bool flipX = entry & 0x400;
         int row = (entry & 0x800) ? 7 - (y & 7) : (y & 7);
         int bank = entry >> 12;
-        const std::uint8_t* bytes = bgBytes(engineIndex, charBase + tile * 32 + row * 4);
+        const std::uint8_t* bytes = bgBytes(e, charBase + tile * 32 + row * 4);
         int first = x & 7;
         if (bytes == nullptr || (bytes[0] | bytes[1] | bytes[2] | bytes[3]) == 0) {
             sx += 8 - first; // a transparent tile row, as most of a text screen is
@@ -80,15 +71,14 @@ void drawText(int engineIndex, int bg, int line, std::uint16_t* out) {
     }
 }
 
-void drawBitmap(int engineIndex, int bg, std::uint16_t* out) {
+void drawBitmap(const Engine& e, int bg, std::uint16_t* out) {
     static constexpr int widths[4] = {128, 256, 512, 512};
     static constexpr int heights[4] = {128, 256, 256, 512};
-    const Engine& e = model.engine[engineIndex];
     std::uint16_t control = e.bgControl[bg];
     if (control & 0x40)
-        refuse(engineIndex, "mosaic on a bitmap background");
+        refuse(e, "mosaic on a bitmap background");
     if (!(control & 0x80))
-        refuse(engineIndex, "an affine tiled background");
+        refuse(e, "an affine tiled background");
     bool direct = control & 0x04;
     int width = widths[control >> 14];
     int height = heights[control >> 14];
@@ -97,13 +87,12 @@ void drawBitmap(int engineIndex, int bg, std::uint16_t* out) {
     int affine = bg - 2;
     std::int32_t x = e.lineX[affine];
     std::int32_t y = e.lineY[affine];
-    const std::uint16_t* palette = bgPalette(engineIndex);
+    const std::uint16_t* palette = e.palette;
     if (e.pa[affine] == 0x100 && e.pc[affine] == 0 && (y >> 8) >= 0 && (y >> 8) < height) {
         // Unscaled and unrotated: one bitmap row, which never spans two pages.
         int ty = y >> 8;
         int tx = x >> 8;
-        const std::uint8_t* row =
-            bgBytes(engineIndex, base + std::uint32_t(ty * width) * (direct ? 2 : 1));
+        const std::uint8_t* row = bgBytes(e, base + std::uint32_t(ty * width) * (direct ? 2 : 1));
         if (row == nullptr)
             return;
         if (direct && tx == 0) {
@@ -141,29 +130,28 @@ void drawBitmap(int engineIndex, int bg, std::uint16_t* out) {
         }
         std::uint32_t texel = std::uint32_t(ty * width + tx);
         if (direct) {
-            std::uint16_t pixel = bgRead16(engineIndex, base + texel * 2);
+            std::uint16_t pixel = bgRead16(e, base + texel * 2);
             if (pixel & 0x8000)
                 out[sx] = pixel & white;
         } else {
-            const std::uint8_t* p = bgBytes(engineIndex, base + texel);
+            const std::uint8_t* p = bgBytes(e, base + texel);
             if (p != nullptr && *p != 0)
                 out[sx] = palette[*p] & white;
         }
     }
 }
 
-void checkPower(int engineIndex) {
+void checkPower(const Engine& e) {
     if (!(model.powerControl & 1))
         throw ModelStop("the LCDs are powered off, which the model does not implement");
-    if (!(model.powerControl & (engineIndex == 0 ? 0x0002 : 0x0200)))
-        refuse(engineIndex, "its power-off setting");
+    if (!(model.powerControl & (e.isMain ? 0x0002 : 0x0200)))
+        refuse(e, "its power-off setting");
 }
 
 } // namespace
 
-void renderLine(int engineIndex, int line, std::uint16_t* out) {
-    Engine& e = model.engine[engineIndex];
-    checkPower(engineIndex);
+void renderLine(Engine& e, int line, std::uint16_t* out) {
+    checkPower(e);
     std::uint32_t control = e.displayControl;
     int displayMode = (control >> 16) & 3;
     // A display switched off, or in forced blank, shows white on the DS.
@@ -172,27 +160,27 @@ void renderLine(int engineIndex, int line, std::uint16_t* out) {
         return;
     }
     if (displayMode != 1)
-        refuse(engineIndex, "a display mode other than normal graphics");
+        refuse(e, "a display mode other than normal graphics");
     if (control & 0x1000)
-        refuse(engineIndex, "sprites");
+        refuse(e, "sprites");
     if (control & 0xE000)
-        refuse(engineIndex, "windows");
-    if (engineIndex == 0 && (control & 0x8))
-        refuse(engineIndex, "3D on background 0");
+        refuse(e, "windows");
+    if (e.isMain && (control & 0x8))
+        refuse(e, "3D on background 0");
     int mode = control & 7;
     if (mode != 0 && mode != 5)
-        refuse(engineIndex, "a background mode other than 0 and 5");
+        refuse(e, "a background mode other than 0 and 5");
 
-    std::fill(out, out + screenWidth, bgPalette(engineIndex)[0] & white);
+    std::fill(out, out + screenWidth, e.palette[0] & white);
     // Lowest priority first, so that the background on top is drawn last.
     for (int priority = 3; priority >= 0; --priority) {
         for (int bg = 3; bg >= 0; --bg) {
             if (!(control & (0x100u << bg)) || (e.bgControl[bg] & 3) != priority)
                 continue;
             if (mode == 5 && bg >= 2)
-                drawBitmap(engineIndex, bg, out);
+                drawBitmap(e, bg, out);
             else
-                drawText(engineIndex, bg, line, out);
+                drawText(e, bg, line, out);
         }
     }
     for (int affine = 0; affine < 2; ++affine) {

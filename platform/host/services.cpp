@@ -23,9 +23,7 @@ void swiWaitForVBlank() {
         !(model.displayStatus & 8))
         throw ModelStop(
             "swiWaitForVBlank with the vertical-blank interrupt not enabled never returns");
-    do
-        advanceLine();
-    while (model.line % linesPerFrame != firstBlankLine);
+    spendLinesUntil(firstBlankLine);
     model.interruptFlags &= ~1u;
 }
 

@@ -2,7 +2,7 @@
 // DS addresses the game holds pointers to.
 #include <cstdio>
 
-#include "ds_machine.h"
+#include "ds_access.h"
 #include "model_state.h"
 
 namespace host {

@@ -1,13 +1,13 @@
 // The DS services the game is written against: hardware registers at their DS addresses,
 // the few system calls it makes, the text console and the random generator. The machine
-// beneath (the host model or a real DS) comes from ds_machine.h of the build target, which
+// beneath (the host model or a real DS) comes from ds_access.h of the build target, which
 // says how a register or a DS address is reached.
 #pragma once
 
 #include <cstdint>
 #include <cstdlib>
 
-#include "ds_machine.h"
+#include "ds_access.h"
 
 typedef std::uint8_t u8;
 typedef std::uint16_t u16;

@@ -109,13 +109,28 @@ TEST_F(Drawing, RgbDoesNotMaskOrSetTheVisibleBit) {
     EXPECT_EQ(pgRGB(32, 0, 0), 0x0020u);
 }
 
-TEST_F(Drawing, WaitEndsAtTheStartOfLine193) {
+TEST_F(Drawing, WaitEndsAtTheNextStartOfLine193) {
     irqInit();
     irqEnable(IRQ_VBLANK);
-    swiWaitForVBlank(); // now inside line 192
-    pgWaitV();
-    EXPECT_EQ(host::linesElapsed() % 263, 193u);
+    // Called during line L (the counter has shown L), the wait lasts this many lines.
+    const std::pair<int, std::uint64_t> cases[] = {
+        {0, 193}, {191, 2}, {192, 1}, {193, 263}, {262, 194}};
+    for (auto [line, expected] : cases) {
+        swiWaitForVBlank();
+        while (VCOUNT != line) {
+        }
+        std::uint64_t start = host::linesElapsed();
+        pgWaitV();
+        EXPECT_EQ(host::linesElapsed() - start, expected) << "called during line " << line;
+        EXPECT_EQ(host::linesElapsed() % 263, 193u) << "called during line " << line;
+    }
+    // Right at the start of the blank, as the vertical-blank wait leaves it: one line.
+    swiWaitForVBlank();
     std::uint64_t start = host::linesElapsed();
+    pgWaitV();
+    EXPECT_EQ(host::linesElapsed() - start, 1u);
+    // After a wait, every wait lasts one frame; the count changes nothing.
+    start = host::linesElapsed();
     pgWaitVn(5);
     EXPECT_EQ(host::linesElapsed() - start, 263u);
 }

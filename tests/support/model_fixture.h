@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "machine.h"
+#include "host_model.h"
 
 namespace test {
 

@@ -2,7 +2,7 @@
 // read its data bytes; each byte goes least significant bit first, one bit per clock pulse.
 #include "rtc.h"
 
-#include "ds_machine.h"
+#include "ds_access.h"
 
 namespace arm7 {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "ds_machine.h"
+#include "ds_access.h"
 
 // Interrupt control, one set per processor. Writing a 1 to a flag acknowledges it.
 #define INTERRUPT_MASTER_ENABLE DS_REG32(0x04000208)

@@ -36,12 +36,18 @@ class ModelStop : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Two frame counts run side by side, 71 lines apart, each under one name:
+// - currentFrame: the frame in progress, counted from its line 0 (the first frame is 0). A
+//   frame lasts from its line 0 to the end of its vertical blank; keys are asked for by it.
+// - framesCompleted: frames whose picture is complete, one more at every start of the vertical
+//   blank (line 192). Frame hooks, the vertical-blank wait hook and refusals count these.
+
 // Keys down during a frame, in the key register's bit order but set while down.
-using KeySource = std::function<std::uint16_t(std::uint64_t frame)>;
+using KeySource = std::function<std::uint16_t(std::uint64_t currentFrame)>;
 // Called at the start of every vertical blank, once the frame's picture is complete.
-using FrameHook = std::function<void(std::uint64_t frame, const Screens& screens)>;
+using FrameHook = std::function<void(std::uint64_t framesCompleted, const Screens& screens)>;
 // Called whenever the game waits for the vertical blank: the end of one of its passes.
-using VBlankWaitHook = std::function<void(std::uint64_t frame)>;
+using VBlankWaitHook = std::function<void(std::uint64_t framesCompleted)>;
 
 // Everything as at power-on: registers, memory, time; the clock shows the given time.
 void powerOn(const ClockTime& clock);
@@ -49,6 +55,7 @@ void setKeySource(KeySource source);
 void setFrameHook(FrameHook hook);
 void setVBlankWaitHook(VBlankWaitHook hook);
 
+std::uint64_t currentFrame();
 std::uint64_t framesCompleted();
 std::uint64_t linesElapsed();
 const Screens& displayedScreens();

@@ -1,0 +1,58 @@
+// The model itself: its state, what power-on sets, and what the frontend plugs in.
+#include <cstddef>
+#include <new>
+
+#include "ds_services.h"
+#include "model_state.h"
+
+namespace host {
+
+Model model;
+Hooks hooks;
+
+namespace {
+
+// Where the transfer region keeps the clock bytes.
+constexpr std::size_t hoursOffset = offsetof(TransferRegion, time.rtc.hours);
+constexpr std::size_t minutesOffset = offsetof(TransferRegion, time.rtc.minutes);
+constexpr std::size_t secondsOffset = offsetof(TransferRegion, time.rtc.seconds);
+static_assert(sizeof(TransferRegion) <= 16);
+
+} // namespace
+
+Model::Model() {
+    engine[0].isMain = true;
+    engine[0].bgSpaceMask = mainBgPages * pageSize - 1;
+    engine[0].palette = palette.data();
+    engine[1].bgSpaceMask = subBgPages * pageSize - 1;
+    engine[1].palette = palette.data() + 512;
+}
+
+void powerOn(const ClockTime& clock) {
+    // Rebuilt in place: the model is too large for a temporary on the stack.
+    model.~Model();
+    new (&model) Model();
+    model.powerControl = 0x8203; // both LCDs and 2D engines on, main engine on the upper screen
+    model.transferRegion[hoursOffset] = std::uint8_t(clock.hours);
+    model.transferRegion[minutesOffset] = std::uint8_t(clock.minutes);
+    model.transferRegion[secondsOffset] = std::uint8_t(clock.seconds);
+}
+
+void setKeySource(KeySource source) {
+    hooks.keys = std::move(source);
+}
+void setFrameHook(FrameHook hook) {
+    hooks.frameHook = std::move(hook);
+}
+void setVBlankWaitHook(VBlankWaitHook hook) {
+    hooks.vblankWaitHook = std::move(hook);
+}
+
+const Screens& displayedScreens() {
+    return model.screens[model.scanout ^ 1];
+}
+bool mainEngineOnUpperScreen() {
+    return (model.powerControl & 0x8000) != 0;
+}
+
+} // namespace host
