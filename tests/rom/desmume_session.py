@@ -184,3 +184,79 @@ class Emulator:
             if time.monotonic() >= deadline:
                 return last, False
             time.sleep(0.05)
+
+
+# ---- the ARM9 through DeSmuME's GDB stub ----------------------------------------------
+
+def free_port():
+    import socket
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+class GdbStub:
+    """The least of GDB's remote protocol: go, stop, registers and memory.
+
+    DeSmuME started with --arm9gdb=PORT holds the ARM9 at its first instruction until a
+    debugger lets it go."""
+
+    def __init__(self, port, seconds=20):
+        import socket
+        deadline = time.monotonic() + seconds
+        while True:
+            try:
+                self.connection = socket.create_connection(("127.0.0.1", port), timeout=10)
+                break
+            except OSError:
+                if time.monotonic() >= deadline:
+                    raise
+                time.sleep(0.1)
+        self.pending = b""
+        self.request("?")  # the stop reason; the stub answers once it holds the CPU
+
+    def _send(self, data):
+        packet = data.encode()
+        self.connection.sendall(b"$%s#%02x" % (packet, sum(packet) & 0xFF))
+
+    def _reply(self):
+        """The next packet's contents, acknowledged."""
+        while True:
+            while b"#" not in self.pending or len(self.pending) < self.pending.index(b"#") + 3:
+                chunk = self.connection.recv(4096)
+                if not chunk:
+                    raise ConnectionError("the GDB stub closed the connection")
+                self.pending += chunk
+            start = self.pending.find(b"$")
+            end = self.pending.index(b"#")
+            if start < 0 or start > end:
+                self.pending = self.pending[end + 3:]
+                continue
+            body = self.pending[start + 1:end]
+            self.pending = self.pending[end + 3:]
+            self.connection.sendall(b"+")
+            return body.decode()
+
+    def request(self, data):
+        self._send(data)
+        return self._reply()
+
+    def go(self):
+        self._send("c")  # answered only when the CPU stops
+
+    def stop(self):
+        self.connection.sendall(b"\x03")
+        return self._reply()
+
+    def pc(self):
+        registers = self.request("g")
+        return int.from_bytes(bytes.fromhex(registers[15 * 8:16 * 8]), "little")
+
+    def read(self, address, size):
+        return bytes.fromhex(self.request(f"m{address:x},{size:x}"))
+
+    def word(self, address, size=4):
+        return int.from_bytes(self.read(address, size), "little")
+
+    def close(self):
+        self.connection.close()

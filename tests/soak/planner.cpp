@@ -97,8 +97,19 @@ bool Planner::finished(std::uint64_t framesCompleted) const {
 }
 
 void Planner::plan(std::uint64_t frame) {
-    if (frame > script_.frames())
-        append("wait " + std::to_string(frame - script_.frames()));
+    if (frame > script_.frames()) {
+        std::uint64_t unread = frame - script_.frames();
+        // Frames the game did not read: after a game, the found-kitten animation. Start pressed
+        // and let go inside them must change nothing.
+        if (waitingForStart_ && gamesCompleted_ > 0 && unread > 2 && below(2) == 0) {
+            std::uint64_t before = below(unread - 2);
+            std::uint64_t held = 1 + below(unread - 1 - before);
+            append("wait " + std::to_string(before) + " hold start " + std::to_string(held) +
+                   " wait " + std::to_string(unread - before - held));
+        } else {
+            append("wait " + std::to_string(unread));
+        }
+    }
     if (waitingForStart_) {
         planStart();
         return;

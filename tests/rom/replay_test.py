@@ -1,0 +1,263 @@
+#!/usr/bin/env python3
+"""Whole games nobody timed by hand, played by the replay ROM in DeSmuME and by the runner.
+
+soak-script plays chains of random games on the host model (walks, bumps, held keys,
+diagonals, cancelling keys, Start during the found-kitten animation, game after game) and
+writes them down as recordings; each gets a tail of steps and bumps in the next game, so its
+last frame depends on every key. rom-recording writes a recording into the replay build's
+ARM9 image, ndspack packs it, and DeSmuME plays it with one emulator setting. Through the
+emulator's GDB stub the test waits until the DS has counted the recording's frames and more,
+holds the ARM9, and requires both screens to equal the runner's last frame at 5 bits a channel.
+
+Should the DS stop getting there, the stub tells which side stands: the DS's frame count, its
+program counter (named by function) and VCOUNT, read twice, say whether the game is stuck in
+a loop with the frames going on, or the frames themselves stopped. A picture that differs is
+compared with the upper screen's bitmap in the DS's own video memory, to tell a frame the
+emulator did not redraw from one the game drew differently.
+
+    replay_test.py --setting NAME --tools DIR ... --out DIR   (see --help)
+"""
+import argparse
+import bisect
+import concurrent.futures
+import pathlib
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import desmume_session as ds
+
+# DeSmuME's GDB stub cannot hold the ARM9 while the JIT runs it: that setting is checked by
+# its pictures alone. Its GTK frontend's own default is the interpreter.
+SETTINGS = {
+    "jit": ["--cpu-mode=1"],
+    "interpreter": ["--cpu-mode=0"],
+    "rigorous-timing": ["--rigorous-timing=1"],
+    "lite": ["--console-type=lite"],
+    "dsi": ["--console-type=dsi"],
+}
+RECORDINGS = 5
+SETTLE_FRAMES = 10  # past the recording's end, with no key down: the picture no longer moves
+STANDING_SECONDS = 10
+POLL_SECONDS = 0.5  # no new frame for this long: the DS stands
+DEADLINE_SECONDS = 120
+# The tails: keys in the game after the last one the soak played, chosen by seed.
+TAIL_TOKENS = ["right", "left", "up", "down", "up+left", "down+right", "left+right", "wait 3",
+               "hold down 9", "hold up+right 17", "a+b", "right*3", "down*2", "start"]
+
+ARM9_ADDRESS, ARM7_ADDRESS = "0x02000000", "0x037F8000"
+VCOUNT, BG3_CR = 0x04000006, 0x0400000E
+MAIN_BG_VRAM = 0x06000000
+
+
+def run(arguments, what):
+    result = subprocess.run([str(a) for a in arguments], capture_output=True, text=True,
+                            timeout=300)
+    if result.returncode != 0:
+        ds.fail_setup(f"{what} failed: {result.stderr.strip()}")
+    return result.stdout
+
+
+def clock_for(seed):
+    return f"{(seed * 7) % 24:02}:{(seed * 13) % 60:02}:{(seed * 29) % 60:02}"
+
+
+class Recording:
+    """A generated recording: its keys, clock, frames, ROM and the runner's last frame."""
+
+    def __init__(self, args, seed, work):
+        self.name = f"recording-{seed}"
+        self.clock = clock_for(seed)
+        games = 2 + seed % 2
+        soak = work / f"{self.name}.soak"
+        run([args.soak_script, "--seed", seed, "--games", games, "--clock", self.clock,
+             "--script", soak], "soak-script")
+        pick = random.Random(seed)
+        tail = " ".join(pick.choice(TAIL_TOKENS) for _ in range(12)) + " wait 30"
+        self.path = args.out / f"{self.name}.keys"
+        self.path.write_text(f"# {games} games from soak-script --seed {seed}, "
+                             f"clock {self.clock}, then a tail in the next game\n"
+                             + soak.read_text() + "\n# the tail\n" + tail + "\n")
+        keys = ["--clock", self.clock, "--keys", f"@{self.path}"]
+        image = work / f"{self.name}.arm9.bin"
+        summary = run([args.rom_recording, args.ds_build / "arm9_replay.bin", image, *keys],
+                      "rom-recording")
+        self.frames = int(summary.split()[2])
+        self.rom = work / f"{self.name}.nds"
+        run([args.ndspack, "--arm9", image, "--arm9-address", ARM9_ADDRESS,
+             "--arm7", args.ds_build / "arm7.bin", "--arm7-address", ARM7_ADDRESS,
+             "--icon", args.icon, "--output", self.rom], "ndspack")
+        host_png = work / f"{self.name}-host.png"
+        run([args.headless, *keys, "--frames", SETTLE_FRAMES, "--png", host_png], "the runner")
+        self.expected = ds.png_to_rgb(host_png)
+
+
+class Symbols:
+    """The replay program's functions and variables by address, from its ELF."""
+
+    def __init__(self, elf):
+        nm = shutil.which("arm-none-eabi-nm")
+        listing = run([nm, "--defined-only", "--numeric-sort", "--demangle", elf], "nm")
+        self.functions, self.addresses = [], {}
+        for line in listing.splitlines():
+            address, kind, name = line.split(" ", 2)
+            self.addresses[name] = int(address, 16)
+            if kind in "tT":
+                self.functions.append((int(address, 16), name))
+        self.starts = [address for address, _ in self.functions]
+
+    def function_at(self, pc):
+        index = bisect.bisect_right(self.starts, pc) - 1
+        return self.functions[index][1] if index >= 0 else "?"
+
+
+def where(stub, symbols):
+    """The held ARM9: (frames counted, PC, VCOUNT)."""
+    return (stub.word(symbols.addresses["vblanksCounted"]), stub.pc(), stub.word(VCOUNT, 2))
+
+
+def describe(state, symbols):
+    frames, pc, line = state
+    return f"frame {frames}, PC {pc:#x} in {symbols.function_at(pc)}, VCOUNT {line}"
+
+
+def upper_screen_in_memory(stub):
+    """The main engine's shown bitmap as 8-bit RGB rows (5 bits a channel, shifted up)."""
+    base = MAIN_BG_VRAM + ((stub.word(BG3_CR, 2) >> 8) & 0x1F) * 0x4000
+    rgb = bytearray()
+    for row in range(192):
+        line = stub.read(base + row * 512, 512)
+        for x in range(256):
+            colour = line[2 * x] | line[2 * x + 1] << 8
+            rgb += bytes(((colour >> shift) & 0x1F) << 3 for shift in (0, 5, 10))
+    return bytes(rgb)
+
+
+def passed(args, recording, began):
+    print(f"PASS {args.setting} {recording.name}: {recording.frames} frames, "
+          f"{recording.frames / (time.monotonic() - began):.0f} frames/s")
+
+
+def keep_pictures(args, recording, shot):
+    stem = args.out / f"{recording.name}"
+    ds.write_png(f"{stem}-emulator.png", shot)
+    ds.write_png(f"{stem}-host.png", recording.expected)
+    ds.write_png(f"{stem}-diff.png", ds.diff_image(shot, recording.expected))
+    return stem
+
+
+def play_unheld(args, recording, processes, work):
+    """Without the stub: the last frame must appear in the window by the deadline."""
+    emulator = ds.Emulator(processes, recording.rom, work, SETTINGS[args.setting])
+    began = time.monotonic()
+    shot, matched = emulator.wait_for(recording.expected, DEADLINE_SECONDS)
+    if matched:
+        passed(args, recording, began)
+        return None
+    if shot is None:
+        return "no picture from the emulator"
+    stem = keep_pictures(args, recording, shot)
+    return (f"{ds.count_differences(shot, recording.expected)} pixels differ at 5 bits after "
+            f"{DEADLINE_SECONDS} s; see {stem}-*.png")
+
+
+def play(args, recording, symbols):
+    """Plays one recording; returns None when the last frame matches, else what went wrong."""
+    processes = ds.Processes()
+    with tempfile.TemporaryDirectory(prefix="zq-replay-") as temporary:
+        work = pathlib.Path(temporary)
+        try:
+            if args.setting == "jit":
+                return play_unheld(args, recording, processes, work)
+            port = ds.free_port()
+            emulator = ds.Emulator(processes, recording.rom, work,
+                                   [f"--arm9gdb={port}", *SETTINGS[args.setting]])
+            stub = ds.GdbStub(port)
+            stub.go()
+            began = time.monotonic()
+            last_frames, last_change = -1, began
+            while True:
+                time.sleep(POLL_SECONDS)
+                if not emulator.alive():
+                    return "the emulator exited"
+                stub.stop()
+                state = where(stub, symbols)
+                if state[0] >= recording.frames + SETTLE_FRAMES:
+                    break
+                now = time.monotonic()
+                if state[0] != last_frames:
+                    last_frames, last_change = state[0], now
+                elif now - last_change > STANDING_SECONDS:
+                    stub.go()
+                    time.sleep(0.5)
+                    stub.stop()
+                    later = where(stub, symbols)
+                    kind = ("the DS runs but counts no vertical blank (VCOUNT moves): the game "
+                            "waits with interrupts lost" if later[1:] != state[1:] else
+                            "nothing moves, not even VCOUNT: the emulator has stopped the DS")
+                    return (f"no new frame for {STANDING_SECONDS} s: {kind}; "
+                            f"{describe(state, symbols)}, then {describe(later, symbols)}")
+                if now - began > DEADLINE_SECONDS:
+                    return f"not done after {DEADLINE_SECONDS} s: {describe(state, symbols)}"
+                stub.go()
+            # The ARM9 is held past the end; the window shows its last frame once drawn.
+            shot, matched = emulator.wait_for(recording.expected, 5)
+            if matched:
+                passed(args, recording, began)
+                return None
+            if shot is None:
+                return "no picture from the emulator"
+            stem = keep_pictures(args, recording, shot)
+            upper = len(recording.expected) // 2
+            in_memory = upper_screen_in_memory(stub)
+            drawn = ("the DS's memory holds the runner's upper screen: the emulator did not "
+                     "show it" if ds.count_differences(in_memory, recording.expected[:upper]) == 0
+                     else "the DS drew another upper screen")
+            return (f"{ds.count_differences(shot, recording.expected)} pixels differ at 5 bits "
+                    f"at {describe(where(stub, symbols), symbols)} ({drawn}); see {stem}-*.png")
+        finally:
+            processes.end_all()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--setting", required=True, choices=SETTINGS)
+    parser.add_argument("--soak-script", required=True)
+    parser.add_argument("--rom-recording", required=True)
+    parser.add_argument("--ndspack", required=True)
+    parser.add_argument("--ds-build", required=True, type=pathlib.Path,
+                        help="the DS build: arm9_replay.bin, arm9_replay.elf, arm7.bin")
+    parser.add_argument("--icon", required=True)
+    parser.add_argument("--headless", required=True)
+    parser.add_argument("--out", required=True, type=pathlib.Path)
+    parser.add_argument("--recordings", type=int, default=RECORDINGS)
+    parser.add_argument("--jobs", type=int, default=1)
+    args = parser.parse_args()
+
+    missing = ds.missing_tools() + [tool for tool in ["arm-none-eabi-nm"] if not shutil.which(tool)]
+    if missing:
+        ds.fail_setup(f"missing {', '.join(missing)} (see scripts/packages-test.txt)")
+    args.out.mkdir(parents=True, exist_ok=True)
+    for old in args.out.glob("recording-*"):
+        old.unlink()
+    symbols = Symbols(args.ds_build / "arm9_replay.elf")
+
+    with tempfile.TemporaryDirectory(prefix="zq-recordings-") as temporary:
+        work = pathlib.Path(temporary)
+        recordings = [Recording(args, seed, work) for seed in range(1, args.recordings + 1)]
+        with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+            outcomes = list(pool.map(lambda r: play(args, r, symbols), recordings))
+    failed = 0
+    for recording, outcome in zip(recordings, outcomes):
+        if outcome is not None:
+            failed += 1
+            print(f"FAIL {args.setting} {recording.name} ({recording.path}): {outcome}")
+    print(f"{len(recordings) - failed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
