@@ -18,3 +18,20 @@ function(add_indexed_picture target png prefix width height)
         VERBATIM)
     target_sources(${target} PRIVATE "${generated}")
 endfunction()
+
+# add_icon_rgba(TARGET PNG PREFIX)
+# Adds PREFIX_rgba, the ROM icon's 32 x 32 pixels as RGBA (palette entry 0 transparent), to
+# TARGET's sources. tools/icon_images.py also draws the page's favicon from the same PNG.
+function(add_icon_rgba target png prefix)
+    set(converter "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../tools/icon_images.py")
+    set(reader "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../tools/indexed_png_to_cpp.py")
+    get_filename_component(picture "${png}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    set(generated "${CMAKE_CURRENT_BINARY_DIR}/${prefix}.cpp")
+    add_custom_command(
+        OUTPUT "${generated}"
+        COMMAND "${Python3_EXECUTABLE}" "${converter}" cpp "${picture}" "${generated}" "${prefix}"
+        DEPENDS "${picture}" "${converter}" "${reader}"
+        COMMENT "Converting ${png} into ${prefix}_rgba"
+        VERBATIM)
+    target_sources(${target} PRIVATE "${generated}")
+endfunction()

@@ -1,15 +1,24 @@
-// Where the two screens go in a window of a given size: one above the other with a black gap,
-// scaled by the largest whole factor that fits and centred, as every frontend draws them.
+// Where the two screens go in a window of a given size: one above the other with a gap, scaled
+// by the largest whole factor that fits and centred, as every frontend draws them; optionally a
+// line of help below them. And the size a new window opens at on a given display.
 #pragma once
+
+#include <cstdint>
+#include <optional>
 
 #include "host_model.h"
 
 namespace frontend {
 
-// Black DS pixels between the upper and the lower screen, as on the console.
+// DS pixels between the upper and the lower screen, as on the console.
 inline constexpr int screenGap = 8;
 inline constexpr int pictureWidth = host::screenWidth;
 inline constexpr int pictureHeight = 2 * host::screenHeight + screenGap;
+// The gap's colour, 0xRRGGBB, in the window and on the page alike: a dark grey, so that the
+// two screens stand apart even where both are black, as on the title screen.
+inline constexpr std::uint32_t gapColour = 0x2C2C34;
+// The help line under the screens, in DS pixels: two rows of the 8-pixel font and a margin.
+inline constexpr int hintHeight = 20;
 
 struct Size {
     int width = 0;
@@ -30,15 +39,30 @@ struct ScreenLayout {
     Rect picture; // both screens and the gap
     Rect upper;
     Rect lower;
+    Rect hint = {}; // the help line under the picture; empty when there is none
     bool operator==(const ScreenLayout&) const = default;
 };
 
-// The window that shows the picture at a scale with no border.
-Size windowSizeForScale(int scale);
-// The largest whole scale whose picture fits; 1 when even that does not fit.
-int scaleForWindow(Size window);
-// The screens' rectangles in the window. A window too small for scale 1 shows the middle of
-// the picture at scale 1, cropped evenly on each side.
-ScreenLayout layoutForWindow(Size window);
+// The window that shows the picture, and the help line if asked, at a scale with no border.
+Size windowSizeForScale(int scale, bool hint = false);
+// The largest whole scale whose picture (and help line) fits; 1 when even that does not fit.
+int scaleForWindow(Size window, bool hint = false);
+// The screens' rectangles in the window, picture and help line centred together. A window too
+// small for scale 1 shows the middle of them at scale 1, cropped evenly on each side.
+ScreenLayout layoutForWindow(Size window, bool hint = false);
+
+struct ScaleChoice {
+    int scale = 1;
+    bool lowered = false; // the scale asked for did not fit
+};
+
+// The scale a new window opens at on a display whose usable area (without panels and docks)
+// is `usable` in window coordinates, each of them `pixelsPerPoint` real pixels across (2 on a
+// high-DPI display that scales windows, else 1). The scale counts real pixels. With none asked
+// for, the largest whose window fits with room to spare (a tenth of each side, for the title
+// bar and borders); one asked for that does not fit that way is lowered to it.
+ScaleChoice chooseScale(Size usable, int pixelsPerPoint, std::optional<int> asked, bool hint);
+// The window's size in window coordinates for a scale in real pixels.
+Size windowPointsForScale(int scale, int pixelsPerPoint, bool hint);
 
 } // namespace frontend

@@ -5,6 +5,7 @@
 
 #include "game_session.h"
 #include "screenshot.h"
+#include "user_folders.h"
 
 namespace desktop {
 
@@ -66,11 +67,24 @@ void FrameLoop::takeKey(const SDL_KeyboardEvent& key, const host::Screens& scree
             window_.toggleFullscreen();
         return;
     }
+    if (code == SDLK_F1) {
+        if (!key.repeat)
+            window_.toggleKeyList();
+        return;
+    }
+    if (code == SDLK_h && (key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) == 0) {
+        if (!key.repeat) {
+            window_.showHint(!window_.hintShown());
+            if (hintChanged_)
+                hintChanged_(window_.hintShown());
+        }
+        return;
+    }
     if (code == SDLK_F12) {
         if (key.repeat)
             return;
         std::string error;
-        if (std::optional<std::string> path = saveScreenshot(screens, error))
+        if (std::optional<std::string> path = saveScreenshot(screens, picturesFolder(), error))
             std::printf("%s\n", path->c_str());
         else
             std::fprintf(stderr, "zovrantequimbles: %s\n", error.c_str());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 #include "frame_pacer.h"
@@ -17,6 +18,10 @@ class FrameLoop {
     FrameLoop(GameWindow& window, Input& input) : window_(window), input_(input) {}
     // Prints to stderr how long after `since` the first frame was on screen.
     void reportFirstFrame(std::chrono::steady_clock::time_point since) { reportSince_ = since; }
+    // Called when the player hides or shows the help line.
+    void onHintChanged(std::function<void(bool shown)> changed) {
+        hintChanged_ = std::move(changed);
+    }
     void onFrame(const host::Screens& screens);
 
   private:
@@ -28,6 +33,7 @@ class FrameLoop {
     frontend::FramePacer pacer_{host::framesPerSecond};
     bool presentedOnce_ = false;
     std::optional<std::chrono::steady_clock::time_point> reportSince_;
+    std::function<void(bool)> hintChanged_;
 };
 
 } // namespace desktop

@@ -1,16 +1,29 @@
 #include "game_window.h"
 
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 #include <algorithm>
 #include <cstring>
 
 #include "ds_colour.h"
+#include "help_text.h"
 #include "options.h"
 #include "renderer_choice.h"
 #include "screen_layout.h"
 
+alignas(4) extern const unsigned char window_icon_rgba[];
+
 namespace desktop {
 
 namespace {
+
+constexpr std::uint32_t helpColour = 0x9A9AA8;
+constexpr std::uint32_t listBackground = 0x101014;
+constexpr std::uint32_t listColour = 0xC8C8D0;
+constexpr std::uint32_t listTitleColour = 0xFFFFFF;
+constexpr int listLineHeight = 10; // DS pixels: the 8-pixel font and a space
 
 SDL_Rect toSdl(const frontend::Rect& rect) {
     return {rect.x, rect.y, rect.width, rect.height};
@@ -25,10 +38,35 @@ int textureScaleFor(int scale) {
     return 1;
 }
 
+// The display under the mouse pointer, where the user is looking; else the first.
+int displayInUse() {
+    int x = 0;
+    int y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    SDL_Point pointer{x, y};
+    for (int index = 0; index < SDL_GetNumVideoDisplays(); ++index) {
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(index, &bounds) == 0 && SDL_PointInRect(&pointer, &bounds))
+            return index;
+    }
+    return 0;
+}
+
+void setIcon(SDL_Window* window) {
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<unsigned char*>(window_icon_rgba), 32, 32, 32, 32 * 4, SDL_PIXELFORMAT_RGBA32);
+    if (icon == nullptr)
+        return;
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
 } // namespace
 
-std::optional<GameWindow> GameWindow::open(int scale, bool fullscreen, std::string& error) {
+std::optional<GameWindow> GameWindow::open(const WindowRequest& request, std::string& error,
+                                           std::string& notice) {
     GameWindow made;
+    made.hintShown_ = request.hint;
     made.rgbOf_.resize(1 << 15);
     for (unsigned pixel = 0; pixel < made.rgbOf_.size(); ++pixel) {
         frontend::Rgb rgb = frontend::rgbOf(std::uint16_t(pixel));
@@ -36,16 +74,19 @@ std::optional<GameWindow> GameWindow::open(int scale, bool fullscreen, std::stri
             std::uint32_t(rgb.red) << 16 | std::uint32_t(rgb.green) << 8 | rgb.blue;
     }
 
-    frontend::Size size = frontend::windowSizeForScale(scale);
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (fullscreen)
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    made.window_.reset(SDL_CreateWindow("zovrantequimbles", SDL_WINDOWPOS_CENTERED,
-                                        SDL_WINDOWPOS_CENTERED, size.width, size.height, flags));
+    // Made hidden at scale 1: its real pixels per window coordinate are known only once it
+    // exists; then sized for the display and shown.
+    int display = displayInUse();
+    frontend::Size first = frontend::windowSizeForScale(1, request.hint);
+    made.window_.reset(
+        SDL_CreateWindow("zovrantequimbles", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                         SDL_WINDOWPOS_CENTERED_DISPLAY(display), first.width, first.height,
+                         SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!made.window_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return std::nullopt;
     }
+    setIcon(made.window_.get());
     SDL_SetWindowMinimumSize(made.window_.get(), frontend::pictureWidth, frontend::pictureHeight);
     // No vsync: the frame pacer sleeps to the DS's own rate, and a present that waits for the
     // display would spin in some drivers and beat against 60 Hz in all of them.
@@ -54,9 +95,26 @@ std::optional<GameWindow> GameWindow::open(int scale, bool fullscreen, std::stri
         error = std::string("cannot draw in the window: ") + SDL_GetError();
         return std::nullopt;
     }
-    SDL_RendererInfo info{};
-    made.software_ = SDL_GetRendererInfo(made.renderer_.get(), &info) == 0 &&
-                     (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+
+    int pixelsPerPoint = std::max(1, made.outputSize().width / first.width);
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+        SDL_GetDisplayBounds(display, &usable);
+    frontend::ScaleChoice choice =
+        frontend::chooseScale({usable.w, usable.h}, pixelsPerPoint, request.scale, request.hint);
+    if (choice.lowered)
+        notice = "scale " + std::to_string(*request.scale) + " does not fit the display (" +
+                 std::to_string(usable.w * pixelsPerPoint) + "x" +
+                 std::to_string(usable.h * pixelsPerPoint) + " usable): using " +
+                 std::to_string(choice.scale);
+    frontend::Size size =
+        frontend::windowPointsForScale(choice.scale, pixelsPerPoint, request.hint);
+    SDL_SetWindowSize(made.window_.get(), size.width, size.height);
+    SDL_SetWindowPosition(made.window_.get(), usable.x + (usable.w - size.width) / 2,
+                          usable.y + (usable.h - size.height) / 2);
+    SDL_ShowWindow(made.window_.get());
+    if (request.fullscreen)
+        made.toggleFullscreen();
     return made;
 }
 
@@ -64,6 +122,13 @@ std::string GameWindow::rendererName() const {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_.get(), &info);
     return info.name != nullptr ? info.name : "";
+}
+
+frontend::Size GameWindow::outputSize() const {
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(renderer_.get(), &width, &height);
+    return {width, height};
 }
 
 void GameWindow::windowChanged() {
@@ -77,9 +142,37 @@ void GameWindow::forgetTexture() {
     drawn_.reset();
 }
 
-bool GameWindow::makeTexture(int scale) {
+void GameWindow::setHelp(std::vector<std::string> hint, std::vector<std::string> keyList) {
+    hint_ = std::move(hint);
+    keyList_ = std::move(keyList);
+    drawn_.reset();
+}
+
+void GameWindow::showHint(bool shown) {
+    if (shown == hintShown_)
+        return;
+    hintShown_ = shown;
+    // A window fitted to its picture grows or shrinks by the line, so the scale stays.
+    if (!fullscreen_ && shownScale_ > 0) {
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(window_.get(), &width, &height);
+        frontend::Size output = outputSize();
+        int pixelsPerPoint = std::max(1, width > 0 ? output.width / width : 1);
+        int line = (frontend::hintHeight * shownScale_ + pixelsPerPoint - 1) / pixelsPerPoint;
+        SDL_SetWindowSize(window_.get(), width, std::max(1, height + (shown ? line : -line)));
+    }
+    drawn_.reset();
+}
+
+void GameWindow::toggleKeyList() {
+    keyListShown_ = !keyListShown_;
+    drawn_.reset();
+}
+
+bool GameWindow::makeTexture(int scale, bool hint) {
     forgetTexture();
-    frontend::Size size = frontend::windowSizeForScale(scale);
+    frontend::Size size = frontend::windowSizeForScale(scale, hint);
     // No alpha channel, so drawing it is a plain copy, in the format most displays use.
     texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888,
                                      SDL_TEXTUREACCESS_STREAMING, size.width, size.height));
@@ -87,6 +180,7 @@ bool GameWindow::makeTexture(int scale) {
         return false;
     SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);
     textureScale_ = scale;
+    textureHint_ = hint;
     row_.assign(std::size_t(size.width), 0);
     return true;
 }
@@ -112,56 +206,140 @@ void GameWindow::draw(const host::Screens& screens) {
             for (int copy = 0; copy < scale; ++copy)
                 std::memcpy(line(y++), row_.data(), rowBytes);
         }
-        for (int gap = 0; picture == &screens.upper && gap < frontend::screenGap * scale; ++gap)
-            std::memset(line(y++), 0, rowBytes);
+        if (picture == &screens.upper) {
+            std::fill(row_.begin(), row_.end(), frontend::gapColour);
+            for (int gap = 0; gap < frontend::screenGap * scale; ++gap)
+                std::memcpy(line(y++), row_.data(), rowBytes);
+        }
     }
+    drawHelp(static_cast<std::uint32_t*>(pixels), pitch / int(sizeof(std::uint32_t)));
     SDL_UnlockTexture(texture_.get());
     if (!drawn_)
         drawn_ = std::make_unique<host::Screens>();
     *drawn_ = screens;
 }
 
+void GameWindow::drawHelp(std::uint32_t* pixels, int pitch) {
+    const int scale = textureScale_;
+    const int width = frontend::pictureWidth * scale;
+    if (keyListShown_) {
+        for (int y = 0; y < frontend::pictureHeight * scale; ++y)
+            std::fill_n(pixels + std::size_t(y) * std::size_t(pitch), width, listBackground);
+        int y = 4 * scale;
+        for (std::size_t index = 0; index < keyList_.size(); ++index) {
+            if (y + 8 * scale > frontend::pictureHeight * scale)
+                break;
+            drawText(pixels, pitch, 0, y, scale, keyList_[index],
+                     index == 0 ? listTitleColour : listColour);
+            y += listLineHeight * scale;
+        }
+    }
+    if (!textureHint_)
+        return;
+    int top = frontend::pictureHeight * scale;
+    for (int y = top; y < top + frontend::hintHeight * scale; ++y)
+        std::fill_n(pixels + std::size_t(y) * std::size_t(pitch), width, 0);
+    int y = top + 2 * scale;
+    for (const std::string& text : hint_) {
+        int left = (helpColumns - int(std::min<std::size_t>(text.size(), helpColumns))) * 4;
+        drawText(pixels, pitch, left * scale, y, scale, text, helpColour);
+        y += 9 * scale;
+    }
+}
+
 void GameWindow::present(const host::Screens& screens) {
-    int width = 0;
-    int height = 0;
-    SDL_GetRendererOutputSize(renderer_.get(), &width, &height);
-    frontend::ScreenLayout layout = frontend::layoutForWindow({width, height});
+    frontend::Size size = outputSize();
+    frontend::ScreenLayout layout = frontend::layoutForWindow(size, hintShown_);
     int scale = textureScaleFor(layout.scale);
-    if (scale != textureScale_ && !makeTexture(scale))
+    shownScale_ = layout.scale;
+    if ((scale != textureScale_ || hintShown_ != textureHint_) && !makeTexture(scale, hintShown_))
         return;
     bool changed = !drawn_ || std::memcmp(&screens, drawn_.get(), sizeof screens) != 0;
+    // The window keeps what was presented last: the same frame again is neither drawn nor
+    // presented, until the system asks for a repaint (an expose, a resize).
+    if (!changed && windowHoldsPicture_ && size == windowSize_)
+        return;
     if (changed)
         draw(screens);
-    // SDL's software renderer draws straight into the window's own image, which keeps what
-    // was drawn: a frame like the last is presented as it stands, without copying it again.
-    frontend::Size size{width, height};
-    if (software_ && windowHoldsPicture_ && !changed && size == windowSize_) {
-        SDL_RenderPresent(renderer_.get());
-        return;
-    }
-    windowHoldsPicture_ = software_;
+    windowHoldsPicture_ = true;
     windowSize_ = size;
 
     // Black only where the picture is not, rather than a clear of the whole window first.
-    const frontend::Rect& picture = layout.picture;
+    frontend::Rect content = layout.picture;
+    if (hintShown_)
+        content.height += layout.hint.height;
     SDL_Rect borders[] = {
-        {0, 0, width, picture.y},
-        {0, picture.y + picture.height, width, height - picture.y - picture.height},
-        {0, picture.y, picture.x, picture.height},
-        {picture.x + picture.width, picture.y, width - picture.x - picture.width, picture.height},
+        {0, 0, size.width, content.y},
+        {0, content.y + content.height, size.width, size.height - content.y - content.height},
+        {0, content.y, content.x, content.height},
+        {content.x + content.width, content.y, size.width - content.x - content.width,
+         content.height},
     };
     SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
     for (const SDL_Rect& border : borders)
         if (border.w > 0 && border.h > 0)
             SDL_RenderFillRect(renderer_.get(), &border);
-    SDL_Rect target = toSdl(picture);
+    SDL_Rect target = toSdl(content);
     SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &target);
     SDL_RenderPresent(renderer_.get());
 }
 
+// A window manager on X11 says so on the root window; Wayland and the rest always have one.
+bool GameWindow::hasWindowManager() const {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window_.get(), &info) || info.subsystem != SDL_SYSWM_X11)
+        return true;
+    Display* display = info.info.x11.display;
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* value = nullptr;
+    bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                    XA_WINDOW, &type, &format, &count, &after, &value) == Success &&
+                 type == XA_WINDOW && count == 1;
+    if (value != nullptr)
+        XFree(value);
+    return found;
+}
+
 void GameWindow::toggleFullscreen() {
-    bool fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_.get(), fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_Window* window = window_.get();
+    windowChanged();
+    if (fullscreen_) {
+        fullscreen_ = false;
+        if (fullscreenByHand_) {
+            fullscreenByHand_ = false;
+            SDL_SetWindowBordered(window, SDL_TRUE);
+            SDL_SetWindowSize(window, windowed_.w, windowed_.h);
+            SDL_SetWindowPosition(window, windowed_.x, windowed_.y);
+        } else {
+            SDL_SetWindowFullscreen(window, 0);
+        }
+        return;
+    }
+    fullscreen_ = true;
+    if (hasWindowManager()) {
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    // With no window manager nobody acts on a request for fullscreen: the window covers its
+    // display itself, and goes back where it was after.
+    fullscreenByHand_ = true;
+    SDL_GetWindowPosition(window, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window, &windowed_.w, &windowed_.h);
+    SDL_Rect bounds{};
+    int display = SDL_GetWindowDisplayIndex(window);
+    if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0)
+        return;
+    SDL_SetWindowBordered(window, SDL_FALSE);
+    SDL_SetWindowPosition(window, bounds.x, bounds.y);
+    SDL_SetWindowSize(window, bounds.w, bounds.h);
+    SDL_RaiseWindow(window);
 }
 
 } // namespace desktop

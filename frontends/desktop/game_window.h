@@ -1,4 +1,5 @@
-// The window and what is drawn in it: both screens, scaled by whole factors, on black.
+// The window and what is drawn in it: both screens, scaled by whole factors, with a dark gap
+// between them and the help line under them, on black; F1's key list over them.
 #pragma once
 
 #include <cstdint>
@@ -13,36 +14,62 @@
 
 namespace desktop {
 
+struct WindowRequest {
+    std::optional<int> scale; // in real pixels; none: the largest that fits the display
+    bool fullscreen = false;
+    bool hint = true; // the help line under the screens
+};
+
 class GameWindow {
   public:
-    // nullopt with SDL's reason if the window could not be made.
-    static std::optional<GameWindow> open(int scale, bool fullscreen, std::string& error);
+    // nullopt with SDL's reason if the window could not be made. A scale too large for the
+    // display is lowered, with a line for the user in `notice`.
+    static std::optional<GameWindow> open(const WindowRequest& request, std::string& error,
+                                          std::string& notice);
 
-    // Shows a frame. Drawing in the texture is only done when the picture or the scale changed.
+    // Shows a frame: only when it differs from the one on screen, or the window needs a
+    // repaint; an unchanged frame costs nothing.
     void present(const host::Screens& screens);
     void toggleFullscreen();
+    bool fullscreen() const { return fullscreen_; }
     // The renderer lost its textures (a driver reset): draw the texture anew.
     void forgetTexture();
     // The window was shown, exposed, resized or the like: draw it whole at the next frame.
     void windowChanged();
+    void setHelp(std::vector<std::string> hint, std::vector<std::string> keyList);
+    void showHint(bool shown);
+    bool hintShown() const { return hintShown_; }
+    void toggleKeyList();
+    bool keyListShown() const { return keyListShown_; }
     // The renderer SDL chose, for the record.
     std::string rendererName() const;
 
   private:
     GameWindow() = default;
-    bool makeTexture(int scale);
+    bool makeTexture(int scale, bool hint);
     void draw(const host::Screens& screens);
+    void drawHelp(std::uint32_t* pixels, int pitch);
+    bool hasWindowManager() const;
+    frontend::Size outputSize() const;
 
     WindowHandle window_;
     RendererHandle renderer_;
-    TextureHandle texture_; // the whole picture, gap included, at textureScale_
+    TextureHandle texture_; // picture, gap and help line, at textureScale_
     int textureScale_ = 0;
+    int shownScale_ = 0; // the picture's scale in the window, in real pixels
+    bool textureHint_ = false;
     std::unique_ptr<host::Screens> drawn_; // what the texture shows; none when out of date
     std::vector<std::uint32_t> rgbOf_;     // BGR555 to XRGB8888
     std::vector<std::uint32_t> row_;       // one scaled line
-    bool software_ = false;                // SDL's software renderer
-    bool windowHoldsPicture_ = false;      // software only: the window shows drawn_ as laid out
+    bool windowHoldsPicture_ = false;      // the window shows drawn_ as laid out
     frontend::Size windowSize_;            // the size it was drawn for
+    std::vector<std::string> hint_;
+    std::vector<std::string> keyList_;
+    bool hintShown_ = true;
+    bool keyListShown_ = false;
+    bool fullscreen_ = false;
+    bool fullscreenByHand_ = false; // no window manager: the window itself covers the display
+    SDL_Rect windowed_{};           // where it was before fullscreen by hand
 };
 
 } // namespace desktop

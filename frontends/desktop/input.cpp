@@ -12,32 +12,8 @@ constexpr int stickDeadZone = 8000;
 } // namespace
 
 std::uint16_t keyForKeyboard(SDL_Keycode key) {
-    switch (key) {
-    case SDLK_UP:
-        return frontend::keyUp;
-    case SDLK_DOWN:
-        return frontend::keyDown;
-    case SDLK_LEFT:
-        return frontend::keyLeft;
-    case SDLK_RIGHT:
-        return frontend::keyRight;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-    case SDLK_SPACE:
-        return frontend::keyStart;
-    case SDLK_BACKSPACE:
-        return frontend::keySelect;
-    case SDLK_x:
-        return frontend::keyA;
-    case SDLK_z:
-        return frontend::keyB;
-    case SDLK_a:
-        return frontend::keyL;
-    case SDLK_s:
-        return frontend::keyR;
-    default:
-        return 0;
-    }
+    static const KeyBindings defaults = KeyBindings::defaults();
+    return defaults.dsKeysFor(key);
 }
 
 std::uint16_t keyForButton(Uint8 button) {
@@ -85,7 +61,7 @@ bool Input::handle(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         SDL_Keycode key = event.key.keysym.sym;
-        std::uint16_t dsKey = keyForKeyboard(key);
+        std::uint16_t dsKey = bindings_.dsKeysFor(key);
         if (dsKey == 0 || event.key.repeat)
             return true;
         if (event.type == SDL_KEYDOWN)

@@ -5,13 +5,15 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 
+#include "key_bindings.h"
 #include "key_latch.h"
 #include "sdl_handles.h"
 
 namespace desktop {
 
-// The DS key a keyboard key stands for; 0 for none.
+// The DS key a keyboard key stands for by default; 0 for none.
 std::uint16_t keyForKeyboard(SDL_Keycode key);
 // The DS key a gamepad button stands for; 0 for none.
 std::uint16_t keyForButton(Uint8 button);
@@ -25,6 +27,7 @@ class Input {
     // Forgets the keyboard, whose key-up events go to another window while unfocused.
     void releaseKeyboard();
     frontend::KeyLatch& latch() { return latch_; }
+    void setBindings(KeyBindings bindings) { bindings_ = std::move(bindings); }
 
   private:
     struct Gamepad {
@@ -38,6 +41,7 @@ class Input {
     std::map<SDL_Keycode, std::uint16_t> keysDown_;
     std::map<SDL_JoystickID, Gamepad> gamepads_;
     frontend::KeyLatch latch_;
+    KeyBindings bindings_ = KeyBindings::defaults();
 };
 
 } // namespace desktop

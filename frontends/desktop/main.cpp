@@ -13,11 +13,13 @@
 #include "frame_loop.h"
 #include "game_session.h"
 #include "game_window.h"
+#include "help_text.h"
 #include "input.h"
 #include "key_repeat.h"
 #include "message_text.h"
 #include "options.h"
 #include "sdl_handles.h"
+#include "settings.h"
 #include "standard_output.h"
 #include "version.h"
 
@@ -88,19 +90,43 @@ int run(int argc, char** argv) {
     // Without gamepad support the keyboard still plays.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 
+    // A bad settings file is said once; the defaults play, and the file is left as it is.
+    const std::string settingsPath = desktop::settingsPath();
+    desktop::LoadedSettings loaded = desktop::loadSettings(settingsPath);
+    if (!loaded.error.empty())
+        std::cerr << "zovrantequimbles: " << frontend::oneLine(loaded.error) << "\n";
+    desktop::Settings saved = loaded.settings;
+    bool repeatOn = options.repeat.value_or(saved.repeat);
+
     std::string error;
-    std::optional<desktop::GameWindow> window =
-        desktop::GameWindow::open(options.scale, options.fullscreen, error);
+    std::string notice;
+    std::optional<desktop::GameWindow> window = desktop::GameWindow::open(
+        {options.scale ? options.scale : saved.scale, options.fullscreen, saved.hint}, error,
+        notice);
     quiet.reset();
     if (!window) {
         std::cerr << "zovrantequimbles: " << frontend::oneLine(error)
                   << "; zovrantequimbles-headless runs the game without a window\n";
         return exitNoWindow;
     }
+    if (!notice.empty())
+        std::cerr << "zovrantequimbles: " << notice << "\n";
+    window->setHelp(desktop::hintLines(saved.bindings),
+                    desktop::keyListLines(saved.bindings, repeatOn));
 
     desktop::Input input;
-    frontend::KeyRepeat repeat(options.repeat);
+    input.setBindings(saved.bindings);
+    frontend::KeyRepeat repeat(repeatOn);
     desktop::FrameLoop loop(*window, input);
+    // Hiding or showing the help line is remembered, unless the file is one we could not read.
+    loop.onHintChanged([&](bool shown) {
+        if (!loaded.error.empty())
+            return;
+        saved.hint = shown;
+        std::string failure;
+        if (!desktop::saveSettings(settingsPath, saved, failure))
+            std::cerr << "zovrantequimbles: " << frontend::oneLine(failure) << "\n";
+    });
     if (wantFirstFrameReport())
         loop.reportFirstFrame(started);
     host::setKeySource(

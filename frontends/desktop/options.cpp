@@ -8,12 +8,17 @@ const char* const windowUsage =
     "usage: zovrantequimbles [options]\n"
     "Plays the game in a window.\n"
     "  --clock HH:MM:SS  time of day the clock shows at power-on (default: local time)\n"
-    "  --scale N         window size in multiples of the DS's pixels, 1 to 16 (default 2)\n"
+    "  --scale N         window size in multiples of the DS's pixels, 1 to 16 (default: the\n"
+    "                    largest that fits the display)\n"
     "  --fullscreen      start in fullscreen\n"
     "  --no-repeat       one step per press: holding a direction does not walk\n"
+    "  --repeat          holding a direction walks (the default)\n"
     "  --help, --version\n"
     "Keys: arrows move, Enter or Space is Start, X = A, Z = B, A = L, S = R,\n"
-    "Backspace = Select; F11 or Alt+Enter fullscreen, F12 screenshot, Esc quits.\n";
+    "Backspace = Select; F1 lists the keys, H hides the help line, F11 or Alt+Enter\n"
+    "fullscreen, F12 screenshot into the pictures folder, Esc quits. The keys, the repeat,\n"
+    "the help line and the scale are kept in $XDG_CONFIG_HOME/zovrantequimbles/settings.ini;\n"
+    "flags override it for one run.\n";
 
 namespace {
 
@@ -50,6 +55,8 @@ ParsedOptions parseWindowOptions(const std::vector<std::string>& arguments) {
             options.fullscreen = true;
         } else if (flag == "--no-repeat" && line.bare()) {
             options.repeat = false;
+        } else if (flag == "--repeat" && line.bare()) {
+            options.repeat = true;
         } else if (flag == "--clock") {
             std::string error;
             options.clock = frontend::clockOption(line.value(), error);

@@ -11,13 +11,13 @@ namespace desktop {
 
 inline constexpr int minScale = 1;
 inline constexpr int maxScale = 16;
-inline constexpr int defaultScale = 2;
 
 struct WindowOptions {
     std::optional<host::ClockTime> clock; // local time when absent
-    int scale = defaultScale;
+    std::optional<int> scale;             // none: the largest that fits the display
     bool fullscreen = false;
-    bool repeat = true; // held directions step again and again
+    // Unset: as the settings file says. Held directions step again and again while on.
+    std::optional<bool> repeat;
 };
 
 enum class ParseOutcome { run, help, version, error };

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "message_text.h"
 #include "png_file.h"
 
 namespace desktop {
@@ -25,12 +26,21 @@ std::string screenshotName(const std::tm& when, int attempt) {
     return name;
 }
 
-std::optional<std::string> saveScreenshot(const host::Screens& screens, std::string& error) {
+std::optional<std::string> saveScreenshot(const host::Screens& screens, const std::string& folder,
+                                          std::string& error) {
+    std::filesystem::path into = std::filesystem::path(folder) / "zovrantequimbles";
+    std::error_code made;
+    std::filesystem::create_directories(into, made);
+    if (made) {
+        error = "cannot make the screenshot folder " + frontend::quotedArgument(into.string()) +
+                ": " + made.message();
+        return std::nullopt;
+    }
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     for (int attempt = 1; attempt <= maxAttempts; ++attempt) {
-        std::string name = screenshotName(local, attempt);
+        std::string name = (into / screenshotName(local, attempt)).string();
         std::error_code ignored;
         if (std::filesystem::exists(std::filesystem::symlink_status(name, ignored)))
             continue;

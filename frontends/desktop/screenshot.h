@@ -1,4 +1,5 @@
-// F12: both screens as a PNG in the current folder, at the DS's own size, named by the time.
+// F12: both screens as a PNG in the user's pictures folder, at the DS's own size, named by the
+// time.
 #pragma once
 
 #include <ctime>
@@ -11,7 +12,9 @@ namespace desktop {
 
 // "zovrantequimbles-20261222-171500.png"; a second try in the same second adds "-2", and so on.
 std::string screenshotName(const std::tm& when, int attempt);
-// Writes a new file, never over an existing one. Returns its path, or nullopt with a message.
-std::optional<std::string> saveScreenshot(const host::Screens& screens, std::string& error);
+// Writes a new file in `folder`/zovrantequimbles, made if missing, never over an existing one.
+// Returns its path, or nullopt with a message.
+std::optional<std::string> saveScreenshot(const host::Screens& screens, const std::string& folder,
+                                          std::string& error);
 
 } // namespace desktop

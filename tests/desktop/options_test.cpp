@@ -17,24 +17,25 @@ struct FlagCase {
     ParseOutcome outcome;
     // For runs: what was set.
     std::optional<host::ClockTime> clock;
-    int scale;
+    std::optional<int> scale;
     bool fullscreen;
-    bool repeat;
+    std::optional<bool> repeat;
     // For errors: a part of the message.
     std::string errorPart;
 };
 
 FlagCase runs(std::vector<std::string> arguments, std::optional<host::ClockTime> clock = {},
-              int scale = desktop::defaultScale, bool fullscreen = false, bool repeat = true) {
+              std::optional<int> scale = {}, bool fullscreen = false,
+              std::optional<bool> repeat = {}) {
     return {std::move(arguments), ParseOutcome::run, clock, scale, fullscreen, repeat, {}};
 }
 
 FlagCase ends(std::vector<std::string> arguments, ParseOutcome outcome) {
-    return {std::move(arguments), outcome, {}, desktop::defaultScale, false, true, {}};
+    return {std::move(arguments), outcome, {}, {}, false, {}, {}};
 }
 
 FlagCase refused(std::vector<std::string> arguments, std::string errorPart) {
-    return {std::move(arguments), ParseOutcome::error, {}, 0, false, true, std::move(errorPart)};
+    return {std::move(arguments), ParseOutcome::error, {}, {}, false, {}, std::move(errorPart)};
 }
 
 const FlagCase flagCases[] = {
@@ -45,9 +46,10 @@ const FlagCase flagCases[] = {
     runs({"--scale", "1"}, {}, 1),
     runs({"--scale=16"}, {}, 16),
     runs({"--scale", "4", "--scale", "5"}, {}, 5),
-    runs({"--fullscreen"}, {}, 2, true),
+    runs({"--fullscreen"}, {}, {}, true),
     runs({"--fullscreen", "--scale", "1"}, {}, 1, true),
-    runs({"--no-repeat"}, {}, 2, false, false),
+    runs({"--no-repeat"}, {}, {}, false, false),
+    runs({"--no-repeat", "--repeat"}, {}, {}, false, true),
     ends({"--help"}, ParseOutcome::help),
     ends({"--scale", "3", "--version"}, ParseOutcome::version),
     ends({"--version", "--bogus"}, ParseOutcome::version),
@@ -104,7 +106,7 @@ TEST(WindowOptions, ParsesEveryFlagOrRefusesItInOneLine) {
 TEST(WindowOptions, UsageNamesEveryFlag) {
     std::string usage = desktop::windowUsage;
     for (const char* flag :
-         {"--clock", "--scale", "--fullscreen", "--no-repeat", "--help", "--version"})
+         {"--clock", "--scale", "--fullscreen", "--no-repeat", "--repeat", "--help", "--version"})
         EXPECT_NE(usage.find(flag), std::string::npos) << flag;
 }
 

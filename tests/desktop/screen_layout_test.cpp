@@ -1,6 +1,8 @@
 // Where the screens go for a given window: whole-factor scales, centred, the gap scaled too.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "screen_layout.h"
 
 namespace {
@@ -77,6 +79,83 @@ TEST(ScreenLayout, EveryScaleFillsItsOwnWindowExactly) {
                   std::max(1, scale - 1));
         EXPECT_EQ(frontend::scaleForWindow({window.width, window.height - 1}),
                   std::max(1, scale - 1));
+    }
+}
+
+TEST(ScreenLayout, TheHelpLineGoesUnderThePictureAndCountsInTheScale) {
+    // 256 x 412 per scale with the line: 2 fits 512 x 824 exactly, one pixel less and it is 1.
+    EXPECT_EQ(frontend::windowSizeForScale(2, true), (Size{512, 824}));
+    EXPECT_EQ(layoutForWindow({512, 824}, true),
+              (ScreenLayout{
+                  2, {0, 0, 512, 784}, {0, 0, 512, 384}, {0, 400, 512, 384}, {0, 784, 512, 40}}));
+    EXPECT_EQ(layoutForWindow({512, 823}, true).scale, 1);
+    // Centred together: the picture sits higher than it would alone.
+    EXPECT_EQ(layoutForWindow({1920, 1080}, true), (ScreenLayout{2,
+                                                                 {704, 128, 512, 784},
+                                                                 {704, 128, 512, 384},
+                                                                 {704, 528, 512, 384},
+                                                                 {704, 912, 512, 40}}));
+}
+
+TEST(ScreenLayout, ANewWindowTakesTheLargestScaleThatFitsWithRoomToSpare) {
+    const struct {
+        const char* name;
+        Size usable; // in window coordinates
+        int pixelsPerPoint;
+        std::optional<int> asked;
+        bool hint;
+        frontend::ScaleChoice expected;
+        Size window; // in window coordinates
+    } table[] = {
+        {"1024x768", {1024, 740}, 1, {}, true, {1, false}, {256, 412}},
+        {"1280x1024", {1280, 996}, 1, {}, true, {2, false}, {512, 824}},
+        {"1366x768", {1366, 740}, 1, {}, true, {1, false}, {256, 412}},
+        {"1920x1080", {1920, 1050}, 1, {}, true, {2, false}, {512, 824}},
+        {"1920x1080 without the help line", {1920, 1050}, 1, {}, false, {2, false}, {512, 784}},
+        {"2560x1440", {2560, 1410}, 1, {}, true, {3, false}, {768, 1236}},
+        {"3840x2160, 192 dpi, unscaled", {3840, 2130}, 1, {}, true, {4, false}, {1024, 1648}},
+        {"3840x2160 scaled by 2: whole factors of real pixels",
+         {1920, 1065},
+         2,
+         {},
+         true,
+         {4, false},
+         {512, 824}},
+        {"3840x2160 scaled by 2, scale 3 asked: an odd factor of real pixels",
+         {1920, 1065},
+         2,
+         3,
+         true,
+         {3, false},
+         {384, 618}},
+        {"1280x1024, scale 4 asked: lowered", {1280, 996}, 1, 4, true, {2, true}, {512, 824}},
+        {"1280x1024, scale 1 asked: kept", {1280, 996}, 1, 1, true, {1, false}, {256, 412}},
+        {"1024x768, scale 16 asked: lowered to 1",
+         {1024, 740},
+         1,
+         16,
+         false,
+         {1, true},
+         {256, 392}},
+        {"a display smaller than scale 1: still 1",
+         {200, 200},
+         1,
+         {},
+         true,
+         {1, false},
+         {256, 412}},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        frontend::ScaleChoice choice =
+            frontend::chooseScale(row.usable, row.pixelsPerPoint, row.asked, row.hint);
+        EXPECT_EQ(choice.scale, row.expected.scale);
+        EXPECT_EQ(choice.lowered, row.expected.lowered);
+        Size window = frontend::windowPointsForScale(choice.scale, row.pixelsPerPoint, row.hint);
+        EXPECT_EQ(window, row.window);
+        // The window's real pixels show the picture at the chosen scale.
+        Size pixels{window.width * row.pixelsPerPoint, window.height * row.pixelsPerPoint};
+        EXPECT_EQ(frontend::scaleForWindow(pixels, row.hint), choice.scale);
     }
 }
 

@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
-"""The desktop window end to end, on a virtual X display: it opens, Start and a step reach the
-game, what it shows equals the headless runner's pictures pixel for pixel, F12 writes the same
-PNG, and Esc ends it with status 0.
+"""The desktop window end to end, on virtual X displays with no window manager: it opens at
+the size that fits, with its icon and the help line; Start and a step reach the game and what
+it shows equals the headless runner's pictures pixel for pixel, the gap in its dark grey; F12
+writes the same PNG into the pictures folder; F1 shows the key list; holding Right walks as
+taps would, or steps once with --no-repeat; H hides the help line and the next run remembers
+it; a scale too large is lowered; F11 fills the display at a whole factor and brings the
+window back; Esc ends it with status 0.
 
 usage: window_e2e.py --window PATH --headless PATH --out DIR
 On a failure the pictures compared are left in DIR for a person to look at."""
 
 import argparse
 import os
+import re
 import select
 import shutil
 import signal
@@ -22,8 +27,12 @@ import virtual_display  # noqa: E402
 
 CLOCK = "12:34:56"
 WIDTH, SCREEN_HEIGHT, GAP = 256, 192, 8
-WINDOW_HEIGHT = 2 * SCREEN_HEIGHT + GAP
+PICTURE_HEIGHT = 2 * SCREEN_HEIGHT + GAP
+HINT_HEIGHT = 20
+GAP_RGB = bytes((0x2C, 0x2C, 0x34))
+LIST_BACKGROUND = bytes((0x10, 0x10, 0x14))
 SETTLE_SECONDS = 15  # generous: the test may share the machine with a whole test run
+HOLD_SECONDS = 1.0
 
 # Key scripts that reach the moments the window is driven to. The picture is still at each,
 # so how many frames after the key the window is looked at does not matter.
@@ -44,32 +53,57 @@ class Run:
         self.window = None
         self.game = None
         self.stdout_buffer = b""
+        self.runner_cache = {}
 
     # --- processes ---------------------------------------------------------------------
-
-    def start(self, command, **kwargs):
-        process = subprocess.Popen(command, **kwargs)
-        self.processes.append(process)
-        return process
 
     def stop_all(self):
         for process in reversed(self.processes):
             virtual_display.stop(process)
 
-    def x_env(self):
-        return dict(os.environ, DISPLAY=self.display)
+    def env(self):
+        return dict(os.environ, DISPLAY=self.display, HOME=self.home,
+                    XDG_CONFIG_HOME=self.config)
 
-    def start_display(self):
-        started = virtual_display.start_xvfb()
+    def start_display(self, size):
+        started = virtual_display.start_xvfb(size)
         if started is None:
             raise Failure("Xvfb did not start on any of %d display numbers"
                           % virtual_display.ATTEMPTS)
         server, self.display = started
         self.processes.append(server)
 
+    def open_window(self, *arguments):
+        self.stdout_buffer = b""
+        self.stderr_path = os.path.join(self.work, "stderr-%d.txt" % len(self.processes))
+        with open(self.stderr_path, "wb") as errors:
+            self.game = subprocess.Popen([self.args.window, "--clock", CLOCK, *arguments],
+                                         cwd=self.cwd, env=self.env(), stdout=subprocess.PIPE,
+                                         stderr=errors)
+        self.processes.append(self.game)
+        try:
+            found = self.xdotool("search", "--sync", "--onlyvisible", "--name",
+                                 "^zovrantequimbles$", timeout=20).split()
+        except Failure:
+            self.check_alive()
+            raise Failure("the window did not appear within 20 s; its stderr: %s"
+                          % self.game_errors())
+        self.window = found[0]
+        self.xdotool("windowfocus", "--sync", self.window)
+
+    def close_window(self):
+        self.press("Escape")
+        try:
+            status = self.game.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            raise Failure("Esc did not end the window within 5 s")
+        if status != 0:
+            raise Failure("Esc ended the window with status %d: %s"
+                          % (status, self.game_errors()))
+
     def xdotool(self, *arguments, timeout=10):
         try:
-            result = subprocess.run(["xdotool", *arguments], env=self.x_env(), timeout=timeout,
+            result = subprocess.run(["xdotool", *arguments], env=self.env(), timeout=timeout,
                                     capture_output=True, text=True)
         except subprocess.TimeoutExpired:
             raise Failure("xdotool %s did not finish within %d s" % (" ".join(arguments), timeout))
@@ -80,6 +114,31 @@ class Run:
     def press(self, key):
         self.check_alive()
         self.xdotool("key", "--clearmodifiers", key)
+
+    def hold(self, key, seconds):
+        self.check_alive()
+        self.xdotool("keydown", key)
+        time.sleep(seconds)
+        self.xdotool("keyup", key)
+
+    def geometry(self):
+        """(x, y, width, height) of the window."""
+        text = self.xdotool("getwindowgeometry", self.window)
+        position = re.search(r"Position: (-?\d+),(-?\d+)", text)
+        size = re.search(r"Geometry: (\d+)x(\d+)", text)
+        if not position or not size:
+            raise Failure("cannot read the window's geometry: " + text.strip())
+        return tuple(int(v) for v in position.groups() + size.groups())
+
+    def wait_for_geometry(self, what, wanted):
+        deadline = time.monotonic() + SETTLE_SECONDS
+        while True:
+            found = self.geometry()
+            if all(w is None or w == f for w, f in zip(wanted, found)):
+                return found
+            if time.monotonic() > deadline:
+                raise Failure("%s: the window is at %s, expected %s" % (what, found, wanted))
+            time.sleep(0.05)
 
     def check_alive(self):
         if self.game.poll() is not None:
@@ -92,35 +151,45 @@ class Run:
 
     # --- pictures ----------------------------------------------------------------------
 
-    def capture(self):
-        result = subprocess.run(["import", "-silent", "-window", self.window, "-depth", "8",
-                                 "rgb:-"], env=self.x_env(), capture_output=True, timeout=10)
-        expected = WIDTH * WINDOW_HEIGHT * 3
-        if result.returncode != 0 or len(result.stdout) != expected:
-            raise Failure("could not capture the window (%d bytes, wanted %d): %s"
-                          % (len(result.stdout), expected, result.stderr.decode().strip()))
+    def capture(self, target, width, height):
+        result = subprocess.run(["import", "-silent", "-window", target, "-depth", "8",
+                                 "rgb:-"], env=self.env(), capture_output=True, timeout=10)
+        if result.returncode != 0 or len(result.stdout) != width * height * 3:
+            raise Failure("could not capture %s (%d bytes, wanted %d): %s"
+                          % (target, len(result.stdout), width * height * 3,
+                             result.stderr.decode().strip()))
         return result.stdout
 
+    def window_picture(self):
+        """The window's top 256 x 392 pixels: the screens and the gap, at scale 1."""
+        _, _, width, height = self.geometry()
+        if width != WIDTH:
+            raise Failure("the window is %d pixels wide, not %d" % (width, WIDTH))
+        return self.capture(self.window, width, height)[:WIDTH * PICTURE_HEIGHT * 3]
+
     def headless_screens(self, script):
-        png = os.path.join(self.work, "expected.png")
-        result = subprocess.run([self.args.headless, "--clock", CLOCK, "--keys", script,
-                                 "--png", png], capture_output=True, text=True, timeout=60)
-        if result.returncode != 0:
-            raise Failure("the headless runner failed: " + result.stderr.strip())
-        return png_rgb(png)
+        if script not in self.runner_cache:
+            png = os.path.join(self.work, "expected.png")
+            result = subprocess.run([self.args.headless, "--clock", CLOCK, "--keys", script,
+                                     "--png", png], capture_output=True, text=True, timeout=60)
+            if result.returncode != 0:
+                raise Failure("the headless runner failed: " + result.stderr.strip())
+            self.runner_cache[script] = png_rgb(png)
+        return self.runner_cache[script]
 
     def wait_for(self, what, expected_screens):
-        """Polls the window until it shows the expected screens, with the gap black."""
+        """Polls the window until it shows the expected screens, with the gap in its grey."""
         deadline = time.monotonic() + SETTLE_SECONDS
         while True:
             self.check_alive()
-            shot = self.capture()
-            screens, gap = split_window(shot)
-            if screens == expected_screens and gap == bytes(len(gap)):
+            shot = self.window_picture()
+            screens, gap = split_picture(shot)
+            if screens == expected_screens and gap == GAP_RGB * (len(gap) // 3):
                 return screens
             if time.monotonic() > deadline:
                 self.keep(what, shot, expected_screens)
-                reason = ("the gap between the screens is not black" if screens == expected_screens
+                reason = ("the gap between the screens is not dark grey"
+                          if screens == expected_screens
                           else "%d of %d pixels differ" % (differing_pixels(screens, expected_screens),
                                                            WIDTH * 2 * SCREEN_HEIGHT))
                 raise Failure("%s: the window never showed the headless runner's picture "
@@ -128,10 +197,29 @@ class Run:
                               % (what, SETTLE_SECONDS, reason, self.args.out))
             time.sleep(0.05)
 
+    def settled_screens(self):
+        """The screens once two looks a third of a second apart agree."""
+        deadline = time.monotonic() + SETTLE_SECONDS
+        last = None
+        while time.monotonic() < deadline:
+            screens, _ = split_picture(self.window_picture())
+            if screens == last:
+                return screens
+            last = screens
+            time.sleep(0.33)
+        raise Failure("the picture never stopped changing")
+
+    def cells_walked_right(self, screens, before_script):
+        """How many taps of Right after the script give these screens; None if none do."""
+        for taps in range(1, 16):
+            if self.headless_screens("%s right*%d wait 30" % (before_script, taps)) == screens:
+                return taps
+        return None
+
     def keep(self, what, shot, expected_screens):
         os.makedirs(self.args.out, exist_ok=True)
         stem = os.path.join(self.args.out, what.replace(" ", "-"))
-        write_png(stem + "-window.png", shot, WIDTH, WINDOW_HEIGHT)
+        write_png(stem + "-window.png", shot, WIDTH, len(shot) // (3 * WIDTH))
         write_png(stem + "-expected.png", expected_screens, WIDTH, 2 * SCREEN_HEIGHT)
 
     def read_stdout_line(self, timeout):
@@ -151,60 +239,128 @@ class Run:
 
     # --- the test ----------------------------------------------------------------------
 
+    def first_run(self):
+        """Scale 1 with the help line: play, screenshot, key list, hold to walk, hide."""
+        self.open_window("--scale", "1")
+        self.wait_for_geometry("--scale 1 with the help line",
+                           (None, None, WIDTH, PICTURE_HEIGHT + HINT_HEIGHT))
+        icon = subprocess.run(["xprop", "-id", self.window, "_NET_WM_ICON"], env=self.env(),
+                              capture_output=True, text=True, timeout=10).stdout
+        if "Icon (32 x 32)" not in icon:
+            raise Failure("the window has no 32 x 32 icon: " + icon[:200].strip())
+
+        title = self.wait_for("title", self.headless_screens(TITLE_SCRIPT))
+        # A key tap from xdotool is down for far less than a frame: the window must
+        # still let the game see it.
+        self.press("Return")
+        field = self.wait_for("first field", self.headless_screens(FIELD_SCRIPT))
+        if field == title:
+            raise Failure("Start did not change the picture")
+        self.press("Left")
+        step = self.wait_for("after a step left", self.headless_screens(STEP_SCRIPT))
+        if field_region(step) == field_region(field):
+            raise Failure("the robot did not move")
+
+        self.press("F12")
+        line = self.read_stdout_line(10)
+        if not line:
+            raise Failure("F12 printed no screenshot path")
+        folder = os.path.join(self.home, "Bilder", "zovrantequimbles")
+        if os.path.dirname(line) != folder or not os.path.isfile(line):
+            raise Failure("F12 printed '%s', not a file in %s" % (line, folder))
+        if png_rgb(line) != step:
+            raise Failure("the F12 screenshot differs from the headless runner's --png")
+        if os.listdir(self.cwd):
+            raise Failure("F12 left files in the current folder: %s" % os.listdir(self.cwd))
+
+        self.press("F1")
+        deadline = time.monotonic() + SETTLE_SECONDS
+        while self.window_picture()[:3] != LIST_BACKGROUND:
+            if time.monotonic() > deadline:
+                raise Failure("F1 did not show the key list")
+            time.sleep(0.05)
+        listing, _ = split_picture(self.window_picture())
+        if len(set(listing[i:i + 3] for i in range(0, len(listing), 3))) < 2:
+            raise Failure("the key list shows no text")
+        self.press("F1")
+        self.wait_for("the key list closed", step)
+
+        self.hold("Right", HOLD_SECONDS)
+        walked = self.cells_walked_right(self.settled_screens(), STEP_SCRIPT)
+        if walked is None or walked < 3:
+            raise Failure("holding Right for %.1f s walked %s cells, not several"
+                          % (HOLD_SECONDS, walked))
+        self.walked = walked
+
+        self.press("h")
+        self.wait_for_geometry("H hides the help line", (None, None, WIDTH, PICTURE_HEIGHT))
+        with open(os.path.join(self.config, "zovrantequimbles", "settings.ini")) as settings:
+            if "hint = hidden" not in settings.read():
+                raise Failure("settings.ini does not remember the help line hidden")
+        self.close_window()
+
+    def second_run(self):
+        """The help line stays hidden; --no-repeat steps once however long a key is held."""
+        self.open_window("--scale", "1", "--no-repeat")
+        self.wait_for_geometry("the help line hidden in the last run",
+                               (None, None, WIDTH, PICTURE_HEIGHT))
+        self.wait_for("title again", self.headless_screens(TITLE_SCRIPT))
+        self.press("Return")
+        self.wait_for("first field again", self.headless_screens(FIELD_SCRIPT))
+        self.press("Left")
+        self.wait_for("after a step left again", self.headless_screens(STEP_SCRIPT))
+        self.hold("Right", HOLD_SECONDS)
+        walked = self.cells_walked_right(self.settled_screens(), STEP_SCRIPT)
+        if walked != 1:
+            raise Failure("with --no-repeat, holding Right walked %s cells, not 1" % walked)
+        self.close_window()
+
+    def fullscreen_run(self):
+        """A scale too large is lowered, and fullscreen by F11 with no window manager."""
+        display_width, display_height = 1280, 1024
+        self.start_display("%dx%dx24" % (display_width, display_height))
+        self.open_window("--scale", "4")
+        windowed = self.wait_for_geometry("scale 4 lowered to 2 on 1280x1024",
+                                          (None, None, 2 * WIDTH, 2 * PICTURE_HEIGHT))
+        time.sleep(0.2)
+        if "does not fit the display" not in self.game_errors():
+            raise Failure("the lowered scale was not reported: " + self.game_errors())
+        self.press("F11")
+        self.wait_for_geometry("F11 fills the display", (0, 0, display_width, display_height))
+        scale = min(display_width // WIDTH, display_height // PICTURE_HEIGHT)
+        left = (display_width - WIDTH * scale) // 2
+        top = (display_height - PICTURE_HEIGHT * scale) // 2
+        expected = scaled(self.headless_screens(TITLE_SCRIPT), scale)
+        deadline = time.monotonic() + SETTLE_SECONDS
+        while True:
+            root = self.capture("root", display_width, display_height)
+            shown = crop(root, display_width, left, top, WIDTH * scale, PICTURE_HEIGHT * scale)
+            screens, _ = split_picture(shown, scale)
+            if screens == expected:
+                break
+            if time.monotonic() > deadline:
+                self.keep("fullscreen", shown, expected)
+                raise Failure("fullscreen does not show the title at scale %d in the middle "
+                              "of the display (pictures in %s)" % (scale, self.args.out))
+            time.sleep(0.1)
+        self.press("F11")
+        self.wait_for_geometry("F11 brings the window back", windowed)
+        self.close_window()
+
     def run(self):
         self.work = tempfile.mkdtemp(prefix="zq-window-e2e-")
-        self.stderr_path = os.path.join(self.work, "stderr.txt")
+        self.home = os.path.join(self.work, "home")
+        self.config = os.path.join(self.work, "config")
+        self.cwd = os.path.join(self.work, "cwd")
+        for folder in (self.home, self.config, self.cwd):
+            os.makedirs(folder)
+        with open(os.path.join(self.config, "user-dirs.dirs"), "w") as dirs:
+            dirs.write('XDG_PICTURES_DIR="$HOME/Bilder"\n')
         try:
-            self.start_display()
-            with open(self.stderr_path, "wb") as errors:
-                self.game = self.start([self.args.window, "--clock", CLOCK, "--scale", "1"],
-                                       cwd=self.work, env=self.x_env(), stdout=subprocess.PIPE,
-                                       stderr=errors)
-            try:
-                found = self.xdotool("search", "--sync", "--onlyvisible", "--name",
-                                     "^zovrantequimbles$", timeout=20).split()
-            except Failure:
-                self.check_alive()
-                raise Failure("the window did not appear within 20 s; its stderr: %s"
-                              % self.game_errors())
-            self.window = found[0]
-            geometry = self.xdotool("getwindowgeometry", self.window)
-            if "%dx%d" % (WIDTH, WINDOW_HEIGHT) not in geometry:
-                raise Failure("--scale 1 should make a %dx%d window: %s"
-                              % (WIDTH, WINDOW_HEIGHT, geometry.strip()))
-            self.xdotool("windowfocus", "--sync", self.window)
-
-            title = self.wait_for("title", self.headless_screens(TITLE_SCRIPT))
-            # A key tap from xdotool is down for far less than a frame: the window must
-            # still let the game see it.
-            self.press("Return")
-            field = self.wait_for("first field", self.headless_screens(FIELD_SCRIPT))
-            if field == title:
-                raise Failure("Start did not change the picture")
-            self.press("Left")
-            step = self.wait_for("after a step left", self.headless_screens(STEP_SCRIPT))
-            if field_region(step) == field_region(field):
-                raise Failure("the robot did not move")
-
-            self.press("F12")
-            line = self.read_stdout_line(10)
-            if not line:
-                raise Failure("F12 printed no screenshot path")
-            if not os.path.isfile(line):
-                raise Failure("F12 printed '%s', which is not a file" % line)
-            if os.path.dirname(os.path.realpath(line)) != os.path.realpath(self.work):
-                raise Failure("the screenshot '%s' is not in the current folder" % line)
-            if png_rgb(line) != step:
-                raise Failure("the F12 screenshot differs from the headless runner's --png")
-
-            self.press("Escape")
-            try:
-                status = self.game.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                raise Failure("Esc did not end the window within 5 s")
-            if status != 0:
-                raise Failure("Esc ended the window with status %d: %s"
-                              % (status, self.game_errors()))
+            self.start_display("1024x768x24")
+            self.first_run()
+            self.second_run()
+            self.fullscreen_run()
         finally:
             self.stop_all()
             shutil.rmtree(self.work, ignore_errors=True)
@@ -223,13 +379,26 @@ def write_png(path, rgb, width, height):
                    input=rgb, timeout=30)
 
 
-def split_window(shot):
+def split_picture(shot, scale=1):
     """Both screens, upper above lower as the headless runner writes them, and the gap."""
-    row = WIDTH * 3
-    upper = shot[:SCREEN_HEIGHT * row]
-    gap = shot[SCREEN_HEIGHT * row:(SCREEN_HEIGHT + GAP) * row]
-    lower = shot[(SCREEN_HEIGHT + GAP) * row:]
-    return upper + lower, gap
+    row = WIDTH * scale * 3
+    screen = SCREEN_HEIGHT * scale * row
+    gap = GAP * scale * row
+    return shot[:screen] + shot[screen + gap:2 * screen + gap], shot[screen:screen + gap]
+
+
+def scaled(rgb, scale):
+    rows = []
+    for y in range(len(rgb) // (WIDTH * 3)):
+        line = rgb[y * WIDTH * 3:(y + 1) * WIDTH * 3]
+        wide = b"".join(line[x:x + 3] * scale for x in range(0, len(line), 3))
+        rows.extend([wide] * scale)
+    return b"".join(rows)
+
+
+def crop(rgb, width, left, top, crop_width, crop_height):
+    return b"".join(rgb[((top + y) * width + left) * 3:((top + y) * width + left + crop_width) * 3]
+                    for y in range(crop_height))
 
 
 def field_region(screens):
@@ -250,19 +419,22 @@ def main():
     args = parser.parse_args()
     args.window, args.headless = os.path.abspath(args.window), os.path.abspath(args.headless)
     shutil.rmtree(args.out, ignore_errors=True)  # pictures of an earlier failure
-    for tool in ("Xvfb", "xdotool", "import", "convert"):
+    for tool in ("Xvfb", "xdotool", "import", "convert", "xprop"):
         if shutil.which(tool) is None:
             print("window_e2e: FAIL: %s is not installed (scripts/packages-test.txt)" % tool,
                   file=sys.stderr)
             return 1
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))  # CTest's timeout: still clean up
+    run = Run(args)
     try:
-        Run(args).run()
+        run.run()
     except (Failure, OSError, subprocess.SubprocessError) as failure:
         print("window_e2e: FAIL: %s" % failure, file=sys.stderr)
         return 1
-    print("window_e2e: the window matched the headless runner at the title, the first field "
-          "and after a step; F12 and Esc worked")
+    print("window_e2e: the window matched the headless runner at the title, the first field, "
+          "after a step and after holding Right (%d cells; 1 with --no-repeat); icon, F12 into "
+          "the pictures folder, F1, H remembered, scale lowered, F11 both ways and Esc worked"
+          % run.walked)
     return 0
 
 

@@ -1,0 +1,117 @@
+#include "help_text.h"
+
+#include <sstream>
+
+#include "font/font.h"
+
+namespace desktop {
+
+namespace {
+
+// Indexes into KeyBindings::keys, in the key register's bit order.
+enum DsKeyIndex : int {
+    indexA,
+    indexB,
+    indexSelect,
+    indexStart,
+    indexRight,
+    indexLeft,
+    indexUp,
+    indexDown,
+    indexR,
+    indexL
+};
+
+bool arrowsMove(const KeyBindings& bindings) {
+    const KeyBindings defaults = KeyBindings::defaults();
+    for (DsKeyIndex index : {indexRight, indexLeft, indexUp, indexDown})
+        if (bindings.keys[std::size_t(index)] != defaults.keys[std::size_t(index)])
+            return false;
+    return true;
+}
+
+// "Name: text", wrapped at word boundaries, later lines indented.
+void addWrapped(std::vector<std::string>& lines, const std::string& text) {
+    std::istringstream words(text);
+    std::string word;
+    std::string line;
+    while (words >> word) {
+        if (!line.empty() && line.size() + 1 + word.size() > std::size_t(helpColumns)) {
+            lines.push_back(line);
+            line = "   ";
+        }
+        line += (line.empty() || line == "   " ? "" : " ") + word;
+    }
+    if (!line.empty())
+        lines.push_back(line.substr(0, std::size_t(helpColumns)));
+}
+
+} // namespace
+
+std::vector<std::string> hintLines(const KeyBindings& bindings) {
+    auto firstName = [&](DsKeyIndex index) {
+        const std::vector<SDL_Keycode>& keys = bindings.keys[std::size_t(index)];
+        return keys.empty() ? std::string("-") : keyName(keys.front());
+    };
+    std::string move = arrowsMove(bindings)
+                           ? "arrows"
+                           : firstName(indexUp) + " " + firstName(indexLeft) + " " +
+                                 firstName(indexDown) + " " + firstName(indexRight);
+    // The first two keys for Start: the line has room for no more.
+    const std::vector<SDL_Keycode>& start = bindings.keys[indexStart];
+    std::string starts = start.empty() ? "-" : keyName(start[0]);
+    if (start.size() > 1)
+        starts += " or " + keyName(start[1]);
+    std::vector<std::string> lines = {"Start: " + starts, "Move: " + move + "  F1: keys  H: hide"};
+    for (std::string& line : lines)
+        if (line.size() > std::size_t(helpColumns))
+            line = line.substr(0, std::size_t(helpColumns));
+    return lines;
+}
+
+std::vector<std::string> keyListLines(const KeyBindings& bindings, bool repeat) {
+    std::vector<std::string> lines = {"Keys (F1 closes this list)", ""};
+    for (DsKeyIndex index : {indexStart, indexUp, indexDown, indexLeft, indexRight})
+        addWrapped(lines,
+                   std::string(dsKeyNames[std::size_t(index)]) + ": " + bindings.namesFor(index));
+    addWrapped(lines, repeat ? "Hold a direction to walk." : "One step a press.");
+    lines.push_back("");
+    lines.push_back("Not used by the game:");
+    for (DsKeyIndex index : {indexA, indexB, indexL, indexR, indexSelect})
+        addWrapped(lines,
+                   std::string(dsKeyNames[std::size_t(index)]) + ": " + bindings.namesFor(index));
+    lines.push_back("");
+    lines.push_back("The window:");
+    addWrapped(lines, "F1: this list");
+    addWrapped(lines, "H: hide or show the help line");
+    addWrapped(lines, "F11, Alt+Return: fullscreen");
+    addWrapped(lines, "F12: screenshot into Pictures");
+    addWrapped(lines, "Esc: quit");
+    lines.push_back("");
+    addWrapped(lines, "A gamepad: d-pad or left stick moves; Start, A, B, L, R; Back is Select.");
+    return lines;
+}
+
+void drawText(std::uint32_t* pixels, int pitch, int x, int y, int scale, const std::string& text,
+              std::uint32_t colour) {
+    for (std::size_t column = 0; column < text.size() && column < std::size_t(helpColumns);
+         ++column) {
+        unsigned char code = static_cast<unsigned char>(text[column]);
+        if (code <= ' ' || code >= 127)
+            continue;
+        const unsigned char* glyph = font + code * 8;
+        for (int row = 0; row < 8; ++row)
+            for (int bit = 0; bit < 8; ++bit) {
+                if ((glyph[row] & (0x80 >> bit)) == 0)
+                    continue;
+                int left = x + (int(column) * 8 + bit) * scale;
+                int top = y + row * scale;
+                for (int dy = 0; dy < scale; ++dy)
+                    for (int dx = 0; dx < scale; ++dx)
+                        pixels[std::size_t(top + dy) * std::size_t(pitch) +
+                               std::size_t(left + dx)] = colour;
+            }
+    }
+}
+
+} // namespace desktop

@@ -1,0 +1,27 @@
+// What the window says about its keys, outside the DS screens: the help line under them
+// (which key starts, which keys move, how to see the rest) and the full list F1 shows. Drawn
+// with the game's own 8 x 8 font, 32 characters to a line as on the DS's screens.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "key_bindings.h"
+
+namespace desktop {
+
+inline constexpr int helpColumns = 32;
+
+// The two lines under the screens.
+std::vector<std::string> hintLines(const KeyBindings& bindings);
+// Every key, wrapped to helpColumns.
+std::vector<std::string> keyListLines(const KeyBindings& bindings, bool repeat);
+
+// Writes text into XRGB8888 pixels, `pitch` pixels to a row, each font pixel a `scale` square;
+// the cell at (x, y) is the top left of the first character. Characters outside the font
+// show as blanks; nothing is drawn beyond `columns` characters.
+void drawText(std::uint32_t* pixels, int pitch, int x, int y, int scale, const std::string& text,
+              std::uint32_t colour);
+
+} // namespace desktop

@@ -1,0 +1,34 @@
+// Which keyboard keys press which DS key: the defaults, or what the settings file says. The
+// window's own keys (F1, H, F11, F12, Esc) are never DS keys.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace desktop {
+
+struct KeyBindings {
+    // For each DS key in the key register's bit order (A, B, Select, Start, Right, Left, Up,
+    // Down, R, L), the keyboard keys that press it.
+    std::array<std::vector<SDL_Keycode>, 10> keys;
+
+    static KeyBindings defaults();
+    // The DS keys a keyboard key presses; 0 for none.
+    std::uint16_t dsKeysFor(SDL_Keycode key) const;
+    // "Return, Space" for Start; "none" when nothing presses it.
+    std::string namesFor(int dsKeyIndex) const;
+    bool operator==(const KeyBindings&) const = default;
+};
+
+// The DS keys' names as the settings file and the key list write them, in bit order.
+extern const std::array<const char*, 10> dsKeyNames;
+// True for the keys the window keeps for itself.
+bool isWindowKey(SDL_Keycode key);
+// A key's name as SDL gives it ("Return", "Keypad Enter", "X").
+std::string keyName(SDL_Keycode key);
+
+} // namespace desktop
