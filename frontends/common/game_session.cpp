@@ -16,4 +16,8 @@ RunResult runGame(const host::ClockTime& clock) {
     return {RunEnd::modelStop, "the game's main returned, which it never does"};
 }
 
+std::string modelStopReport(const RunResult& result) {
+    return "stopped at frame " + std::to_string(host::framesCompleted()) + ": " + result.message;
+}
+
 } // namespace frontend

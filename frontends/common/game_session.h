@@ -24,4 +24,7 @@ struct RunResult {
 // Hooks and key source are set on the model before the call.
 RunResult runGame(const host::ClockTime& clock);
 
+// "stopped at frame N: " and what the model refused, as every frontend reports a model stop.
+std::string modelStopReport(const RunResult& result);
+
 } // namespace frontend

@@ -10,6 +10,7 @@
 
 #include "clock_setting.h"
 #include "display_messages.h"
+#include "exit_status.h"
 #include "frame_loop.h"
 #include "game_session.h"
 #include "game_window.h"
@@ -25,10 +26,10 @@
 
 namespace {
 
-constexpr int exitNoWindow = 1;
-constexpr int exitBadInput = 2;
-constexpr int exitModelStop = 4;
-constexpr int exitDisplayLost = 5;
+using frontend::exitBadInput;
+using frontend::exitDisplayLost;
+using frontend::exitModelStop;
+constexpr int exitNoWindow = frontend::exitFailure;
 
 // SDL falls back to drivers that draw into memory when it finds no display; unless asked for
 // by name, those would run an invisible game.
@@ -137,8 +138,7 @@ int run(int argc, char** argv) {
     host::setFrameHook(nullptr);
     host::setKeySource(nullptr);
     if (result.end == frontend::RunEnd::modelStop) {
-        std::cerr << "zovrantequimbles: stopped at frame " << host::framesCompleted() << ": "
-                  << result.message << "\n";
+        std::cerr << "zovrantequimbles: " << frontend::modelStopReport(result) << "\n";
         return exitModelStop;
     }
     return 0;

@@ -11,9 +11,12 @@ namespace {
 
 using Violation = std::optional<std::string>;
 
-constexpr int occupiedCells = NUM_BOGUS + 2;
-constexpr int robotGlyph = '#';
-constexpr int robotColour = 15;
+constexpr int occupiedCells = CELL_ITEM(NUM_BOGUS);
+constexpr int lastColour = FIRST_COLOR + OBJECT_COLORS - 1;
+
+std::string range(int first, int last) {
+    return std::to_string(first) + "-" + std::to_string(last);
+}
 
 std::string cell(int x, int y) {
     return std::to_string(x) + "," + std::to_string(y);
@@ -40,7 +43,7 @@ bool sameObject(const object& a, const object& b) {
            a.moveProgress == b.moveProgress;
 }
 
-// Every cell empty or holding one of the 22 codes, each code on exactly one cell.
+// Every cell empty or holding one of the codes of robot, kitten and items, each on one cell.
 Violation checkGrid() {
     std::array<int, occupiedCells> seen{};
     int occupied = 0;
@@ -51,13 +54,15 @@ Violation checkGrid() {
                 continue;
             if (code < CELL_ROBOT || code >= occupiedCells)
                 return "grid cell " + cell(x, y) + " holds code " + std::to_string(code) +
-                       ", not -1 or 0-21";
+                       ", not " + std::to_string(CELL_EMPTY) + " or " +
+                       range(CELL_ROBOT, occupiedCells - 1);
             ++occupied;
             ++seen[std::size_t(code)];
         }
     }
     if (occupied != occupiedCells)
-        return "grid has " + std::to_string(occupied) + " occupied cells, expected 22";
+        return "grid has " + std::to_string(occupied) + " occupied cells, expected " +
+               std::to_string(occupiedCells);
     for (int code = 0; code < occupiedCells; ++code)
         if (seen[std::size_t(code)] != 1)
             return "grid holds code " + std::to_string(code) + " (" + nameOfCode(code) + ") on " +
@@ -80,20 +85,21 @@ Violation checkPositions() {
 }
 
 Violation checkLooks() {
-    if (robot.character != robotGlyph || robot.color != robotColour)
+    if (robot.character != ROBOT_GLYPH || robot.color != ROBOT_COLOR)
         return "the robot has glyph " + std::to_string(robot.character) + " and colour " +
-               std::to_string(robot.color) + ", expected 35 and 15";
+               std::to_string(robot.color) + ", expected " + std::to_string(ROBOT_GLYPH) + " and " +
+               std::to_string(ROBOT_COLOR);
     for (int code = CELL_KITTEN; code < occupiedCells; ++code) {
         const object& thing = objectOfCode(code);
-        int lastGlyph = code == CELL_KITTEN ? 95 : 96;
-        if (thing.character == robotGlyph)
-            return nameOfCode(code) + " has the robot's glyph 35";
-        if (thing.character < 33 || thing.character > lastGlyph)
+        int lastGlyph = FIRST_GLYPH + (code == CELL_KITTEN ? KITTEN_GLYPHS : ITEM_GLYPHS) - 1;
+        if (thing.character == ROBOT_GLYPH)
+            return nameOfCode(code) + " has the robot's glyph " + std::to_string(ROBOT_GLYPH);
+        if (thing.character < FIRST_GLYPH || thing.character > lastGlyph)
             return nameOfCode(code) + " has glyph " + std::to_string(thing.character) +
-                   ", outside 33-" + std::to_string(lastGlyph);
-        if (thing.color < 1 || thing.color > 15)
-            return nameOfCode(code) + " has colour " + std::to_string(thing.color) +
-                   ", outside 1-15";
+                   ", outside " + range(FIRST_GLYPH, lastGlyph);
+        if (thing.color < FIRST_COLOR || thing.color > lastColour)
+            return nameOfCode(code) + " has colour " + std::to_string(thing.color) + ", outside " +
+                   range(FIRST_COLOR, lastColour);
     }
     return std::nullopt;
 }
@@ -106,7 +112,7 @@ Violation checkDescriptions() {
         int message = bogus_messages[k];
         if (message < 0 || message >= messageCount)
             return "item " + std::to_string(k) + " has description " + std::to_string(message) +
-                   ", outside 0-" + std::to_string(messageCount - 1);
+                   ", outside " + range(0, messageCount - 1);
         if (owner[std::size_t(message)] >= 0)
             return "items " + std::to_string(owner[std::size_t(message)]) + " and " +
                    std::to_string(k) + " share description " + std::to_string(message);
@@ -136,12 +142,13 @@ Violation checkSpareSlots() {
     return std::nullopt;
 }
 
-// Row 4 ends the panel's text, so that at most 256 characters are printed.
+// The end row stays zero, so that the panel's text ends before it.
 Violation checkPanel() {
-    for (int column = 0; column < 64; ++column)
-        if (screenMessage[4][column] != 0)
-            return "screenMessage row 4 column " + std::to_string(column) + " is " +
-                   std::to_string(screenMessage[4][column]) + ", expected 0";
+    for (int column = 0; column < MESSAGE_COLUMNS; ++column)
+        if (screenMessage[MESSAGE_END_ROW][column] != 0)
+            return "screenMessage row " + std::to_string(MESSAGE_END_ROW) + " column " +
+                   std::to_string(column) + " is " +
+                   std::to_string(screenMessage[MESSAGE_END_ROW][column]) + ", expected 0";
     return std::nullopt;
 }
 
@@ -152,6 +159,12 @@ std::optional<std::string> worldViolation() {
          {checkGrid, checkPositions, checkLooks, checkDescriptions, checkSpareSlots, checkPanel})
         if (Violation violation = check())
             return violation;
+    return std::nullopt;
+}
+
+std::optional<std::string> brokenRuleAt(std::uint64_t frame) {
+    if (Violation violation = worldViolation())
+        return "broken rule at frame " + std::to_string(frame) + ": " + *violation;
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 // checks them between passes; the game itself never looks.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -10,5 +11,7 @@ namespace frontend {
 // The first rule the model breaks, in words; nothing when every rule holds. Meaningful once
 // objectsInit has run and while a game is in play (the ending moves robot and kitten).
 std::optional<std::string> worldViolation();
+// "broken rule at frame N: " and the first broken rule, as the runner and the soak report it.
+std::optional<std::string> brokenRuleAt(std::uint64_t frame);
 
 } // namespace frontend

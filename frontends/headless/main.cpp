@@ -8,6 +8,7 @@
 
 #include "clock_setting.h"
 #include "command_line.h"
+#include "exit_status.h"
 #include "game_session.h"
 #include "invariants.h"
 #include "options.h"
@@ -22,9 +23,10 @@
 
 namespace {
 
-constexpr int exitBadInput = 2;
-constexpr int exitBrokenRule = 3;
-constexpr int exitModelStop = 4;
+using frontend::exitBadInput;
+using frontend::exitBrokenRule;
+using frontend::exitFailure;
+using frontend::exitModelStop;
 
 // One line on stderr: control characters in what the user gave (a path, say) become '?'.
 void reportError(const std::string& message) {
@@ -106,10 +108,8 @@ int run(int argc, char** argv) {
             ++gamesCompleted;
         if (!options.check)
             return;
-        if (std::optional<std::string> violation = frontend::worldViolation()) {
-            brokenRule = "broken rule at frame " + std::to_string(frame) + ": " + *violation;
+        if ((brokenRule = frontend::brokenRuleAt(frame)))
             throw frontend::StopRun{};
-        }
     });
     frontend::RunResult result{frontend::RunEnd::stopped, {}};
     if (totalFrames > 0) {
@@ -125,8 +125,7 @@ int run(int argc, char** argv) {
         }
     }
     if (result.end == frontend::RunEnd::modelStop) {
-        reportError("stopped at frame " + std::to_string(host::framesCompleted()) + ": " +
-                    result.message);
+        reportError(frontend::modelStopReport(result));
         return exitModelStop;
     }
     if (brokenRule) {
@@ -138,7 +137,7 @@ int run(int argc, char** argv) {
         std::string error;
         if (!png->commit(host::displayedScreens(), error)) {
             reportError(error);
-            return 1;
+            return exitFailure;
         }
     }
     if (options.text)

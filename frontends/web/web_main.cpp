@@ -101,8 +101,7 @@ int main(int argc, char** argv) {
     host::setKeySource([](std::uint64_t frame) { return repeat.filter(keys.read(frame), frame); });
     host::setFrameHook(onFrame);
     frontend::RunResult result = frontend::runGame(clock);
-    std::string text = "The game stopped at frame " + std::to_string(host::framesCompleted()) +
-                       ": " + result.message;
+    std::string text = "The game " + frontend::modelStopReport(result);
     reportProblem(text.c_str());
     return 0;
 }

@@ -5,7 +5,7 @@
 
 #include "robot.h"
 
-unsigned char screenMessage[5][64];
+unsigned char screenMessage[MESSAGE_ROWS][MESSAGE_COLUMNS];
 
 #define PANEL_CHARACTERS 256
 #define PANEL_WIDTH 32

@@ -1,6 +1,8 @@
 // The game: its world model, main loop and screens. Plain functions over the globals below.
 #pragma once
 
+#include "world_facts.h"
+
 struct tag_object {
     int x;     // column, 0-31
     int y;     // field row, 0-22
@@ -10,17 +12,6 @@ struct tag_object {
 };
 typedef struct tag_object object;
 
-#define FIELD_WIDTH 32
-#define FIELD_HEIGHT 23
-#define NUM_BOGUS 20
-#define MESSAGE_SLOTS 252
-
-// Codes of the occupancy grid.
-#define CELL_EMPTY (-1)
-#define CELL_ROBOT 0
-#define CELL_KITTEN 1
-#define CELL_ITEM(k) ((k) + 2)
-
 extern object robot;
 extern object kitten;
 extern object empty;
@@ -29,7 +20,7 @@ extern int bogus_messages[MESSAGE_SLOTS];
 extern int used_messages[MESSAGE_SLOTS];
 extern int screen[FIELD_WIDTH][FIELD_HEIGHT];
 extern int kittenFound;
-extern unsigned char screenMessage[5][64];
+extern unsigned char screenMessage[MESSAGE_ROWS][MESSAGE_COLUMNS];
 
 // World model and set-up.
 void gameInit();

@@ -30,12 +30,12 @@ static void placeOnFreeCell(object* thing) {
     } while (screen[thing->x][thing->y] != CELL_EMPTY);
 }
 
-// A glyph from first to first + count - 1, never the robot's '#'.
+// A glyph from FIRST_GLYPH to FIRST_GLYPH + count - 1, never the robot's.
 static unsigned char drawGlyph(int count) {
     int c;
     do
-        c = rand() % count + 33;
-    while (c == '#');
+        c = rand() % count + FIRST_GLYPH;
+    while (c == ROBOT_GLYPH);
     return (unsigned char)c;
 }
 
@@ -57,20 +57,20 @@ void objectsInit() {
 
     robot.x = rand() % FIELD_WIDTH;
     robot.y = rand() % FIELD_HEIGHT;
-    robot.character = '#';
-    robot.color = 15;
+    robot.character = ROBOT_GLYPH;
+    robot.color = ROBOT_COLOR;
     screen[robot.x][robot.y] = CELL_ROBOT;
 
     placeOnFreeCell(&kitten);
-    kitten.character = drawGlyph(63);
-    kitten.color = rand() % 15 + 1;
+    kitten.character = drawGlyph(KITTEN_GLYPHS);
+    kitten.color = rand() % OBJECT_COLORS + FIRST_COLOR;
     screen[kitten.x][kitten.y] = CELL_KITTEN;
 
     for (int k = 0; k < NUM_BOGUS; k++) {
         placeOnFreeCell(&bogus[k]);
         screen[bogus[k].x][bogus[k].y] = CELL_ITEM(k);
-        bogus[k].character = drawGlyph(64);
-        bogus[k].color = rand() % 15 + 1;
+        bogus[k].character = drawGlyph(ITEM_GLYPHS);
+        bogus[k].color = rand() % OBJECT_COLORS + FIRST_COLOR;
 
         int m;
         do

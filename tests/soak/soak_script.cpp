@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "clock_setting.h"
+#include "exit_status.h"
 #include "game_session.h"
 #include "invariants.h"
 #include "key_script.h"
@@ -71,21 +73,19 @@ int main(int argc, char** argv) {
     std::string error;
     if (!parse({argv + 1, argv + argc}, options, error)) {
         std::cerr << "soak-script: " << error << "\n" << usage;
-        return 2;
+        return frontend::exitBadInput;
     }
 
     soak::Planner planner(options.seed, options.games);
-    std::string brokenRule;
+    std::optional<std::string> brokenRule;
     host::setKeySource([&](std::uint64_t frame) { return planner.keysAt(frame); });
     host::setFrameHook([&](std::uint64_t frames, const host::Screens&) {
         if (planner.finished(frames))
             throw frontend::StopRun{};
     });
     host::setVBlankWaitHook([&](std::uint64_t frame) {
-        if (std::optional<std::string> violation = frontend::worldViolation()) {
-            brokenRule = "broken rule at frame " + std::to_string(frame) + ": " + *violation;
+        if ((brokenRule = frontend::brokenRuleAt(frame)))
             throw frontend::StopRun{};
-        }
         planner.afterPass();
     });
     frontend::RunResult result;
@@ -96,12 +96,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (result.end == frontend::RunEnd::modelStop) {
-        std::cerr << "soak-script: the model stopped: " << result.message << "\n";
-        return 4;
+        std::cerr << "soak-script: " << frontend::modelStopReport(result) << "\n";
+        return frontend::exitModelStop;
     }
-    if (!brokenRule.empty()) {
-        std::cerr << "soak-script: " << brokenRule << "\n";
-        return 3;
+    if (brokenRule) {
+        std::cerr << "soak-script: " << *brokenRule << "\n";
+        return frontend::exitBrokenRule;
     }
 
     // The text must mean exactly what was pressed.
