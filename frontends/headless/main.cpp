@@ -121,7 +121,7 @@ int run(int argc, char** argv) {
         std::string error;
         if (!writeRecording(host::framesCompleted(), error)) {
             reportError(error);
-            return 1;
+            return exitFailure;
         }
     }
     if (result.end == frontend::RunEnd::modelStop) {
