@@ -138,6 +138,9 @@ def main():
     archives = cache / "apt-archives"
     archives.mkdir(parents=True, exist_ok=True)
     base = base_tree(cache, entries)
+    for stale in cache.glob("chroot-*"):
+        if time.time() - stale.stat().st_mtime > 3600:  # left by a run that was killed
+            shutil.rmtree(stale, ignore_errors=True)
     root = Path(tempfile.mkdtemp(prefix="chroot-", dir=cache))
     try:
         step(f"copying the base tree into {root}")
