@@ -33,5 +33,7 @@ key scripts with no window and reports what the screens show.")
 # The libraries the programs link are looked up by dpkg-shlibdeps, not typed here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_ZQ_OBJCOPY "${CMAKE_OBJCOPY}")
+set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/PackageStrip.cmake")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)
