@@ -36,7 +36,7 @@ namespace frontend {
 
 struct OutputOptions {
     // What the file is, for messages ("PNG" gives "cannot write PNG '...'"); may be empty.
-    std::string what;
+    std::string what = {};
     // Never replace an existing file: committing over one fails with EEXIST.
     bool keepExisting = false;
 };

@@ -17,6 +17,8 @@ TEST(ClockSetting, RefusesEverythingButHhMmSs) {
     for (const char* text : refused)
         EXPECT_FALSE(frontend::parseClock(text).has_value()) << "'" << text << "'";
     EXPECT_FALSE(frontend::parseClock(std::string("12:34:5\0", 8)).has_value()) << "a NUL";
+    EXPECT_FALSE(frontend::parseClock(std::string("12:34:56\0garbage", 16)).has_value())
+        << "text after a NUL";
 }
 
 TEST(ClockSetting, TakesEveryTimeOfDayFromMidnightToItsLastSecond) {

@@ -1,0 +1,157 @@
+// The one routine every program writes the user's files through, at the level where its
+// choices can be forced: the temporary's name, a link planted there, a folder renamed while
+// the file is open. The programs themselves are driven against every kind of target by
+// output_targets.py.
+#include "output_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "message_text.h"
+#include "temporary_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class OutputFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/zq-output-file-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override {
+        frontend::temporary::nameSource = frontend::temporary::randomName;
+        fs::remove_all(folder);
+    }
+    // Everything in the folder, dot files included, by name.
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    fs::path folder;
+};
+
+// The names handed out, in turn: a test plants links at them before they are used.
+std::vector<std::string> plannedNames;
+std::size_t nextPlanned = 0;
+std::string plannedName() {
+    return plannedNames[nextPlanned++ % plannedNames.size()];
+}
+
+TEST_F(OutputFileTest, NeverWritesThroughALinkPlantedAtTheTemporaryName) {
+    std::ofstream(folder / "victim") << "precious";
+    plannedNames = {".planted1", ".planted2", ".free"};
+    nextPlanned = 0;
+    frontend::temporary::nameSource = plannedName;
+    fs::create_symlink(folder / "victim", folder / ".planted1");
+    fs::create_symlink(folder / "no-such-file", folder / ".planted2"); // dangling: O_CREAT bait
+    std::string error;
+    ASSERT_TRUE(frontend::writeOutputFile((folder / "out").string(), "new", error)) << error;
+    EXPECT_EQ(readFile(folder / "victim"), "precious");
+    EXPECT_FALSE(fs::exists(folder / "no-such-file"));
+    EXPECT_EQ(readFile(folder / "out"), "new");
+    EXPECT_EQ(entries(), (std::vector<std::string>{".planted1", ".planted2", "out", "victim"}));
+
+    // Every name taken: a refusal with the reason, nothing written anywhere.
+    plannedNames = {".planted1"};
+    EXPECT_FALSE(frontend::writeOutputFile((folder / "out2").string(), "x", error));
+    EXPECT_NE(error.find("no free name for a temporary file"), std::string::npos) << error;
+    EXPECT_EQ(readFile(folder / "victim"), "precious");
+    EXPECT_FALSE(fs::exists(folder / "out2"));
+}
+
+TEST_F(OutputFileTest, ARenamedFolderKeepsItsFileAndLosesNoTemporary) {
+    fs::create_directory(folder / "a");
+    std::string error;
+    std::optional<frontend::OutputFile> kept =
+        frontend::OutputFile::open((folder / "a" / "kept").string(), error);
+    std::optional<frontend::OutputFile> dropped =
+        frontend::OutputFile::open((folder / "a" / "dropped").string(), error);
+    ASSERT_TRUE(kept && dropped) << error;
+    fs::rename(folder / "a", folder / "b");
+    ASSERT_TRUE(kept->write(std::string_view("whole"), error) && kept->commit(error)) << error;
+    dropped.reset(); // given up: its temporary goes, from the folder's new name
+    EXPECT_EQ(readFile(folder / "b" / "kept"), "whole");
+    std::vector<std::string> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder / "b"))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"kept"});
+}
+
+TEST_F(OutputFileTest, ModesAreTheReplacedFilesOrTheUmasks) {
+    const struct {
+        mode_t existing; // 0: no file yet
+        mode_t umask;
+        mode_t expected;
+    } cases[] = {
+        {0, 022, 0644}, {0, 077, 0600}, {0, 027, 0640}, {0600, 022, 0600}, {0755, 077, 0755},
+    };
+    for (const auto& each : cases) {
+        fs::path path = folder / "file";
+        fs::remove(path);
+        if (each.existing != 0) {
+            std::ofstream(path) << "old";
+            ::chmod(path.c_str(), each.existing);
+        }
+        mode_t before = ::umask(each.umask);
+        std::string error;
+        bool written = frontend::writeOutputFile(path.string(), "new", error);
+        ::umask(before);
+        ASSERT_TRUE(written) << error;
+        struct stat status {};
+        ASSERT_EQ(::stat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, each.expected)
+            << std::oct << "existing " << each.existing << ", umask " << each.umask;
+    }
+}
+
+TEST_F(OutputFileTest, KeepingAnExistingFileFailsWithEexistAndLeavesIt) {
+    std::ofstream(folder / "taken") << "first";
+    std::string error;
+    std::optional<frontend::OutputFile> file =
+        frontend::OutputFile::open((folder / "taken").string(), error, {.keepExisting = true});
+    ASSERT_TRUE(file) << error;
+    EXPECT_TRUE(file->write(std::string_view("second"), error));
+    EXPECT_FALSE(file->commit(error));
+    EXPECT_EQ(file->lastErrorNumber(), EEXIST);
+    EXPECT_EQ(readFile(folder / "taken"), "first");
+    EXPECT_EQ(entries(), std::vector<std::string>{"taken"});
+}
+
+TEST_F(OutputFileTest, MessagesNameThePathOnOneShortLineWithTheReason) {
+    std::string error;
+    std::string path = (folder / "no-folder" / "x\ny").string();
+    EXPECT_FALSE(frontend::writeOutputFile(path, "x", error, {.what = "PNG"}));
+    EXPECT_EQ(error,
+              "cannot write PNG " + frontend::quotedArgument(path) + ": No such file or directory");
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+
+    std::string longName = (folder / std::string(5000, 'n')).string();
+    EXPECT_FALSE(frontend::writeOutputFile(longName, "x", error));
+    EXPECT_LT(error.size(), 200u) << error;
+    EXPECT_NE(error.find("...': File name too long"), std::string::npos) << error;
+
+    // The longest name the file system takes still works: the temporary's is short.
+    std::string longest = (folder / std::string(255, 'l')).string();
+    EXPECT_TRUE(frontend::writeOutputFile(longest, "x", error)) << error;
+}
+
+} // namespace
