@@ -149,18 +149,21 @@ def run(command, **kwargs):
 
 # --- private mounts -----------------------------------------------------------------------
 
+# Mounts a 4 KiB tmpfs on FOLDER, fills FILL bytes of it, makes the folders named in MAKE
+# (the window's screenshot folder), mounts it read-only if MODE is ro, runs the command in it,
+# and lists what is left in it into REPORT before the mount goes with the namespace.
 MOUNT_SCRIPT = r"""
 set -e
-folder=$1; fill=$2; mode=$3; report=$4; shift 4
+folder=$1; fill=$2; make=$3; mode=$4; report=$5; shift 5
 mount -t tmpfs -o size=4k,nr_inodes=64 zq-test "$folder"
-# What fits in a 4 KiB file system: nothing is left for the output after this.
 [ "$fill" = 0 ] || head -c "$fill" /dev/zero > "$folder/filler" 2>/dev/null || true
+[ -z "$make" ] || mkdir "$folder/$make"
 [ "$mode" = ro ] && mount -o remount,ro "$folder"
 set +e
 cd "$folder"
 "$@"
 status=$?
-ls -A1 "$folder" > "$report"
+(cd "$folder" && find . -mindepth 1 | sort) > "$report"
 exit $status
 """
 
@@ -172,8 +175,8 @@ def unshare_prefix():
         with tempfile.TemporaryDirectory(prefix="zq-mount-probe-") as outer:
             folder = os.path.join(outer, "mount")
             os.mkdir(folder)
-            probe = subprocess.run(prefix + ["sh", "-c", MOUNT_SCRIPT, "sh", folder, "0", "ro",
-                                             os.path.join(outer, "report"), "true"],
+            probe = subprocess.run(prefix + ["sh", "-c", MOUNT_SCRIPT, "sh", folder, "0", "",
+                                             "ro", os.path.join(outer, "report"), "true"],
                                    capture_output=True)
         if probe.returncode == 0:
             return prefix
@@ -181,8 +184,14 @@ def unshare_prefix():
 
 
 def in_small_file_system(prefix, folder, fill, mode, report, command, **kwargs):
-    return run(prefix + ["sh", "-c", MOUNT_SCRIPT, "sh", folder, str(fill), mode, report] +
+    return run(prefix + ["sh", "-c", MOUNT_SCRIPT, "sh", folder, str(fill), "", mode, report] +
                command, **kwargs)
+
+
+def left_in(report):
+    if not os.path.exists(report):
+        return ["(no report)"]
+    return [line[2:] for line in read(report).decode().split("\n") if line]
 
 
 # --- the rows -------------------------------------------------------------------------------
@@ -339,7 +348,7 @@ def small_file_system_rows(writer, scratch, prefix, rows, refused_status):
         result = in_small_file_system(prefix, folder, fill, mode, report,
                                       writer.command(os.path.join(folder, "out")))
         row.expect_run(result, status, reason)
-        left = read(report).decode().split() if os.path.exists(report) else ["(no report)"]
+        left = left_in(report)
         row.expect(left == (["filler"] if fill else []), "left in the folder: %s" % left)
         rows.append(row)
 
@@ -466,12 +475,17 @@ def window_rows(window, scratch, prefix, rows):
             row = Row("window: %s" % name)
             folder = tempfile.mkdtemp(prefix="zq-window-", dir=scratch)
             report = folder + ".left"
-            environment = dict(os.environ, DISPLAY=display, SDL_RENDER_DRIVER="software")
+            # Screenshots go into the pictures folder's zovrantequimbles/, here the mount's;
+            # settings into a home of the test's own.
+            home = tempfile.mkdtemp(prefix="zq-home-", dir=scratch)
+            environment = dict(os.environ, DISPLAY=display, SDL_RENDER_DRIVER="software",
+                               HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+                               XDG_PICTURES_DIR=folder)
             process = subprocess.Popen(
-                prefix + ["sh", "-c", MOUNT_SCRIPT, "sh", folder, str(fill), mode, report,
-                          window, "--clock", CLOCKS[0]],
+                prefix + ["sh", "-c", MOUNT_SCRIPT, "sh", folder, str(fill), "zovrantequimbles",
+                          mode, report, window, "--clock", CLOCKS[0]],
                 env=environment, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                stdin=subprocess.DEVNULL)
+                stdin=subprocess.DEVNULL, cwd=WORK_FOLDER)
             try:
                 window_id = find_window(process.pid, display)
                 row.expect(window_id is not None, "no window appeared")
@@ -489,8 +503,9 @@ def window_rows(window, scratch, prefix, rows):
             row.expect(text.count("\n") == 1 and reason in text and "cannot write PNG" in text,
                        "stderr %r" % text)
             row.expect(output == b"", "printed %r" % output)
-            left = read(report).decode().split() if os.path.exists(report) else ["(no report)"]
-            row.expect(left == (["filler"] if fill else []), "left in the folder: %s" % left)
+            left = left_in(report)
+            row.expect(left == (["filler"] if fill else []) + ["zovrantequimbles"],
+                       "left in the folder: %s" % left)
             rows.append(row)
     finally:
         virtual_display.stop(server)
@@ -511,7 +526,7 @@ def find_window(pid, display):
 
 def press(display, window_id, key):
     subprocess.run(["xdotool", "key", "--window", window_id, key],
-                   env=dict(os.environ, DISPLAY=display), check=False)
+                   env=dict(os.environ, DISPLAY=display), capture_output=True, check=False)
 
 
 def main():
