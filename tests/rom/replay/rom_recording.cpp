@@ -1,9 +1,9 @@
 // rom-recording: writes a recording into the replay build's ARM9 program image, which ndspack
 // then packs into a ROM that plays it. The recording is given as the headless runner takes it
 // (--clock and --keys, the same parser), so the ROM plays exactly what the runner plays.
-//   rom-recording IMAGE OUTPUT --clock HH:MM:SS --keys SCRIPT|@FILE
+//   rom-recording IMAGE OUTPUT [--clock HH:MM:SS] --keys SCRIPT|@FILE
+// A recording's own clock line counts as for the runner; the ROM needs one or the other.
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "options.h"
+#include "output_file.h"
 #include "replay_table.h"
 
 namespace {
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
                           : "takes only --clock and --keys");
     const frontend::HeadlessOptions& options = parsed.options;
     if (!options.clock)
-        return refuse("needs --clock: the ROM has no other clock to play from");
+        return refuse("needs a clock, from --clock or the recording's clock line");
 
     std::ifstream in(imagePath, std::ios::binary);
     std::vector<char> image{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -96,15 +97,10 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < runs.size(); ++i)
         putWord(image, table + replay::runsOffset + 4 * i, runs[i]);
 
-    // Written beside the output and renamed over it: never half a file under its name.
-    const std::string temporary = outputPath + ".partial";
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(image.data(), std::streamsize(image.size()));
-    out.close();
-    if (!out || std::rename(temporary.c_str(), outputPath.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return refuse("cannot write '" + outputPath + "'");
-    }
+    std::string error;
+    if (!frontend::writeOutputFile(outputPath, std::string_view(image.data(), image.size()), error,
+                                   {.what = "image"}))
+        return refuse(error);
     std::cout << runs.size() << " runs, " << options.keys.frames() << " frames\n";
     return 0;
 }
