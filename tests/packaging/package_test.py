@@ -160,7 +160,7 @@ def main():
         step("apt-get update")
         inside("apt-get", "update", "-q")
         step(f"apt-get install ./{deb.name}")
-        inside("apt-get", "install", "-y", "-q", "--no-install-recommends", f"/tmp/{deb.name}")
+        inside("sh", "-c", f"cd /tmp && apt-get install -y -q --no-install-recommends ./{deb.name}")
         with open(cache / "lock", "w") as lock:
             fcntl.flock(lock, fcntl.LOCK_EX)
             for downloaded in (root / "var/cache/apt/archives").glob("*.deb"):
