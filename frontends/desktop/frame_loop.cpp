@@ -9,7 +9,24 @@
 
 namespace desktop {
 
-void FrameLoop::onFrame(const host::Screens& screens) {
+namespace {
+
+// How often a fast replay shows where it is and looks at the events (Esc, closing).
+constexpr std::chrono::milliseconds fastLookInterval{100};
+
+} // namespace
+
+void FrameLoop::onFrame(std::uint64_t frames, const host::Screens& screens) {
+    if (tape_.fastForwarding(frames)) {
+        auto now = std::chrono::steady_clock::now();
+        if (now - lastLook_ >= fastLookInterval) {
+            lastLook_ = now;
+            window_.present(screens);
+            takeEvents(frames, screens);
+        }
+        tape_.frameDone(frames);
+        return;
+    }
     // Sleep, then show: each frame reaches the screen at its due time whatever emulating it
     // cost, and the next one is emulated right after the events are read, so the keys it sees
     // are fresh. The model only advances between these sleeps, so the game's busy waits for a
@@ -27,10 +44,11 @@ void FrameLoop::onFrame(const host::Screens& screens) {
                          elapsed.count(), window_.rendererName().c_str());
         }
     }
-    takeEvents(screens);
+    takeEvents(frames, screens);
+    tape_.frameDone(frames);
 }
 
-void FrameLoop::takeEvents(const host::Screens& screens) {
+void FrameLoop::takeEvents(std::uint64_t frames, const host::Screens& screens) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
@@ -48,7 +66,7 @@ void FrameLoop::takeEvents(const host::Screens& screens) {
             window_.forgetTexture();
             break;
         case SDL_KEYDOWN:
-            takeKey(event.key, screens);
+            takeKey(frames, event.key, screens);
             break;
         default:
             input_.handle(event);
@@ -57,7 +75,8 @@ void FrameLoop::takeEvents(const host::Screens& screens) {
     }
 }
 
-void FrameLoop::takeKey(const SDL_KeyboardEvent& key, const host::Screens& screens) {
+void FrameLoop::takeKey(std::uint64_t frames, const SDL_KeyboardEvent& key,
+                        const host::Screens& screens) {
     SDL_Keycode code = key.keysym.sym;
     bool enter = code == SDLK_RETURN || code == SDLK_KP_ENTER;
     if (code == SDLK_ESCAPE)
@@ -84,9 +103,10 @@ void FrameLoop::takeKey(const SDL_KeyboardEvent& key, const host::Screens& scree
         if (key.repeat)
             return;
         std::string error;
-        if (std::optional<std::string> path = saveScreenshot(screens, picturesFolder(), error))
+        if (std::optional<std::string> path = saveScreenshot(screens, picturesFolder(), error)) {
             std::printf("%s\n", path->c_str());
-        else
+            tape_.screenshotTaken(frames, *path);
+        } else
             std::fprintf(stderr, "zovrantequimbles: %s\n", error.c_str());
         std::fflush(stdout);
         return;

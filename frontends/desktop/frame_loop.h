@@ -10,30 +10,35 @@
 #include "game_window.h"
 #include "host_model.h"
 #include "input.h"
+#include "key_tape.h"
 
 namespace desktop {
 
 class FrameLoop {
   public:
-    FrameLoop(GameWindow& window, Input& input) : window_(window), input_(input) {}
+    FrameLoop(GameWindow& window, Input& input, KeyTape& tape)
+        : window_(window), input_(input), tape_(tape) {}
     // Prints to stderr how long after `since` the first frame was on screen.
     void reportFirstFrame(std::chrono::steady_clock::time_point since) { reportSince_ = since; }
     // Called when the player hides or shows the help line.
     void onHintChanged(std::function<void(bool shown)> changed) {
         hintChanged_ = std::move(changed);
     }
-    void onFrame(const host::Screens& screens);
+    // `frames` frames have ended, the last showing `screens`.
+    void onFrame(std::uint64_t frames, const host::Screens& screens);
 
   private:
-    void takeEvents(const host::Screens& screens);
-    void takeKey(const SDL_KeyboardEvent& key, const host::Screens& screens);
+    void takeEvents(std::uint64_t frames, const host::Screens& screens);
+    void takeKey(std::uint64_t frames, const SDL_KeyboardEvent& key, const host::Screens& screens);
 
     GameWindow& window_;
     Input& input_;
+    KeyTape& tape_;
     frontend::FramePacer pacer_{host::framesPerSecond};
     bool presentedOnce_ = false;
     std::optional<std::chrono::steady_clock::time_point> reportSince_;
     std::function<void(bool)> hintChanged_;
+    std::chrono::steady_clock::time_point lastLook_; // while fast-forwarding
 };
 
 } // namespace desktop

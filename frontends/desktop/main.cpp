@@ -17,6 +17,7 @@
 #include "help_text.h"
 #include "input.h"
 #include "key_repeat.h"
+#include "key_tape.h"
 #include "message_text.h"
 #include "options.h"
 #include "sdl_handles.h"
@@ -71,6 +72,12 @@ int run(int argc, char** argv) {
         break;
     }
     const desktop::WindowOptions& options = parsed.options;
+    std::string error;
+    std::optional<desktop::KeyTape> tape = desktop::KeyTape::prepare(options, error);
+    if (!tape) {
+        std::cerr << "zovrantequimbles: " << error << "\n";
+        return exitBadInput;
+    }
 
     // With no X or Wayland display named, only the console's own is left to try; asking
     // Wayland anyway has its library complain on stderr before our message.
@@ -99,7 +106,6 @@ int run(int argc, char** argv) {
     desktop::Settings saved = loaded.settings;
     bool repeatOn = options.repeat.value_or(saved.repeat);
 
-    std::string error;
     std::string notice;
     std::optional<desktop::GameWindow> window = desktop::GameWindow::open(
         {options.scale ? options.scale : saved.scale, options.fullscreen, saved.hint}, error,
@@ -118,7 +124,7 @@ int run(int argc, char** argv) {
     desktop::Input input;
     input.setBindings(saved.bindings);
     frontend::KeyRepeat repeat(repeatOn);
-    desktop::FrameLoop loop(*window, input);
+    desktop::FrameLoop loop(*window, input, *tape);
     // Hiding or showing the help line is remembered, unless the file is one we could not read.
     loop.onHintChanged([&](bool shown) {
         if (!loaded.error.empty())
@@ -130,13 +136,24 @@ int run(int argc, char** argv) {
     });
     if (wantFirstFrameReport())
         loop.reportFirstFrame(started);
-    host::setKeySource(
-        [&](std::uint64_t frame) { return repeat.filter(input.latch().read(frame), frame); });
-    host::setFrameHook([&](std::uint64_t, const host::Screens& screens) { loop.onFrame(screens); });
-    frontend::RunResult result =
-        frontend::runGame(options.clock ? *options.clock : frontend::localClock());
+    if (!tape->start(error)) {
+        std::cerr << "zovrantequimbles: " << error << "\n";
+        return exitBadInput;
+    }
+    // The player's keys are read even while a recording plays, so that none pressed meanwhile
+    // is left over for the game when the player takes over.
+    host::setKeySource([&](std::uint64_t frame) {
+        return tape->keys(frame, repeat.filter(input.latch().read(frame), frame));
+    });
+    host::setFrameHook(
+        [&](std::uint64_t frames, const host::Screens& screens) { loop.onFrame(frames, screens); });
+    frontend::RunResult result = frontend::runGame(tape->clock());
     host::setFrameHook(nullptr);
     host::setKeySource(nullptr);
+    if (!tape->finish(host::framesCompleted(), error)) {
+        std::cerr << "zovrantequimbles: " << error << "\n";
+        return 1;
+    }
     if (result.end == frontend::RunEnd::modelStop) {
         std::cerr << "zovrantequimbles: " << frontend::modelStopReport(result) << "\n";
         return exitModelStop;

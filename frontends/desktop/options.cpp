@@ -13,6 +13,10 @@ const char* const windowUsage =
     "  --fullscreen      start in fullscreen\n"
     "  --no-repeat       one step per press: holding a direction does not walk\n"
     "  --repeat          holding a direction walks (the default)\n"
+    "  --record FILE     keep the game in FILE as a recording, written as it goes\n"
+    "  --force           let --record replace an existing file\n"
+    "  --replay FILE     play a recording back at the DS's pace, then hand over the keys\n"
+    "  --fast            with --replay: run the recording as fast as possible, show its end\n"
     "  --help, --version\n"
     "Keys: arrows move, Enter or Space is Start, X = A, Z = B, A = L, S = R,\n"
     "Backspace = Select; F1 lists the keys, H hides the help line, F11 or Alt+Enter\n"
@@ -57,6 +61,15 @@ ParsedOptions parseWindowOptions(const std::vector<std::string>& arguments) {
             options.repeat = false;
         } else if (flag == "--repeat" && line.bare()) {
             options.repeat = true;
+        } else if (flag == "--force" && line.bare()) {
+            options.force = true;
+        } else if (flag == "--fast" && line.bare()) {
+            options.fast = true;
+        } else if (flag == "--record" || flag == "--replay") {
+            auto text = line.value();
+            if (!text)
+                return failure(flag + " needs a file name");
+            (flag == "--record" ? options.recordPath : options.replayPath) = *text;
         } else if (flag == "--clock") {
             std::string error;
             options.clock = frontend::clockOption(line.value(), error);
@@ -76,6 +89,10 @@ ParsedOptions parseWindowOptions(const std::vector<std::string>& arguments) {
                            " (see --help)");
         }
     }
+    if (options.fast && !options.replayPath)
+        return failure("--fast goes with --replay FILE");
+    if (options.force && !options.recordPath)
+        return failure("--force goes with --record FILE");
     return {ParseOutcome::run, options, {}};
 }
 

@@ -18,6 +18,10 @@ struct WindowOptions {
     bool fullscreen = false;
     // Unset: as the settings file says. Held directions step again and again while on.
     std::optional<bool> repeat;
+    std::optional<std::string> recordPath;
+    bool force = false; // --record may replace an existing file
+    std::optional<std::string> replayPath;
+    bool fast = false; // the replay as fast as the machine goes
 };
 
 enum class ParseOutcome { run, help, version, error };

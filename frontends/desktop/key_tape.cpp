@@ -1,0 +1,105 @@
+#include "key_tape.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "clock_setting.h"
+#include "message_text.h"
+#include "output_file.h"
+#include "version.h"
+
+namespace desktop {
+
+namespace {
+
+// Under the second the file may lose, with room for a slow frame.
+constexpr std::chrono::milliseconds writeInterval{900};
+
+} // namespace
+
+std::optional<KeyTape> KeyTape::prepare(const WindowOptions& options, std::string& error) {
+    KeyTape tape(options.clock ? *options.clock : frontend::localClock());
+    if (options.replayPath) {
+        frontend::LoadedScript loaded = frontend::loadScriptFile(*options.replayPath, "recording");
+        if (!loaded.script) {
+            error = loaded.error;
+            return std::nullopt;
+        }
+        if (!options.clock && loaded.clock)
+            tape.clock_ = *loaded.clock;
+        tape.replayFrames_ = loaded.script->frames();
+        tape.replay_ = std::move(loaded.script);
+        tape.fast_ = options.fast;
+    }
+    if (options.recordPath) {
+        const std::string& path = *options.recordPath;
+        struct stat status {};
+        if (!options.force && ::lstat(path.c_str(), &status) == 0) {
+            error = "the recording " + frontend::quotedArgument(path) +
+                    " already exists; --force replaces it";
+            return std::nullopt;
+        }
+        // Found unwritable now rather than once the game is on: the trial file is removed.
+        if (!frontend::OutputFile::open(path, error, {.what = "recording"}))
+            return std::nullopt;
+        tape.recordPath_ = path;
+        tape.force_ = options.force;
+        tape.rewrite_ =
+            path != "-" && (::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode));
+        tape.recording_.emplace(std::string("zovrantequimbles ") + ZQ_VERSION, tape.clock_);
+    }
+    return tape;
+}
+
+std::uint16_t KeyTape::keys(std::uint64_t frame, std::uint16_t player) {
+    std::uint16_t given = frame < replayFrames_ ? replay_->keysAt(frame) : player;
+    if (recording_)
+        recording_->setKeys(frame, given);
+    return given;
+}
+
+bool KeyTape::write(std::uint64_t framesCompleted, std::string& error) {
+    lastWrite_ = Clock::now();
+    return frontend::writeOutputFile(*recordPath_, recording_->text(framesCompleted), error,
+                                     {.what = "recording"});
+}
+
+bool KeyTape::start(std::string& error) {
+    if (!recording_ || !rewrite_)
+        return true;
+    lastWrite_ = Clock::now();
+    // Made only where no file is, unless --force: another program may have made one since.
+    if (frontend::writeOutputFile(*recordPath_, recording_->text(0), error,
+                                  {.what = "recording", .keepExisting = !force_}))
+        return true;
+    struct stat status {};
+    if (!force_ && ::lstat(recordPath_->c_str(), &status) == 0)
+        error = "the recording " + frontend::quotedArgument(*recordPath_) +
+                " already exists; --force replaces it";
+    return false;
+}
+
+void KeyTape::frameDone(std::uint64_t framesCompleted) {
+    if (!recording_ || !rewrite_ || Clock::now() - lastWrite_ < writeInterval)
+        return;
+    std::string error;
+    if (write(framesCompleted, error)) {
+        writeFailed_ = false;
+    } else if (!writeFailed_) {
+        writeFailed_ = true;
+        std::fprintf(stderr, "zovrantequimbles: %s\n", error.c_str());
+    }
+}
+
+void KeyTape::screenshotTaken(std::uint64_t framesCompleted, const std::string& path) {
+    if (recording_)
+        recording_->mark(framesCompleted,
+                         "screenshot at frame " + std::to_string(framesCompleted) + ": " + path);
+}
+
+bool KeyTape::finish(std::uint64_t framesCompleted, std::string& error) {
+    return !recording_ || write(framesCompleted, error);
+}
+
+} // namespace desktop

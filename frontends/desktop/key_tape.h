@@ -1,0 +1,60 @@
+// --replay and --record: the keys the game is given come from a recording while it lasts, then
+// from the player; whatever their source they are kept in a recording that is written out as
+// the game goes, so that the file is a whole recording at every moment.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "host_model.h"
+#include "key_script.h"
+#include "options.h"
+#include "recording.h"
+
+namespace desktop {
+
+class KeyTape {
+  public:
+    // Reads the recording to replay and checks that the one to record may be written, before
+    // any window opens. Nullopt with the one-line message.
+    static std::optional<KeyTape> prepare(const WindowOptions& options, std::string& error);
+
+    // The clock at power-on: --clock, else the replayed recording's clock line, else local time.
+    const host::ClockTime& clock() const { return clock_; }
+    // True while a --fast replay has frames left: they are run, not shown at the DS's pace.
+    bool fastForwarding(std::uint64_t framesCompleted) const {
+        return fast_ && framesCompleted < replayFrames_;
+    }
+
+    // The keys the game is given during `frame`, the player's keys being `player`.
+    std::uint16_t keys(std::uint64_t frame, std::uint16_t player);
+    // Puts the empty recording in place; false with the message if it cannot be written.
+    bool start(std::string& error);
+    // After every frame: writes the recording so far when half a second has passed since the
+    // last write, so a crash or a kill loses at most that.
+    void frameDone(std::uint64_t framesCompleted);
+    // F12 wrote `path` showing the frame `framesCompleted` ended.
+    void screenshotTaken(std::uint64_t framesCompleted, const std::string& path);
+    // Writes the whole recording at the end; false with the message.
+    bool finish(std::uint64_t framesCompleted, std::string& error);
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    KeyTape(const host::ClockTime& clock) : clock_(clock) {}
+    bool write(std::uint64_t framesCompleted, std::string& error);
+
+    host::ClockTime clock_;
+    std::optional<frontend::KeyScript> replay_;
+    std::uint64_t replayFrames_ = 0;
+    bool fast_ = false;
+    std::optional<std::string> recordPath_;
+    bool force_ = false;
+    bool rewrite_ = true; // a regular file, rewritten as the game goes; else written at the end
+    std::optional<frontend::Recording> recording_;
+    Clock::time_point lastWrite_;
+    bool writeFailed_ = false; // reported once, then tried again quietly
+};
+
+} // namespace desktop

@@ -1,0 +1,265 @@
+#!/usr/bin/env python3
+"""Recordings end to end, on a virtual X display. A game is played in the window with
+xdotool (taps, a long hold, a diagonal, a walk into kitten, Start pressed during the found-kitten
+animation, a second game) under --record; the headless runner, replaying what comes before
+each F12 mark in the recording, must write the PNG the window's F12 wrote. The file must read
+as a whole recording while the game goes on. Then the window replays the recording, --fast
+and at the DS's pace, must show the runner's last frame, and hand the keys to the player.
+
+usage: recording_e2e.py --window PATH --headless PATH --out DIR
+On a failure the pictures compared are left in DIR."""
+
+import argparse
+import collections
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import window_e2e  # noqa: E402
+from window_e2e import Failure, png_rgb  # noqa: E402
+
+CLOCK = window_e2e.CLOCK
+FIELD_WIDTH, FIELD_HEIGHT = 32, 23
+WRITE_SECONDS = 1.5  # the window rewrites its recording at least once a second
+STEP_SECONDS = 0.12  # a tap, then time for a pass of the game (two frames) to read it
+# A replay's last picture can show a few frames before its end, and keys pressed while it plays
+# are not the game's: the player's keys count from its end.
+HANDOVER_SECONDS = 0.5
+
+
+class RecordingRun(window_e2e.Run):
+
+    # --- the runner on a recording ------------------------------------------------------
+
+    def runner(self, recording_text, *more):
+        path = os.path.join(self.work, "replay.keys")
+        with open(path, "w") as file:
+            file.write(recording_text)
+        result = subprocess.run([self.args.headless, "--keys", "@" + path, *more],
+                                capture_output=True, text=True, timeout=120)
+        if result.returncode != 0:
+            raise Failure("the runner refused the recording: " + result.stderr.strip())
+        return result.stdout
+
+    def runner_png(self, recording_text):
+        png = os.path.join(self.work, "runner.png")
+        self.runner(recording_text, "--png", png)
+        return png_rgb(png)
+
+    def state_now(self, recording_path):
+        """The game as the recording written so far leaves it."""
+        time.sleep(WRITE_SECONDS)
+        with open(recording_path) as file:
+            text = file.read()
+        return json.loads(self.runner(text, "--state"))
+
+    # --- the window -----------------------------------------------------------------------
+
+    def open_window(self, *flags):
+        """The window with these flags only: a replay's clock comes from its recording."""
+        self.stdout_buffer = b""
+        self.stderr_path = os.path.join(self.work, "stderr-%d.txt" % len(self.processes))
+        with open(self.stderr_path, "wb") as errors:
+            self.game = subprocess.Popen([self.args.window, "--scale", "1", *flags],
+                                         cwd=self.cwd, env=self.env(), stdout=subprocess.PIPE,
+                                         stderr=errors)
+        self.processes.append(self.game)
+        try:
+            found = self.xdotool("search", "--sync", "--onlyvisible", "--name",
+                                 "^zovrantequimbles$", timeout=20).split()
+        except Failure:
+            self.check_alive()
+            raise Failure("the window did not appear within 20 s; its stderr: %s"
+                          % self.game_errors())
+        self.window = found[0]
+        self.xdotool("windowfocus", "--sync", self.window)
+
+    def tap(self, key):
+        self.press(key)
+        time.sleep(STEP_SECONDS)
+
+    def hold_keys(self, keys, seconds):
+        self.check_alive()
+        self.xdotool("keydown", *keys)
+        time.sleep(seconds)
+        self.xdotool("keyup", *keys)
+        time.sleep(STEP_SECONDS)
+
+    def screenshot(self):
+        self.press("F12")
+        path = self.read_stdout_line(10)
+        if not path or not os.path.isfile(path):
+            raise Failure("F12 printed no screenshot path: %r" % path)
+        return path
+
+    # --- the test ---------------------------------------------------------------------------
+
+    def run(self):
+        self.work = tempfile.mkdtemp(prefix="zq-recording-e2e-")
+        self.home = os.path.join(self.work, "home")
+        self.config = os.path.join(self.work, "config")
+        self.cwd = os.path.join(self.work, "cwd")
+        for folder in (self.home, self.config, self.cwd):
+            os.makedirs(folder)
+        recording = os.path.join(self.work, "game.keys")
+        try:
+            self.start_display("1024x768x24")
+            self.play_and_record(recording)
+            self.check_marks(recording)
+            self.replay_in_window(recording)
+        finally:
+            self.stop_all()
+            if os.environ.get("ZQ_KEEP_RECORDING"):
+                shutil.copytree(self.work, os.environ["ZQ_KEEP_RECORDING"], dirs_exist_ok=True)
+            shutil.rmtree(self.work, ignore_errors=True)
+
+    def play_and_record(self, recording):
+        self.open_window("--clock", CLOCK, "--record", recording)
+        self.wait_for("title", self.headless_screens(window_e2e.TITLE_SCRIPT))
+        self.tap("Return")
+        self.wait_for("first field", self.headless_screens(window_e2e.FIELD_SCRIPT))
+        for key in ("Left", "Up", "Left"):
+            self.tap(key)
+        self.hold_keys(["Right"], 1.5)  # long enough for the window's key repeat to walk
+        self.hold_keys(["Up", "Right"], 0.3)  # a diagonal
+        self.hold_keys(["Left", "Right"], 0.3)  # keys that cancel out
+        self.tap("x")  # A: play ignores it
+        state = self.state_now(recording)
+        self.screenshots = [self.screenshot()]
+        for key in walk_into_kitten(state):
+            self.tap(key)
+        # Start pressed during the found-kitten animation (about 1.2 s): whether the ending
+        # picture then waits for a new press or not, the runner must see the same.
+        self.hold_keys(["Return"], 0.5)
+        time.sleep(2.0)
+        if self.state_now(recording)["games_completed"] != 1:
+            raise Failure("the walk did not reach kitten")
+        self.screenshots.append(self.screenshot())
+        self.tap("Return")
+        time.sleep(0.5)
+        self.tap("Down")
+        time.sleep(0.5)
+        self.screenshots.append(self.screenshot())
+        self.close_window()
+
+    def check_marks(self, recording):
+        with open(recording) as file:
+            text = file.read()
+        if not text.startswith("# recorded by zovrantequimbles "):
+            raise Failure("the recording does not name its program: %r" % text[:80])
+        if "\nclock %s\n" % CLOCK not in text:
+            raise Failure("the recording holds no clock line for %s" % CLOCK)
+        lines = text.splitlines(keepends=True)
+        for shot in self.screenshots:
+            marks = [i for i, line in enumerate(lines) if line.rstrip("\n").endswith(": " + shot)]
+            if len(marks) != 1:
+                raise Failure("the recording marks the screenshot %s %d times"
+                              % (shot, len(marks)))
+            before = "".join(lines[:marks[0]])
+            if self.runner_png(before) != png_rgb(shot):
+                self.keep_pair("mark", png_rgb(shot), self.runner_png(before))
+                raise Failure("replayed to its mark, the recording does not give the picture "
+                              "F12 wrote (%s)" % shot)
+        state = json.loads(self.runner(text, "--state"))
+        if state["games_completed"] != 1:
+            raise Failure("the recording replays to %d games completed, not 1"
+                          % state["games_completed"])
+        self.recorded = text
+
+    def replay_in_window(self, recording):
+        last = self.runner_png(self.recorded)
+        # --fast: the last frame at once; then the player has the keys (a step right). The
+        # clock comes from the recording.
+        again = os.path.join(self.work, "again.keys")
+        self.open_window("--replay", recording, "--fast", "--record", again)
+        self.wait_for("the end of a fast replay", last)
+        time.sleep(HANDOVER_SECONDS)
+        self.tap("Right")
+        self.wait_for("a step after the fast replay",
+                      self.runner_png(self.recorded + "right wait 30\n"))
+        self.close_window()
+
+        # At the DS's pace: a short recording whose picture changes last at its end (a step
+        # left), then the player's keys.
+        short = os.path.join(self.work, "short.keys")
+        with open(short, "w") as file:
+            file.write("clock %s\nwait 30\nhold start 2\nwait 60\nhold left 2\nwait 10\n" % CLOCK)
+        with open(short) as file:
+            short_text = file.read()
+        started = time.monotonic()
+        self.open_window("--replay", short)
+        self.wait_for("the end of a replay", self.runner_png(short_text))
+        if time.monotonic() - started < 92 / 59.8261 * 0.9:
+            raise Failure("the replay ran faster than the DS's pace")
+        time.sleep(HANDOVER_SECONDS)
+        self.tap("Up")
+        self.wait_for("a step after the replay", self.runner_png(short_text + "up wait 30\n"))
+        self.close_window()
+
+    def keep_pair(self, what, window_png, runner_png):
+        os.makedirs(self.args.out, exist_ok=True)
+        for name, rgb in (("window", window_png), ("runner", runner_png)):
+            window_e2e.write_png(os.path.join(self.args.out, "%s-%s.png" % (what, name)), rgb,
+                                 window_e2e.WIDTH, 2 * window_e2e.SCREEN_HEIGHT)
+
+
+def walk_into_kitten(state):
+    """Arrow keys that walk the robot around every item into kitten, by the shortest path."""
+    blocked = {(item["x"], item["y"]) for item in state["items"]}
+    start = (state["robot"]["x"], state["robot"]["y"])
+    goal = (state["kitten"]["x"], state["kitten"]["y"])
+    moves = {"Left": (-1, 0), "Right": (1, 0), "Up": (0, -1), "Down": (0, 1)}
+    came = {start: None}
+    queue = collections.deque([start])
+    while queue:
+        cell = queue.popleft()
+        for key, (dx, dy) in moves.items():
+            near = (cell[0] + dx, cell[1] + dy)
+            if not (0 <= near[0] < FIELD_WIDTH and 0 <= near[1] < FIELD_HEIGHT):
+                continue
+            if near in came or near in blocked:
+                continue
+            came[near] = (cell, key)
+            if near == goal:
+                keys = []
+                while came[near] is not None:
+                    near, key = came[near]
+                    keys.append(key)
+                return keys[::-1]
+            queue.append(near)
+    raise Failure("no path from the robot to kitten")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--window", required=True)
+    parser.add_argument("--headless", required=True)
+    parser.add_argument("--out", required=True)
+    args = parser.parse_args()
+    args.window, args.headless = os.path.abspath(args.window), os.path.abspath(args.headless)
+    shutil.rmtree(args.out, ignore_errors=True)
+    for tool in ("Xvfb", "xdotool", "import", "convert"):
+        if shutil.which(tool) is None:
+            print("recording_e2e: FAIL: %s is not installed (scripts/packages-test.txt)" % tool,
+                  file=sys.stderr)
+            return 1
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    try:
+        RecordingRun(args).run()
+    except (Failure, OSError, subprocess.SubprocessError, ValueError) as failure:
+        print("recording_e2e: FAIL: %s" % failure, file=sys.stderr)
+        return 1
+    print("recording_e2e: the runner replayed the window's recording to each F12 picture; the "
+          "window replayed it, fast and at the DS's pace, and handed over the keys")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
