@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "message_text.h"
@@ -70,6 +72,31 @@ int followLinks(std::string path, std::string& folder, std::string& name, struct
         }
     }
     return ELOOP;
+}
+
+// A local socket cannot be opened, only connected to: a stream socket, else a datagram one.
+int connectToSocket(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    int reason = 0;
+    for (int type : {SOCK_STREAM, SOCK_SEQPACKET, SOCK_DGRAM}) {
+        int descriptor = ::socket(AF_UNIX, type | SOCK_CLOEXEC, 0);
+        if (descriptor < 0)
+            return -1;
+        if (::connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+            return descriptor;
+        reason = errno;
+        ::close(descriptor);
+        if (reason != EPROTOTYPE)
+            break;
+    }
+    errno = reason;
+    return -1;
 }
 
 bool sameFile(const struct stat& a, const struct stat& b) {
@@ -163,7 +190,9 @@ std::optional<OutputFile> OutputFile::open(const std::string& path, std::string&
             return refuse("it is a directory");
         if (!S_ISREG(status.st_mode)) {
             // A device, FIFO or socket: written where it is, as a shell's ">" would.
-            int descriptor = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+            int descriptor = S_ISSOCK(status.st_mode)
+                                 ? connectToSocket(path)
+                                 : ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
             if (descriptor < 0)
                 return refuse(std::strerror(errno));
             return OutputFile(path, options, Kind::direct, descriptor);

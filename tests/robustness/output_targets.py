@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Every program that writes a file for the user, against every kind of target it may be
 given: a new file, a file to replace, a symbolic link, links planted where a temporary could
-go, a FIFO, a character device, standard output, a read-only folder, a full file system, a
+go, a FIFO, a local socket, a character device, standard output, a read-only folder, a full file system, a
 folder renamed mid-run, a run ended by SIGINT, SIGTERM or SIGHUP, and writers racing into one
 file. After each row: the exit status, the one line on stderr and its reason, what the target
 is afterwards (kind, link, bytes, mode) and that no temporary is left.
@@ -13,6 +13,7 @@ without root, a file system mounted in a private namespace) say so and are skipp
 import argparse
 import os
 import signal
+import socket
 import stat
 import subprocess
 import sys
@@ -91,7 +92,8 @@ def kind_of(path):
     except FileNotFoundError:
         return "missing"
     for test, name in [(stat.S_ISLNK, "link"), (stat.S_ISREG, "file"), (stat.S_ISFIFO, "fifo"),
-                       (stat.S_ISCHR, "chardev"), (stat.S_ISDIR, "folder")]:
+                       (stat.S_ISCHR, "chardev"), (stat.S_ISDIR, "folder"),
+                       (stat.S_ISSOCK, "socket")]:
         if test(mode):
             return name
     return "other"
@@ -284,6 +286,34 @@ def plain_rows(writer, scratch, rows):
         row.expect(received == [expected], "the FIFO's reader did not get the output")
     case("a FIFO is written, not replaced", fifo, fifo_check)
 
+    streamed = []
+
+    def unix_socket(folder):
+        target = os.path.join(folder, "out.sock")
+        listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        listener.bind(target)
+        listener.listen(1)
+        listener.settimeout(TIME_LIMIT_SECONDS)
+
+        def receive():
+            with listener, listener.accept()[0] as connection:
+                data = b""
+                while chunk := connection.recv(65536):
+                    data += chunk
+                streamed.append(data)
+        threading.Thread(target=receive, daemon=True).start()
+        return target, ()
+
+    def socket_check(row, folder, target, _):
+        for _ in range(100):
+            if streamed:
+                break
+            time.sleep(0.05)
+        row.expect(stat.S_ISSOCK(os.lstat(target).st_mode), "the socket is now a %s" %
+                   kind_of(target))
+        row.expect(streamed == [expected], "the socket's listener did not get the output")
+    case("a local socket is written, not replaced", unix_socket, socket_check)
+
     def device(folder):
         target = os.path.join(folder, "null")
         os.mknod(target, 0o666 | stat.S_IFCHR, os.makedev(1, 3))
@@ -398,15 +428,18 @@ def long_run_rows(program, scratch, rows):
         rows.append(row)
 
     row = Row("headless: folder renamed mid-run")
-    short_writer = headless_writer(program, frames=30000)
+    short_writer = headless_writer(program, frames=3000)
     expected = short_writer.bytes_of(0, scratch)
     folder = tempfile.mkdtemp(prefix="zq-rename-", dir=scratch)
     process = subprocess.Popen(short_writer.command(os.path.join(folder, "out.png")),
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                stdin=subprocess.DEVNULL, cwd=WORK_FOLDER)
     appeared = wait_for_temporary(folder)
+    # Held still while its folder moves, so that the rename surely falls mid-run.
+    process.send_signal(signal.SIGSTOP)
     moved = folder + "-moved"
     os.rename(folder, moved)
+    process.send_signal(signal.SIGCONT)
     _, errors = process.communicate(timeout=TIME_LIMIT_SECONDS)
     row.expect(appeared, "no temporary appeared")
     row.expect(process.returncode == 0, "status %s: %r" % (process.returncode, errors))
