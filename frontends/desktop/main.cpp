@@ -101,8 +101,6 @@ int run(int argc, char** argv) {
     // A bad settings file is said once; the defaults play, and the file is left as it is.
     const std::string settingsPath = desktop::settingsPath();
     desktop::LoadedSettings loaded = desktop::loadSettings(settingsPath);
-    if (!loaded.error.empty())
-        std::cerr << "zovrantequimbles: " << frontend::oneLine(loaded.error) << "\n";
     desktop::Settings saved = loaded.settings;
     bool repeatOn = options.repeat.value_or(saved.repeat);
 
@@ -116,6 +114,9 @@ int run(int argc, char** argv) {
                   << "; zovrantequimbles-headless runs the game without a window\n";
         return exitNoWindow;
     }
+    // Said once stderr is ours again.
+    if (!loaded.error.empty())
+        std::cerr << "zovrantequimbles: " << frontend::oneLine(loaded.error) << "\n";
     if (!notice.empty())
         std::cerr << "zovrantequimbles: " << notice << "\n";
     window->setHelp(desktop::hintLines(saved.bindings),
