@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "ds_services.h"
 #include "game_session.h"
@@ -31,8 +32,9 @@ std::uint16_t autopilot(std::uint64_t frame) {
     return dy > 0 ? KEY_DOWN : KEY_UP;
 }
 
-double framesPerSecond(std::uint64_t frames, int& games) {
+double framesPerSecond(std::uint64_t frames, host::FramesRead read, int& games) {
     games = 0;
+    host::setFramesRead(read);
     host::setKeySource(autopilot);
     host::setFrameHook([frames](std::uint64_t done, const host::Screens&) {
         if (done >= frames)
@@ -49,6 +51,7 @@ double framesPerSecond(std::uint64_t frames, int& games) {
     frontend::runGame({12, 34, 56});
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     host::setVBlankWaitHook(nullptr);
+    host::setFramesRead(host::FramesRead::every());
     return double(host::framesCompleted()) / seconds;
 }
 
@@ -66,12 +69,22 @@ double drawMicroseconds(int repeats) {
 
 } // namespace
 
+// usage: game_bench [FRAMES] [every|last|both]; one mode alone is for profilers.
 int main(int argc, char** argv) {
     std::uint64_t frames = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 300000;
+    std::string modes = argc > 2 ? argv[2] : "both";
     int games = 0;
-    double fps = framesPerSecond(frames, games);
-    std::printf("emulated frames per second: %.0f (%llu frames, %d games found)\n", fps,
-                (unsigned long long)frames, games);
-    std::printf("draw_gamescreen: %.2f us\n", drawMicroseconds(20000));
+    if (modes == "every" || modes == "both") {
+        double fps = framesPerSecond(frames, host::FramesRead::every(), games);
+        std::printf("emulated frames per second, every frame read: %.0f (%llu frames, %d games)\n",
+                    fps, (unsigned long long)frames, games);
+    }
+    if (modes == "last" || modes == "both") {
+        double fps = framesPerSecond(frames, host::FramesRead::only(frames), games);
+        std::printf("emulated frames per second, last frame read: %.0f (%llu frames, %d games)\n",
+                    fps, (unsigned long long)frames, games);
+    }
+    if (modes == "both")
+        std::printf("draw_gamescreen: %.2f us\n", drawMicroseconds(20000));
     return 0;
 }

@@ -95,6 +95,9 @@ int run(int argc, char** argv) {
             recording->setKeys(frame, keys);
         return keys;
     });
+    // Only the last frame's picture is looked at, and only for --png and --text.
+    bool picture = options.pngPath || options.text;
+    host::setFramesRead(picture ? host::FramesRead::only(totalFrames) : host::FramesRead::none());
     host::setFrameHook([&](std::uint64_t frames, const host::Screens&) {
         if (frames >= totalFrames)
             throw frontend::StopRun{};

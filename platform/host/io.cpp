@@ -181,13 +181,7 @@ Decoded decodeEngine(Engine& e, std::uint32_t offset) {
 }
 
 Decoded decode(std::uint32_t address) {
-    if (address >= 0x04000000 && address < 0x04000060) {
-        Decoded engine = decodeEngine(model.engine[0], address - 0x04000000);
-        if (engine.reg != nullptr)
-            return engine;
-    }
-    if (address >= 0x04001000 && address < 0x04001060)
-        return decodeEngine(model.engine[1], address - 0x04001000);
+    // The registers outside the engines first: the scanline counter is polled in loops.
     switch (address) {
     case 0x04000004:
         return {&displayStatus};
@@ -209,8 +203,13 @@ Decoded decode(std::uint32_t address) {
     case 0x04000304:
         return {&powerControl};
     default:
-        return {};
+        break;
     }
+    if (address >= 0x04000000 && address < 0x04000060)
+        return decodeEngine(model.engine[0], address - 0x04000000);
+    if (address >= 0x04001000 && address < 0x04001060)
+        return decodeEngine(model.engine[1], address - 0x04001000);
+    return {};
 }
 
 // The access as the game made it, for the refusal.
@@ -239,6 +238,9 @@ Decoded decodeFor(const Access& access, std::uint32_t halfword) {
 
 void writeHalf(const Decoded& d, std::uint16_t value, std::uint16_t mask) {
     d.reg->write(d.engine, d.index, value, mask);
+    // The scan-out's plans depend on the engines' registers and the power control.
+    for (Engine& engine : model.engine)
+        engine.planStale = true;
 }
 
 std::uint16_t readHalf(const Decoded& d) {
@@ -272,6 +274,8 @@ std::uint8_t ioRead8(std::uint32_t address) {
 }
 
 std::uint16_t ioRead16(std::uint32_t address) {
+    if (address == 0x04000006) // the scanline counter, polled in loops: straight to it
+        return readScanlineCounter();
     return readHalf(decodeFor({"read", 16, address}, address & ~1u));
 }
 

@@ -47,6 +47,9 @@ void setFrameHook(FrameHook hook) {
 void setVBlankWaitHook(VBlankWaitHook hook) {
     hooks.vblankWaitHook = std::move(hook);
 }
+void setFramesRead(FramesRead frames) {
+    hooks.framesRead = frames;
+}
 
 const Screens& displayedScreens() {
     return model.screens[model.scanout ^ 1];

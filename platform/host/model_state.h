@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "host_model.h"
 
@@ -17,6 +18,18 @@ inline constexpr int subBgPages = 8;   // 128 KiB of sub-engine background space
 // reads and a polling loop always moves time on.
 inline constexpr int ticksPerLine = 2;
 inline constexpr int ticksPerCounterRead = 1;
+
+// What an engine's registers decide for every line it draws, worked out after they change.
+struct ScanPlan {
+    std::string refusal; // the setting the model refuses, if any: the run stops at the next line
+    bool white = false;  // display off or forced blank
+    struct Layer {
+        int bg;
+        bool bitmap;
+    };
+    std::array<Layer, 4> layers{}; // bottom first
+    int layerCount = 0;
+};
 
 struct Engine {
     bool isMain = false;
@@ -34,6 +47,9 @@ struct Engine {
     std::array<std::int32_t, 2> lineX{}, lineY{};
     // Background memory seen by this engine, page by page; null where no bank is mapped.
     std::array<std::uint8_t*, mainBgPages> bgPages{};
+
+    ScanPlan plan;
+    bool planStale = true; // a register it depends on was written since
 };
 
 struct Model {
@@ -54,6 +70,7 @@ struct Model {
     std::array<std::uint8_t, 16> transferRegion{};
 
     std::uint64_t line = 0; // lines begun since power-on
+    int lineInFrame = 0;    // the same, counted from line 0 of the frame in progress
     int lineTicks = 0;      // time spent in the current line
     std::uint64_t frames = 0;
     std::array<Screens, 2> screens{};
@@ -65,13 +82,14 @@ struct Hooks {
     KeySource keys;
     FrameHook frameHook;
     VBlankWaitHook vblankWaitHook;
+    FramesRead framesRead = FramesRead::every();
 };
 
 extern Model model;
 extern Hooks hooks;
 
 inline int lineInFrame() {
-    return int(model.line % linesPerFrame);
+    return model.lineInFrame;
 }
 
 void rebuildVramMapping();
@@ -83,6 +101,27 @@ void spendLinesUntil(int lineInFrame); // to the start of that line, at least on
 std::uint16_t readScanlineCounter();   // shows the line in progress, then half a line passes
 std::uint16_t readKeyRegister();       // a sample at the start of the next line
 
+// A visible line of one engine as it ends: drawn into `out`, or only checked and counted.
 void renderLine(Engine& engine, int line, std::uint16_t* out);
+void makePlan(Engine& engine);
+
+inline void advanceReferencePoints(Engine& e) {
+    for (int affine = 0; affine < 2; ++affine) {
+        e.lineX[affine] =
+            std::int32_t(std::uint32_t(e.lineX[affine]) + std::uint32_t(e.pb[affine]));
+        e.lineY[affine] =
+            std::int32_t(std::uint32_t(e.lineY[affine]) + std::uint32_t(e.pd[affine]));
+    }
+}
+
+// A line not read: its refusal, if any, and the reference points move on as if drawn.
+inline void skipLine(Engine& e) {
+    if (e.planStale)
+        makePlan(e);
+    if (!e.plan.refusal.empty())
+        throw ModelStop(e.plan.refusal);
+    if (!e.plan.white)
+        advanceReferencePoints(e);
+}
 
 } // namespace host

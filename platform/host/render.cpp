@@ -1,6 +1,8 @@
 // Scan-out of one line of one 2D engine, from its registers and memory as they are while the
 // line is drawn. Settings the model does not implement stop the run rather than show a wrong
-// picture.
+// picture. What the registers decide for every line (which layers, in which order, or which
+// refusal) is worked out once after they change; a line not read still checks that and moves
+// the affine reference points on, as a drawn line does.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -12,13 +14,6 @@ namespace host {
 namespace {
 
 constexpr std::uint16_t white = 0x7FFF;
-
-[[noreturn]] void refuse(const Engine& e, const char* what) {
-    char text[160];
-    std::snprintf(text, sizeof text, "the %s engine uses %s, which the model does not implement",
-                  e.isMain ? "main" : "sub", what);
-    throw ModelStop(text);
-}
 
 // Background memory reads as zero where no bank is mapped, as on the DS.
 const std::uint8_t* bgBytes(const Engine& e, std::uint32_t offset) {
@@ -32,53 +27,74 @@ std::uint16_t bgRead16(const Engine& e, std::uint32_t offset) {
     return p == nullptr ? 0 : std::uint16_t(p[0] | (p[1] << 8));
 }
 
+// Draws the eight pixels of one tile row from `first` on; colour 0 is transparent.
+void drawTileRow(const std::uint8_t* bytes, bool flipX, const std::uint16_t* colours, int first,
+                 int count, std::uint16_t* out) {
+    std::uint32_t row;
+    std::memcpy(&row, bytes, 4);
+    for (int px = first; px < first + count; ++px, ++out) {
+        int column = flipX ? 7 - px : px;
+        unsigned index = (row >> (column * 4)) & 0xF;
+        if (index != 0)
+            *out = colours[index] & white;
+    }
+}
+
 void drawText(const Engine& e, int bg, int line, std::uint16_t* out) {
     std::uint16_t control = e.bgControl[bg];
-    if (control & 0x40)
-        refuse(e, "mosaic on a text background");
-    if (control & 0x80)
-        refuse(e, "a 256-colour text background");
-    if (control >> 14)
-        refuse(e, "a text background larger than 32 x 32 tiles");
     std::uint32_t charBase = ((control >> 2) & 0xF) * 0x4000u;
     std::uint32_t mapBase = ((control >> 8) & 0x1F) * 0x800u;
     if (e.isMain) {
         charBase += ((e.displayControl >> 24) & 7) * 0x10000u;
         mapBase += ((e.displayControl >> 27) & 7) * 0x10000u;
     }
-    const std::uint16_t* palette = e.palette;
     int y = (line + e.scrollY[bg]) & 255;
-    int sx = 0;
-    while (sx < screenWidth) {
-        int x = (sx + e.scrollX[bg]) & 255;
-        std::uint16_t entry = bgRead16(e, mapBase + (((y >> 3) * 32 + (x >> 3)) * 2));
-        int tile = entry & 0x3FF;
-        bool flipX = entry & 0x400;
-        int row = (entry & 0x800) ? 7 - (y & 7) : (y & 7);
-        int bank = entry >> 12;
-        const std::uint8_t* bytes = bgBytes(e, charBase + tile * 32 + row * 4);
-        int first = x & 7;
+    // The map row of this line, 32 entries in one 2 KiB screen block.
+    const std::uint8_t* map = bgBytes(e, mapBase + (y >> 3) * 64);
+    std::uint16_t mapRow[32];
+    if (map == nullptr)
+        std::fill(std::begin(mapRow), std::end(mapRow), 0);
+    else
+        std::memcpy(mapRow, map, sizeof mapRow);
+    int rowInTile = y & 7;
+    auto transparent = [&](std::uint16_t entry) {
+        int row = (entry & 0x800) ? 7 - rowInTile : rowInTile;
+        const std::uint8_t* bytes = bgBytes(e, charBase + (entry & 0x3FF) * 32 + row * 4);
+        return bytes == nullptr || (bytes[0] | bytes[1] | bytes[2] | bytes[3]) == 0;
+    };
+    // A row of one transparent tile, as most of a text screen is: nothing to draw.
+    if (std::equal(mapRow + 1, mapRow + 32, mapRow) && transparent(mapRow[0]))
+        return;
+    int scroll = e.scrollX[bg];
+    // Tile t covers screen pixels t * 8 - first to t * 8 - first + 7, clipped to the line.
+    int first = scroll & 7;
+    int blankEntry = -1; // an entry whose row on this line was found transparent
+    for (int t = 0; t <= 32; ++t) {
+        std::uint16_t entry = mapRow[((scroll >> 3) + t) & 31];
+        // Most of a text screen is the same transparent tile row over and over.
+        if (entry == blankEntry)
+            continue;
+        int row = (entry & 0x800) ? 7 - rowInTile : rowInTile;
+        const std::uint8_t* bytes = bgBytes(e, charBase + (entry & 0x3FF) * 32 + row * 4);
         if (bytes == nullptr || (bytes[0] | bytes[1] | bytes[2] | bytes[3]) == 0) {
-            sx += 8 - first; // a transparent tile row, as most of a text screen is
+            blankEntry = entry;
             continue;
         }
-        for (int px = first; px < 8 && sx < screenWidth; ++px, ++sx) {
-            int column = flipX ? 7 - px : px;
-            int index = (bytes[column / 2] >> ((column & 1) * 4)) & 0xF;
-            if (index != 0)
-                out[sx] = palette[bank * 16 + index] & white;
-        }
+        int start = t * 8 - first;
+        int from = std::max(0, -start);
+        int to = std::min(8, screenWidth - start);
+        if (from < to)
+            drawTileRow(bytes, entry & 0x400, e.palette + (entry >> 12) * 16, from, to - from,
+                        out + start + from);
     }
 }
 
-void drawBitmap(const Engine& e, int bg, std::uint16_t* out) {
+// `backdrop` is the colour under a transparent pixel when the bitmap is the bottom layer, or
+// negative to leave what lies beneath.
+void drawBitmap(const Engine& e, int bg, int backdrop, std::uint16_t* out) {
     static constexpr int widths[4] = {128, 256, 512, 512};
     static constexpr int heights[4] = {128, 256, 256, 512};
     std::uint16_t control = e.bgControl[bg];
-    if (control & 0x40)
-        refuse(e, "mosaic on a bitmap background");
-    if (!(control & 0x80))
-        refuse(e, "an affine tiled background");
     bool direct = control & 0x04;
     int width = widths[control >> 14];
     int height = heights[control >> 14];
@@ -88,21 +104,35 @@ void drawBitmap(const Engine& e, int bg, std::uint16_t* out) {
     std::int32_t x = e.lineX[affine];
     std::int32_t y = e.lineY[affine];
     const std::uint16_t* palette = e.palette;
-    if (e.pa[affine] == 0x100 && e.pc[affine] == 0 && (y >> 8) >= 0 && (y >> 8) < height) {
+    bool oneRow = e.pa[affine] == 0x100 && e.pc[affine] == 0 && (y >> 8) >= 0 && (y >> 8) < height;
+    const std::uint8_t* row =
+        oneRow ? bgBytes(e, base + std::uint32_t((y >> 8) * width) * (direct ? 2 : 1)) : nullptr;
+    if (row != nullptr && direct && (x >> 8) == 0) {
+        // The common case: the bitmap row maps onto the screen line pixel for pixel.
+        std::uint16_t pixels[screenWidth];
+        std::memcpy(pixels, row, sizeof pixels);
+        // Bit 15 set shows the pixel; the masks keep the loop free of branches.
+        if (backdrop >= 0) {
+            std::uint16_t under = std::uint16_t(backdrop);
+            for (int sx = 0; sx < screenWidth; ++sx) {
+                std::uint16_t shown = std::uint16_t(0 - (pixels[sx] >> 15));
+                out[sx] = std::uint16_t((pixels[sx] & white & shown) | (under & ~shown));
+            }
+        } else {
+            for (int sx = 0; sx < screenWidth; ++sx) {
+                std::uint16_t shown = std::uint16_t(0 - (pixels[sx] >> 15));
+                out[sx] = std::uint16_t((pixels[sx] & white & shown) | (out[sx] & ~shown));
+            }
+        }
+        return;
+    }
+    if (backdrop >= 0)
+        std::fill(out, out + screenWidth, std::uint16_t(backdrop));
+    if (oneRow) {
         // Unscaled and unrotated: one bitmap row, which never spans two pages.
-        int ty = y >> 8;
-        int tx = x >> 8;
-        const std::uint8_t* row = bgBytes(e, base + std::uint32_t(ty * width) * (direct ? 2 : 1));
         if (row == nullptr)
             return;
-        if (direct && tx == 0) {
-            // The common case: the bitmap row maps onto the screen line pixel for pixel.
-            std::uint16_t pixels[screenWidth];
-            std::memcpy(pixels, row, sizeof pixels);
-            for (int sx = 0; sx < screenWidth; ++sx)
-                out[sx] = (pixels[sx] & 0x8000) ? std::uint16_t(pixels[sx] & white) : out[sx];
-            return;
-        }
+        int tx = x >> 8;
         for (int sx = 0; sx < screenWidth; ++sx, ++tx) {
             if (tx < 0 || tx >= width) {
                 if (!wrap)
@@ -141,52 +171,107 @@ void drawBitmap(const Engine& e, int bg, std::uint16_t* out) {
     }
 }
 
-void checkPower(const Engine& e) {
-    if (!(model.powerControl & 1))
-        throw ModelStop("the LCDs are powered off, which the model does not implement");
-    if (!(model.powerControl & (e.isMain ? 0x0002 : 0x0200)))
-        refuse(e, "its power-off setting");
+// The refusal of a setting, in the words the run stops with.
+std::string refusal(const Engine& e, const char* what) {
+    return std::string("the ") + (e.isMain ? "main" : "sub") + " engine uses " + what +
+           ", which the model does not implement";
+}
+
+// What a text or bitmap background's own control refuses, or null.
+const char* textRefusal(std::uint16_t control) {
+    if (control & 0x40)
+        return "mosaic on a text background";
+    if (control & 0x80)
+        return "a 256-colour text background";
+    if (control >> 14)
+        return "a text background larger than 32 x 32 tiles";
+    return nullptr;
+}
+
+const char* bitmapRefusal(std::uint16_t control) {
+    if (control & 0x40)
+        return "mosaic on a bitmap background";
+    if (!(control & 0x80))
+        return "an affine tiled background";
+    return nullptr;
+}
+
+} // namespace
+
+// The engine's plan from its registers and the power control, checks in the order the DS's
+// settings are looked at: power, blank, mode, then each background as it would be drawn.
+void makePlan(Engine& e) {
+    ScanPlan plan;
+    if (!(model.powerControl & 1)) {
+        plan.refusal = "the LCDs are powered off, which the model does not implement";
+    } else if (!(model.powerControl & (e.isMain ? 0x0002 : 0x0200))) {
+        plan.refusal = refusal(e, "its power-off setting");
+    } else {
+        std::uint32_t control = e.displayControl;
+        int displayMode = (control >> 16) & 3;
+        int mode = control & 7;
+        // A display switched off, or in forced blank, shows white on the DS.
+        if (displayMode == 0 || (control & 0x80))
+            plan.white = true;
+        else if (displayMode != 1)
+            plan.refusal = refusal(e, "a display mode other than normal graphics");
+        else if (control & 0x1000)
+            plan.refusal = refusal(e, "sprites");
+        else if (control & 0xE000)
+            plan.refusal = refusal(e, "windows");
+        else if (e.isMain && (control & 0x8))
+            plan.refusal = refusal(e, "3D on background 0");
+        else if (mode != 0 && mode != 5)
+            plan.refusal = refusal(e, "a background mode other than 0 and 5");
+        // Lowest priority first, so that the background on top is drawn last.
+        for (int priority = 3; priority >= 0 && !plan.white && plan.refusal.empty(); --priority) {
+            for (int bg = 3; bg >= 0; --bg) {
+                if (!(control & (0x100u << bg)) || (e.bgControl[bg] & 3) != priority)
+                    continue;
+                bool bitmap = mode == 5 && bg >= 2;
+                const char* refused =
+                    bitmap ? bitmapRefusal(e.bgControl[bg]) : textRefusal(e.bgControl[bg]);
+                if (refused != nullptr) {
+                    plan.refusal = refusal(e, refused);
+                    break;
+                }
+                plan.layers[plan.layerCount++] = {bg, bitmap};
+            }
+        }
+    }
+    e.plan = std::move(plan);
+    e.planStale = false;
+}
+
+namespace {
+
+const ScanPlan& planFor(Engine& e) {
+    if (e.planStale)
+        makePlan(e);
+    if (!e.plan.refusal.empty())
+        throw ModelStop(e.plan.refusal);
+    return e.plan;
 }
 
 } // namespace
 
 void renderLine(Engine& e, int line, std::uint16_t* out) {
-    checkPower(e);
-    std::uint32_t control = e.displayControl;
-    int displayMode = (control >> 16) & 3;
-    // A display switched off, or in forced blank, shows white on the DS.
-    if (displayMode == 0 || (control & 0x80)) {
+    const ScanPlan& plan = planFor(e);
+    if (plan.white) {
         std::fill(out, out + screenWidth, white);
         return;
     }
-    if (displayMode != 1)
-        refuse(e, "a display mode other than normal graphics");
-    if (control & 0x1000)
-        refuse(e, "sprites");
-    if (control & 0xE000)
-        refuse(e, "windows");
-    if (e.isMain && (control & 0x8))
-        refuse(e, "3D on background 0");
-    int mode = control & 7;
-    if (mode != 0 && mode != 5)
-        refuse(e, "a background mode other than 0 and 5");
-
-    std::fill(out, out + screenWidth, e.palette[0] & white);
-    // Lowest priority first, so that the background on top is drawn last.
-    for (int priority = 3; priority >= 0; --priority) {
-        for (int bg = 3; bg >= 0; --bg) {
-            if (!(control & (0x100u << bg)) || (e.bgControl[bg] & 3) != priority)
-                continue;
-            if (mode == 5 && bg >= 2)
-                drawBitmap(e, bg, out);
-            else
-                drawText(e, bg, line, out);
-        }
+    std::uint16_t backdrop = e.palette[0] & white;
+    if (plan.layerCount == 0 || !plan.layers[0].bitmap)
+        std::fill(out, out + screenWidth, backdrop);
+    for (int i = 0; i < plan.layerCount; ++i) {
+        const ScanPlan::Layer& layer = plan.layers[i];
+        if (layer.bitmap)
+            drawBitmap(e, layer.bg, i == 0 ? backdrop : -1, out);
+        else
+            drawText(e, layer.bg, line, out);
     }
-    for (int affine = 0; affine < 2; ++affine) {
-        e.lineX[affine] += e.pb[affine];
-        e.lineY[affine] += e.pd[affine];
-    }
+    advanceReferencePoints(e);
 }
 
 } // namespace host

@@ -12,16 +12,24 @@ namespace {
 void endLine() {
     int line = lineInFrame();
     if (line < screenHeight) {
-        Screens& out = model.screens[model.scanout];
-        bool mainOnUpper = (model.powerControl & 0x8000) != 0;
-        std::uint16_t* upper = out.upper.data() + line * screenWidth;
-        std::uint16_t* lower = out.lower.data() + line * screenWidth;
-        renderLine(model.engine[0], line, mainOnUpper ? upper : lower);
-        renderLine(model.engine[1], line, mainOnUpper ? lower : upper);
+        // This line belongs to the picture that completes as the next frame.
+        if (hooks.framesRead.includes(model.frames + 1)) {
+            Screens& out = model.screens[model.scanout];
+            bool mainOnUpper = (model.powerControl & 0x8000) != 0;
+            std::uint16_t* upper = out.upper.data() + line * screenWidth;
+            std::uint16_t* lower = out.lower.data() + line * screenWidth;
+            renderLine(model.engine[0], line, mainOnUpper ? upper : lower);
+            renderLine(model.engine[1], line, mainOnUpper ? lower : upper);
+        } else {
+            skipLine(model.engine[0]);
+            skipLine(model.engine[1]);
+        }
     }
     ++model.line;
     model.lineTicks = 0;
-    line = lineInFrame();
+    if (++model.lineInFrame == linesPerFrame)
+        model.lineInFrame = 0;
+    line = model.lineInFrame;
     if (line == firstBlankLine) {
         if (model.interruptEnable & 1)
             model.interruptFlags |= 1;

@@ -255,4 +255,19 @@ TEST_F(WholeGame, TheEndingPictureShowsUntilStartThenANewGame) {
     EXPECT_EQ(next.output.find("\"rand_calls\":108,"), std::string::npos) << "a fresh field";
 }
 
+// Asked for no picture, the runner has the model scan out none: the game and its state are
+// the same, through the ending into the next game.
+TEST_F(WholeGame, TheStateIsTheSameWithOrWithoutAPicture) {
+    std::string script = walk_ + " wait 110 start wait 30 left*4";
+    std::vector<std::string> common = {"--clock", "12:34:56", "--keys", script, "--state"};
+    std::vector<std::string> picture = common, checked = common;
+    picture.insert(picture.end(), {"--png", testing::TempDir() + "zq-with-picture.png"});
+    checked.push_back("--check");
+    test::ProgramResult plain = run(common), drawn = run(picture), check = run(checked);
+    ASSERT_EQ(plain.status, 0) << plain.errors;
+    EXPECT_NE(plain.output.find("\"games_completed\":1"), std::string::npos) << plain.output;
+    EXPECT_EQ(drawn.output, plain.output);
+    EXPECT_EQ(check.output, plain.output);
+}
+
 } // namespace

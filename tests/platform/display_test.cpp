@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "ds_services.h"
 #include "model_fixture.h"
 
@@ -153,6 +157,8 @@ TEST_F(Display, TheVerticalBlankWaitEndsAtTheStartOfLine192) {
     EXPECT_EQ(host::linesElapsed() - start, 263u);
 }
 
+// Every refusal stops the run at the line it first shows on, with the same frame count and
+// message whichever frames are read.
 TEST_F(Display, SettingsTheModelDoesNotImplementStopTheRun) {
     struct Case {
         const char* name;
@@ -163,27 +169,184 @@ TEST_F(Display, SettingsTheModelDoesNotImplementStopTheRun) {
         {"bank B at offset 0", [] { VRAM_CR_B = 0x81; }},
         {"mode 3", [] { videoSetMode(0x10003 | DISPLAY_BG3_ACTIVE); }},
         {"sprites", [] { videoSetMode(MODE_5_2D | (1 << 12)); }},
+        {"windows", [] { videoSetModeSub(MODE_0_2D | (1 << 13)); }},
+        {"3D", [] { videoSetMode(MODE_0_2D | 0x8); }},
+        {"display capture mode", [] { videoSetModeSub(0x20000); }},
+        {"sub engine off", [] { POWER_CR = u16(POWER_CR & ~0x0200); }},
+        {"LCDs off", [] { POWER_CR = u16(POWER_CR & ~1); }},
         {"affine tiles",
          [] {
              videoSetMode(MODE_5_2D | DISPLAY_BG3_ACTIVE);
              BG3_CR = 0;
+         }},
+        {"mosaic bitmap",
+         [] {
+             videoSetMode(MODE_5_2D | DISPLAY_BG2_ACTIVE);
+             BG2_CR = BG_BMP16_256x256 | 0x40;
          }},
         {"256-colour text",
          [] {
              videoSetModeSub(MODE_0_2D | DISPLAY_BG0_ACTIVE);
              SUB_BG0_CR = BG_COLOR_256;
          }},
+        {"large text, under a good layer",
+         [] {
+             videoSetModeSub(MODE_0_2D | DISPLAY_BG0_ACTIVE | DISPLAY_BG1_ACTIVE);
+             SUB_BG0_CR = BG_PRIORITY(3);
+             SUB_BG1_CR = BG_PRIORITY(0) | (1 << 14);
+         }},
         {"an unknown register", [] { DS_REG16(0x04000050) = 1; }},
     };
+    struct Mode {
+        const char* name;
+        host::FramesRead read;
+    };
+    const Mode modes[] = {{"every frame read", host::FramesRead::every()},
+                          {"no frame read", host::FramesRead::none()},
+                          {"frame 3 read", host::FramesRead::only(3)}};
     for (const Case& c : cases) {
+        // Set at power-on the refusal comes in frame 0; set in line 100 of frame 2, there.
+        for (bool midFrame : {false, true}) {
+            std::string firstMessage;
+            for (const Mode& mode : modes) {
+                SetUp();
+                host::setFramesRead(mode.read);
+                std::string where =
+                    std::string(c.name) + (midFrame ? ", mid-frame, " : ", ") + mode.name;
+                try {
+                    if (midFrame) {
+                        runFrames(2);
+                        while (VCOUNT != 100) {
+                        }
+                    }
+                    c.apply();
+                    runFrames(2);
+                    ADD_FAILURE() << "no refusal: " << where;
+                } catch (const host::ModelStop& stop) {
+                    EXPECT_EQ(host::framesCompleted(), midFrame ? 2u : 0u) << where;
+                    EXPECT_EQ(host::linesElapsed() % 263, midFrame ? 100u : 0u) << where;
+                    if (firstMessage.empty())
+                        firstMessage = stop.what();
+                    EXPECT_EQ(stop.what(), firstMessage) << where;
+                }
+            }
+        }
+    }
+    host::setFramesRead(host::FramesRead::every());
+}
+
+// A scene that moves: a rotating, scaled bitmap whose reference point the game sets every
+// frame, a scrolled text background, and a flip in the middle of frame 4 (it tears).
+struct SceneRecord {
+    std::vector<host::Screens> pictures; // by frame, as the frame hook saw them
+    std::vector<u16> interruptFlags;     // the vertical-blank flag seen in each blank
+};
+
+void playScene(int frames, SceneRecord& record) {
+    host::setFrameHook([&](std::uint64_t, const host::Screens& screens) {
+        record.pictures.push_back(screens);
+        record.interruptFlags.push_back(u16(DS_REG16(0x04000214)));
+    });
+    videoSetMode(MODE_5_2D | DISPLAY_BG3_ACTIVE | DISPLAY_BG0_ACTIVE);
+    BG3_CR = BG_BMP16_256x256 | BG_PRIORITY(1) | 0x2000; // wraps
+    BG0_CR = BG_MAP_BASE(30) | BG_TILE_BASE(6) | BG_PRIORITY(0);
+    for (int i = 0; i < 256 * 256; ++i) {
+        BG_GFX[i] = u16(0x8000 | (i * 7919));
+        BG_GFX[256 * 256 + i] = u16(i & 1 ? 0x8000 | i : 0); // holes show the backdrop
+    }
+    u16* tiles = BG_GFX + 6 * 0x2000;
+    u16* map = BG_GFX + 30 * 0x400;
+    for (int i = 0; i < 16 * 8; ++i)
+        tiles[16 + i] = u16(i * 0x1111 + 0x0101); // tiles 1-8
+    for (int i = 0; i < 32 * 32; ++i)
+        map[i] = u16(i % 5 == 0 ? 1 + i % 8 : 0) | u16((i % 3) << 12) | u16(i % 7 == 0 ? 0xC00 : 0);
+    for (int i = 0; i < 256; ++i)
+        BG_PALETTE[i] = u16(i * 0x0421);
+    for (int frame = 0; frame < frames; ++frame) {
+        BG3_XDX = s16(256 - frame * 9);
+        BG3_XDY = s16(frame * 13);
+        BG3_YDX = s16(-frame * 11);
+        BG3_YDY = s16(256 + frame * 5);
+        BG3_CX = (frame * 517) << 4;
+        BG3_CY = -(frame * 311) << 4;
+        DS_REG16(0x04000010) = u16(frame * 3);
+        DS_REG16(0x04000012) = u16(frame * 5);
+        if (frame == 4) {
+            while (VCOUNT != 120) {
+            }
+            BG3_CR ^= BG_BMP_BASE(8);
+        }
+        swiWaitForVBlank();
+    }
+    host::setFrameHook(nullptr);
+}
+
+TEST_F(Display, AFrameReadShowsWhatEveryFrameReadShowsAndSkippedFramesStillCount) {
+    constexpr int frames = 8;
+    SceneRecord every;
+    playScene(frames, every);
+    ASSERT_EQ(every.pictures.size(), std::size_t(frames));
+    for (int read : {1, 4, 5, 7}) {
         SetUp();
-        EXPECT_THROW(
-            {
-                c.apply();
-                runFrames(2);
-            },
-            host::ModelStop)
-            << c.name;
+        host::setFramesRead(host::FramesRead::only(read));
+        SceneRecord only;
+        playScene(frames, only);
+        ASSERT_EQ(only.pictures.size(), std::size_t(frames)) << "frame " << read;
+        EXPECT_EQ(only.interruptFlags, every.interruptFlags) << "frame " << read;
+        EXPECT_TRUE(only.pictures[read - 1].upper == every.pictures[read - 1].upper) << read;
+        EXPECT_TRUE(only.pictures[read - 1].lower == every.pictures[read - 1].lower) << read;
+    }
+    // Reading from the middle of a frame on: the skipped lines moved the reference points on.
+    SetUp();
+    host::setFramesRead(host::FramesRead::none());
+    host::setVBlankWaitHook([](std::uint64_t done) {
+        if (done == 5)
+            while (VCOUNT != 150) {
+            }
+        if (host::linesElapsed() % 263 == 150)
+            host::setFramesRead(host::FramesRead::every());
+    });
+    SceneRecord late;
+    playScene(frames, late);
+    host::setVBlankWaitHook(nullptr);
+    host::setFramesRead(host::FramesRead::every());
+    const host::Picture& upper = late.pictures[5].upper; // frame 6, read from line 150
+    for (int y = 150; y < 192; ++y)
+        for (int x = 0; x < 256; ++x)
+            ASSERT_EQ(upper[y * 256 + x], every.pictures[5].upper[y * 256 + x]) << x << "," << y;
+}
+
+// The text background through a plain per-pixel reading of the DS's rules, at many scrolls.
+TEST_F(Display, TextBackgroundMatchesItsDefinitionAtEveryScroll) {
+    videoSetModeSub(MODE_0_2D | DISPLAY_BG1_ACTIVE);
+    SUB_BG1_CR = BG_MAP_BASE(20) | BG_TILE_BASE(1);
+    u16* map = SCREEN_BASE_BLOCK_SUB(20);
+    u16* tiles = CHAR_BASE_BLOCK_SUB(1);
+    std::uint32_t random = 12345;
+    auto next = [&random] { return random = random * 1103515245 + 12345, random >> 16; };
+    for (int i = 0; i < 64 * 16; ++i)
+        tiles[i] = next() % 4 == 0 ? u16(next()) : 0; // tiles 0-63, mostly transparent rows
+    for (int i = 0; i < 32 * 32; ++i)
+        map[i] = u16(next() % 3 == 0 ? next() % 64 | (next() & 0xFC00) : 7);
+    for (int i = 0; i < 256; ++i)
+        BG_PALETTE_SUB[i] = u16(i * 131);
+    auto expected = [&](int x, int y) -> u16 {
+        u16 entry = map[(y / 8) * 32 + x / 8];
+        int column = entry & 0x400 ? 7 - x % 8 : x % 8;
+        int row = entry & 0x800 ? 7 - y % 8 : y % 8;
+        const u8* bytes = reinterpret_cast<const u8*>(tiles) + (entry & 0x3FF) * 32 + row * 4;
+        int index = (bytes[column / 2] >> (column % 2 * 4)) & 0xF;
+        return index == 0 ? BG_PALETTE_SUB[0]
+                          : u16(BG_PALETTE_SUB[(entry >> 12) * 16 + index] & 0x7FFF);
+    };
+    for (auto [scrollX, scrollY] : {std::pair{0, 0}, {3, 0}, {7, 250}, {8, 9}, {261, 100}}) {
+        DS_REG16(0x04001014) = u16(scrollX);
+        DS_REG16(0x04001016) = u16(scrollY);
+        runFrames(2);
+        for (int y = 0; y < 192; ++y)
+            for (int x = 0; x < 256; ++x)
+                ASSERT_EQ(lower()[y * 256 + x], expected((x + scrollX) & 255, (y + scrollY) & 255))
+                    << x << "," << y << " at scroll " << scrollX << "," << scrollY;
     }
 }
 

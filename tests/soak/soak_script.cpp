@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
 
     soak::Planner planner(options.seed, options.games);
     std::optional<std::string> brokenRule;
+    host::setFramesRead(host::FramesRead::none()); // the planner reads the game's state alone
     host::setKeySource([&](std::uint64_t frame) { return planner.keysAt(frame); });
     host::setFrameHook([&](std::uint64_t frames, const host::Screens&) {
         if (planner.finished(frames))

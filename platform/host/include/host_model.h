@@ -49,11 +49,33 @@ using FrameHook = std::function<void(std::uint64_t framesCompleted, const Screen
 // Called whenever the game waits for the vertical blank: the end of one of its passes.
 using VBlankWaitHook = std::function<void(std::uint64_t framesCompleted)>;
 
+// Which frames' pictures the frontend will look at. The model scans out only those; a frame
+// not read still does everything else a frame does (its refusals, reference points, vertical
+// blank, interrupt flag and hooks), but its picture is not made: the screens a frame hook or
+// displayedScreens shows are then those of an earlier frame that was read, or blank.
+class FramesRead {
+  public:
+    static FramesRead every() { return FramesRead(Which::every, 0); }
+    static FramesRead none() { return FramesRead(Which::none, 0); }
+    // Only the frame that completes as framesCompleted reaches this count.
+    static FramesRead only(std::uint64_t frame) { return FramesRead(Which::one, frame); }
+    bool includes(std::uint64_t frame) const {
+        return which_ == Which::every || (which_ == Which::one && frame == frame_);
+    }
+
+  private:
+    enum class Which { every, none, one };
+    FramesRead(Which which, std::uint64_t frame) : which_(which), frame_(frame) {}
+    Which which_;
+    std::uint64_t frame_;
+};
+
 // Everything as at power-on: registers, memory, time; the clock shows the given time.
 void powerOn(const ClockTime& clock);
 void setKeySource(KeySource source);
 void setFrameHook(FrameHook hook);
 void setVBlankWaitHook(VBlankWaitHook hook);
+void setFramesRead(FramesRead frames); // every frame until set otherwise
 
 std::uint64_t currentFrame();
 std::uint64_t framesCompleted();
