@@ -1,6 +1,9 @@
 #include "command_line.h"
 
+#include <iostream>
+
 #include "clock_setting.h"
+#include "exit_status.h"
 
 namespace frontend {
 
@@ -44,6 +47,31 @@ std::optional<host::ClockTime> clockOption(const std::optional<std::string>& val
         error =
             "bad clock " + quotedArgument(*value) + ": expected HH:MM:SS from 00:00:00 to 23:59:59";
     return clock;
+}
+
+std::optional<ParseOutcome> CommandLine::answer() const {
+    if (flag_ == "--help" && bare())
+        return ParseOutcome::help;
+    if (flag_ == "--version" && bare())
+        return ParseOutcome::version;
+    return std::nullopt;
+}
+
+int answerCommandLine(ParseOutcome outcome, const std::string& error, const char* program,
+                      const char* usage, const char* version) {
+    switch (outcome) {
+    case ParseOutcome::help:
+        std::cout << usage;
+        return exitSuccess;
+    case ParseOutcome::version:
+        std::cout << program << " " << version << "\n";
+        return exitSuccess;
+    case ParseOutcome::error:
+    case ParseOutcome::run:
+        break;
+    }
+    std::cerr << program << ": " << oneLine(error) << "\n";
+    return exitBadInput;
 }
 
 } // namespace frontend

@@ -1,5 +1,5 @@
 // What every frontend's flag parser shares: walking "--flag value", "--flag=value" and bare
-// "--flag" arguments, quoting them in messages, and the --clock setting.
+// "--flag" arguments, quoting them in messages, the --clock setting, and what a parse comes to.
 #pragma once
 
 #include <cstddef>
@@ -13,10 +13,26 @@
 
 namespace frontend {
 
+// A command line runs the program with its options, asks for the usage or the version (a bare
+// --help or --version, wherever it stands, ends the parse), or is refused with a message.
+enum class ParseOutcome { run, help, version, error };
+
+template <typename Options> struct ParsedCommandLine {
+    ParseOutcome outcome = ParseOutcome::run;
+    Options options{};
+    std::string error;
+
+    static ParsedCommandLine refused(std::string message) {
+        return {ParseOutcome::error, {}, std::move(message)};
+    }
+};
+
 class CommandLine {
   public:
     explicit CommandLine(const std::vector<std::string>& arguments) : arguments_(arguments) {}
 
+    // --help or --version as the current flag, bare; nothing for any other flag.
+    std::optional<ParseOutcome> answer() const;
     // Moves on to the next flag; false when none is left.
     bool next();
     const std::string& flag() const { return flag_; } // without any "=value"
@@ -40,5 +56,11 @@ bool looksLikeFlag(std::string_view argument);
 // The value of --clock, or nullopt with the message for the user.
 std::optional<host::ClockTime> clockOption(const std::optional<std::string>& value,
                                            std::string& error);
+
+// What a program does with a command line that does not run it: prints the usage or
+// "PROGRAM VERSION" on standard output and returns 0, or the refusal as one line on standard
+// error and returns exitBadInput.
+int answerCommandLine(ParseOutcome outcome, const std::string& error, const char* program,
+                      const char* usage, const char* version);
 
 } // namespace frontend

@@ -58,19 +58,9 @@ int run(int argc, char** argv) {
     auto started = std::chrono::steady_clock::now();
     std::vector<std::string> arguments(argv + 1, argv + argc);
     desktop::ParsedOptions parsed = desktop::parseWindowOptions(arguments);
-    switch (parsed.outcome) {
-    case desktop::ParseOutcome::help:
-        std::cout << desktop::windowUsage;
-        return 0;
-    case desktop::ParseOutcome::version:
-        std::cout << "zovrantequimbles " << ZQ_VERSION << "\n";
-        return 0;
-    case desktop::ParseOutcome::error:
-        std::cerr << "zovrantequimbles: " << frontend::oneLine(parsed.error) << "\n";
-        return exitBadInput;
-    case desktop::ParseOutcome::run:
-        break;
-    }
+    if (parsed.outcome != frontend::ParseOutcome::run)
+        return frontend::answerCommandLine(parsed.outcome, parsed.error, "zovrantequimbles",
+                                           desktop::windowUsage, ZQ_VERSION);
     const desktop::WindowOptions& options = parsed.options;
     std::string error;
     std::optional<desktop::KeyTape> tape = desktop::KeyTape::prepare(options, error);

@@ -27,7 +27,7 @@ const char* const windowUsage =
 namespace {
 
 ParsedOptions failure(std::string message) {
-    return {ParseOutcome::error, {}, std::move(message)};
+    return ParsedOptions::refused(std::move(message));
 }
 
 std::optional<int> parseScale(const std::string& text) {
@@ -50,11 +50,9 @@ ParsedOptions parseWindowOptions(const std::vector<std::string>& arguments) {
     WindowOptions options;
     frontend::CommandLine line(arguments);
     while (line.next()) {
+        if (std::optional<frontend::ParseOutcome> answer = line.answer())
+            return {*answer, {}, {}};
         const std::string& flag = line.flag();
-        if (flag == "--help" && line.bare())
-            return {ParseOutcome::help, {}, {}};
-        if (flag == "--version" && line.bare())
-            return {ParseOutcome::version, {}, {}};
         if (flag == "--fullscreen" && line.bare()) {
             options.fullscreen = true;
         } else if (flag == "--no-repeat" && line.bare()) {
@@ -93,7 +91,7 @@ ParsedOptions parseWindowOptions(const std::vector<std::string>& arguments) {
         return failure("--fast goes with --replay FILE");
     if (options.force && !options.recordPath)
         return failure("--force goes with --record FILE");
-    return {ParseOutcome::run, options, {}};
+    return {frontend::ParseOutcome::run, options, {}};
 }
 
 } // namespace desktop

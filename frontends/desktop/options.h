@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "host_model.h"
 
 namespace desktop {
@@ -24,13 +25,7 @@ struct WindowOptions {
     bool fast = false; // the replay as fast as the machine goes
 };
 
-enum class ParseOutcome { run, help, version, error };
-
-struct ParsedOptions {
-    ParseOutcome outcome = ParseOutcome::run;
-    WindowOptions options;
-    std::string error;
-};
+using ParsedOptions = frontend::ParsedCommandLine<WindowOptions>;
 
 ParsedOptions parseWindowOptions(const std::vector<std::string>& arguments);
 extern const char* const windowUsage;

@@ -49,19 +49,10 @@ int run(int argc, char** argv) {
         return exitBadInput;
     }
     frontend::ParsedOptions parsed = frontend::parseHeadlessOptions(arguments);
-    switch (parsed.outcome) {
-    case frontend::ParseOutcome::help:
-        std::cout << frontend::headlessUsage;
-        return 0;
-    case frontend::ParseOutcome::version:
-        std::cout << "zovrantequimbles-headless " << ZQ_VERSION << "\n";
-        return 0;
-    case frontend::ParseOutcome::error:
-        reportError(parsed.error);
-        return exitBadInput;
-    case frontend::ParseOutcome::run:
-        break;
-    }
+    if (parsed.outcome != frontend::ParseOutcome::run)
+        return frontend::answerCommandLine(parsed.outcome, parsed.error,
+                                           "zovrantequimbles-headless", frontend::headlessUsage,
+                                           ZQ_VERSION);
     const frontend::HeadlessOptions& options = parsed.options;
 
     std::string pngError;

@@ -29,7 +29,7 @@ const char* const headlessShortUsage =
 namespace {
 
 ParsedOptions failure(std::string message) {
-    return {ParseOutcome::error, {}, std::move(message)};
+    return ParsedOptions::refused(std::move(message));
 }
 
 } // namespace
@@ -41,11 +41,9 @@ ParsedOptions parseHeadlessOptions(const std::vector<std::string>& arguments) {
     std::optional<host::ClockTime> scriptClock;
     CommandLine line(arguments);
     while (line.next()) {
+        if (std::optional<ParseOutcome> answer = line.answer())
+            return {*answer, {}, {}};
         const std::string& flag = line.flag();
-        if (flag == "--help" && line.bare())
-            return {ParseOutcome::help, {}, {}};
-        if (flag == "--version" && line.bare())
-            return {ParseOutcome::version, {}, {}};
         if (flag == "--text" && line.bare()) {
             options.text = true;
         } else if (flag == "--state" && line.bare()) {

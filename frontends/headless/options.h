@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "host_model.h"
 #include "key_script.h"
 
@@ -22,13 +23,7 @@ struct HeadlessOptions {
     bool check = false; // the world model's rules after every pass
 };
 
-enum class ParseOutcome { run, help, version, error };
-
-struct ParsedOptions {
-    ParseOutcome outcome;
-    HeadlessOptions options;
-    std::string error;
-};
+using ParsedOptions = ParsedCommandLine<HeadlessOptions>;
 
 ParsedOptions parseHeadlessOptions(const std::vector<std::string>& arguments);
 extern const char* const headlessUsage;

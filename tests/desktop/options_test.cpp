@@ -10,7 +10,7 @@
 
 namespace {
 
-using desktop::ParseOutcome;
+using frontend::ParseOutcome;
 
 struct FlagCase {
     std::vector<std::string> arguments;
