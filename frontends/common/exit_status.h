@@ -3,16 +3,18 @@
 
 namespace frontend {
 
-inline constexpr int exitSuccess = 0;
-// What was asked could not be done: no display for a window, a file that could not be written.
-inline constexpr int exitFailure = 1;
-// A bad flag, key script, recording or file: refused before anything was run or written.
-inline constexpr int exitBadInput = 2;
-// A check of the world model's rules failed (the runner's --check, the soak).
-inline constexpr int exitBrokenRule = 3;
-// The game used the hardware in a way the model does not implement.
-inline constexpr int exitModelStop = 4;
-// The window's display went away during play.
-inline constexpr int exitDisplayLost = 5;
+enum ExitStatus : int {
+    exitSuccess = 0,
+    // What was asked could not be done: no display for a window, a file not written.
+    exitFailure = 1,
+    // A bad flag, key script, recording or file: refused before anything was run or written.
+    exitBadInput = 2,
+    // A check of the world model's rules failed (the runner's --check, the soak).
+    exitBrokenRule = 3,
+    // The game used the hardware in a way the model does not implement.
+    exitModelStop = 4,
+    // The window's display went away during play.
+    exitDisplayLost = 5,
+};
 
 } // namespace frontend

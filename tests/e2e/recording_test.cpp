@@ -116,7 +116,7 @@ TEST(Recording, TheClockLineComesFirstAndOnce) {
 // alone: the same PNG, text and state.
 TEST(Recording, TheRunnerReplaysARecordingToTheSameEnd) {
     test::scatterFirstField(12, 34, 56);
-    std::string walk = test::walkInto({kitten.x, kitten.y});
+    std::string walk = test::walkKeys(test::walkInto({kitten.x, kitten.y}));
     ASSERT_FALSE(walk.empty());
     std::string script = "start wait 4 up+down left+right a*3 hold l+r 40 " + walk +
                          " hold start 90 wait 30 start wait 9 up+right down*2 hold right 70";

@@ -133,15 +133,16 @@ TEST(Runner, FirstFieldForTheKnownClock) {
 TEST(Runner, ABumpShowsTheItemsDescriptionOnTheLowerScreen) {
     test::scatterFirstField(12, 34, 56);
     int item = 0; // the item nearest the robot that a walk reaches
-    std::string walk;
+    std::vector<const test::Step*> nearest;
     for (int k = 0; k < NUM_BOGUS; ++k) {
-        std::string candidate = test::walkInto({bogus[k].x, bogus[k].y});
-        if (!candidate.empty() && (walk.empty() || candidate.size() < walk.size())) {
-            walk = candidate;
+        std::vector<const test::Step*> candidate = test::walkInto({bogus[k].x, bogus[k].y});
+        if (!candidate.empty() && (nearest.empty() || candidate.size() < nearest.size())) {
+            nearest = candidate;
             item = k;
         }
     }
-    ASSERT_FALSE(walk.empty());
+    ASSERT_FALSE(nearest.empty());
+    std::string walk = test::walkKeys(nearest);
     int message = bogus_messages[item];
     showMessage(messages[message]);
     std::vector<std::string> expected;
@@ -173,7 +174,7 @@ class WholeGame : public ::testing::Test {
   protected:
     void SetUp() override {
         test::scatterFirstField(12, 34, 56);
-        walk_ = "start wait 4 " + test::walkInto({kitten.x, kitten.y});
+        walk_ = "start wait 4 " + test::walkKeys(test::walkInto({kitten.x, kitten.y}));
         ASSERT_NE(walk_, "start wait 4 ");
     }
     test::ProgramResult runAfterWalk(int extraFrames, std::vector<std::string> more = {}) {

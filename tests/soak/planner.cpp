@@ -1,9 +1,9 @@
 #include "planner.h"
 
-#include <array>
-#include <queue>
 #include <stdexcept>
 
+#include "ds_keys.h"
+#include "field_walk.h"
 #include "rng.h"
 #include "robot/robot.h"
 
@@ -11,61 +11,9 @@ namespace soak {
 
 namespace {
 
-const std::array<const char*, 10> keyNames{"a",    "b",  "select", "start", "right",
-                                           "left", "up", "down",   "r",     "l"};
-constexpr int startKey = 3;
-
-struct Step {
-    int dx, dy;
-    const char* keys;
-};
-
-// Both keys of a diagonal are read in the same pass, so a diagonal is one step.
-const std::array<Step, 8> steps{{{0, -1, "up"},
-                                 {0, 1, "down"},
-                                 {-1, 0, "left"},
-                                 {1, 0, "right"},
-                                 {-1, -1, "up+left"},
-                                 {1, -1, "up+right"},
-                                 {-1, 1, "down+left"},
-                                 {1, 1, "down+right"}}};
-
-bool onField(int x, int y) {
-    return x >= 0 && x < FIELD_WIDTH && y >= 0 && y < FIELD_HEIGHT;
-}
-
-// The steps from the robot through empty cells into the kitten, shortest first.
-std::vector<const Step*> pathToKitten() {
-    const Step* stepInto[FIELD_WIDTH][FIELD_HEIGHT] = {};
-    std::queue<std::pair<int, int>> open;
-    open.push({robot.x, robot.y});
-    while (!open.empty()) {
-        auto [x, y] = open.front();
-        open.pop();
-        for (const Step& step : steps) {
-            int nx = x + step.dx;
-            int ny = y + step.dy;
-            if (!onField(nx, ny) || stepInto[nx][ny] != nullptr)
-                continue;
-            int code = screen[nx][ny];
-            if (code != CELL_EMPTY && code != CELL_KITTEN)
-                continue;
-            stepInto[nx][ny] = &step;
-            if (code == CELL_KITTEN) {
-                std::vector<const Step*> path;
-                for (int cx = nx, cy = ny; cx != robot.x || cy != robot.y;) {
-                    const Step* taken = stepInto[cx][cy];
-                    path.insert(path.begin(), taken);
-                    cx -= taken->dx;
-                    cy -= taken->dy;
-                }
-                return path;
-            }
-            open.push({nx, ny});
-        }
-    }
-    return {};
-}
+// Start may be pressed only where the plan allows it.
+constexpr std::size_t startKey = 3;
+static_assert(frontend::dsKeys[startKey].bit == frontend::keyStart);
 
 } // namespace
 
@@ -167,23 +115,11 @@ void Planner::planWalk() {
     if (++walks_ > 1)
         throw std::runtime_error("the walk to the kitten did not end game " +
                                  std::to_string(gamesCompleted_ + 1));
-    std::vector<const Step*> path = pathToKitten();
-    if (path.empty())
+    std::vector<const test::Step*> walk = test::walkInto({kitten.x, kitten.y}, test::anySteps);
+    if (walk.empty())
         throw std::runtime_error("the kitten cannot be reached from the robot in game " +
                                  std::to_string(gamesCompleted_ + 1));
-    std::string tokens;
-    for (std::size_t i = 0; i < path.size();) {
-        std::size_t run = 1;
-        while (i + run < path.size() && path[i + run] == path[i])
-            ++run;
-        tokens += path[i]->keys;
-        if (run > 1)
-            tokens += "*" + std::to_string(run);
-        tokens += " ";
-        i += run;
-    }
-    tokens.pop_back();
-    append(tokens);
+    append(test::walkKeys(walk));
 }
 
 void Planner::append(const std::string& tokens) {
@@ -200,11 +136,11 @@ std::string Planner::randomKeys(bool allowStart) {
     std::string keys;
     std::uint16_t chosen = 0;
     for (std::uint64_t n = 1 + below(3); n > 0; --n) {
-        int key = int(below(keyNames.size()));
-        if ((key == startKey && !allowStart) || (chosen & (1u << key)))
+        std::size_t key = below(frontend::dsKeys.size());
+        if ((key == startKey && !allowStart) || (chosen & frontend::dsKeys[key].bit))
             continue;
-        chosen = std::uint16_t(chosen | (1u << key));
-        keys += (keys.empty() ? "" : "+") + std::string(keyNames[std::size_t(key)]);
+        chosen = std::uint16_t(chosen | frontend::dsKeys[key].bit);
+        keys += (keys.empty() ? "" : "+") + std::string(frontend::dsKeys[key].name);
     }
     return keys.empty() ? "a" : keys;
 }
