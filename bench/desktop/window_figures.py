@@ -51,7 +51,8 @@ class Display:
 
 class Window:
     def __init__(self, display, path, scale, folder):
-        env = dict(display.env, ZQ_REPORT_FIRST_FRAME="1")
+        # Its own settings and pictures folders: the user's are neither read nor written.
+        env = dict(display.env, ZQ_REPORT_FIRST_FRAME="1", XDG_CONFIG_HOME=folder, HOME=folder)
         self.started = time.monotonic()
         self.process = subprocess.Popen([path, "--clock", CLOCK, "--scale", str(scale)],
                                         env=env, cwd=folder, stdout=subprocess.DEVNULL,

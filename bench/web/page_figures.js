@@ -1,5 +1,6 @@
 // Figures of the web page in the system's headless Chromium: download sizes, time to the first
-// frame, the emulated frame rate, and the browser's CPU while the title screen waits.
+// frame, the emulated frame rate, and the browser's CPU (all of its processes, and the page's
+// renderer with the GPU process) while the title screen waits and in play.
 // Printed, never asserted. Run by measure-page, which builds the site and installs
 // playwright-core.
 "use strict";
@@ -23,10 +24,12 @@ function sizes() {
     }
 }
 
-// CPU ticks spent so far by every process descended from this one (the browser's).
+// CPU ticks spent so far by every process descended from this one (the browser's): all of
+// them, and the renderers and GPU process alone.
 function browserTicks() {
     const parents = new Map();
     const ticks = new Map();
+    const kinds = new Map();
     for (const entry of fs.readdirSync("/proc")) {
         if (!/^\d+$/.test(entry))
             continue;
@@ -39,25 +42,61 @@ function browserTicks() {
         const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
         parents.set(Number(entry), Number(fields[1]));
         ticks.set(Number(entry), Number(fields[11]) + Number(fields[12]));
+        let command = "";
+        try {
+            command = fs.readFileSync(`/proc/${entry}/cmdline`, "utf8");
+        } catch {
+            // gone meanwhile
+        }
+        kinds.set(Number(entry), /--type=(renderer|gpu-process)/.test(command) ? "page" : "other");
     }
-    let total = 0;
+    const total = { all: 0, page: 0 };
     for (const [pid, spent] of ticks) {
         let ancestor = parents.get(pid);
         while (ancestor && ancestor !== process.pid)
             ancestor = parents.get(ancestor);
-        if (ancestor === process.pid)
-            total += spent;
+        if (ancestor !== process.pid)
+            continue;
+        total.all += spent;
+        if (kinds.get(pid) === "page")
+            total.page += spent;
     }
     return total;
 }
 
-async function cpuShare(page, what) {
+// `during`, if given, plays while the sample is taken.
+async function cpuShare(page, what, during) {
     await page.waitForTimeout(2000);
     const before = browserTicks();
+    const mark = () => page.evaluate(() => [window.zqPage?.framesCompleted() ?? 0,
+                                            performance.now()]);
+    const [frames0, time0] = await mark();
     const start = Date.now();
-    await page.waitForTimeout(sampleSeconds * 1000);
-    const share = (browserTicks() - before) / clockTicksPerSecond / ((Date.now() - start) / 1000);
-    console.log(`CPU of the browser's processes, ${what}: ${(share * 100).toFixed(1)} % of a core`);
+    if (during)
+        await during(sampleSeconds * 1000);
+    else
+        await page.waitForTimeout(sampleSeconds * 1000);
+    const seconds = (Date.now() - start) / 1000;
+    const after = browserTicks();
+    const [frames1, time1] = await mark();
+    const frames = frames1 - frames0;
+    const share = (kind) => ((after[kind] - before[kind]) / clockTicksPerSecond / seconds * 100)
+                                .toFixed(1);
+    console.log(`CPU of the browser's processes, ${what}: ${share("all")} % of a core ` +
+                `(page and GPU process ${share("page")} %)` +
+                (frames ? `, ${(frames / ((time1 - time0) / 1000)).toFixed(2)} emulated frames ` +
+                          "a second" : ""));
+}
+
+// Walks the robot to and fro, a second each way, holding the arrow keys.
+async function play(page, milliseconds) {
+    await page.keyboard.press("Enter");
+    for (let spent = 0; spent < milliseconds; spent += 1000) {
+        const key = (spent / 1000) % 2 ? "ArrowLeft" : "ArrowRight";
+        await page.keyboard.down(key);
+        await page.waitForTimeout(1000);
+        await page.keyboard.up(key);
+    }
 }
 
 async function main() {
@@ -88,15 +127,23 @@ async function main() {
         await cpuShare(page, "a blank page");
         await page.goto(server.url + "?clock=12:34:56");
         await page.waitForFunction(() => window.zqPage.firstFrameAt !== null);
+        // Counted from one batch of frames to another: while the title waits the page runs
+        // the frames due a few times a second, in one go.
         const rate = await page.evaluate(async (seconds) => {
-            const frames0 = window.zqPage.framesCompleted();
-            const time0 = performance.now();
+            const batch = async () => {
+                const before = window.zqPage.framesCompleted();
+                while (window.zqPage.framesCompleted() === before)
+                    await new Promise((resolve) => setTimeout(resolve, 1));
+                return [window.zqPage.framesCompleted(), performance.now()];
+            };
+            const [frames0, time0] = await batch();
             await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
-            const frames = window.zqPage.framesCompleted() - frames0;
-            return frames / ((performance.now() - time0) / 1000);
+            const [frames1, time1] = await batch();
+            return (frames1 - frames0) / ((time1 - time0) / 1000);
         }, sampleSeconds);
         console.log(`emulated frames a second over ${sampleSeconds} s: ${rate.toFixed(2)}`);
         await cpuShare(page, "the title screen waiting");
+        await cpuShare(page, "in play (walking to and fro)", (ms) => play(page, ms));
         await context.close();
     } finally {
         await browser.close();

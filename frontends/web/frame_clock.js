@@ -11,16 +11,17 @@ class FrameClock {
         this.origin = null; // the time at which frame 0 fell due
     }
 
-    // How many frames to run at the animation frame stamped `now` (ms), `completed` being done.
-    framesDue(now, completed) {
+    // How many frames to run at the animation frame stamped `now` (ms), `completed` being done;
+    // at most `maxFrames` (a wake-up while idle runs a longer batch).
+    framesDue(now, completed, maxFrames = this.maxFramesPerTick) {
         // Frame boundaries half a period away from the first tick, so that a jittery tick
         // stamp does not decide between none and two.
         if (this.origin === null)
             this.origin = now - (completed + 0.5) * this.period;
         let due = Math.floor((now - this.origin) / this.period) - completed;
-        if (due > this.maxFramesPerTick) {
-            this.origin = now - (completed + this.maxFramesPerTick + 0.5) * this.period;
-            due = this.maxFramesPerTick;
+        if (due > maxFrames) {
+            this.origin = now - (completed + maxFrames + 0.5) * this.period;
+            due = maxFrames;
         }
         return Math.max(0, due);
     }

@@ -4,6 +4,12 @@
 (function () {
     const framesPerSecond = 59.8261;
     const maxFramesPerTick = 4;
+    // Idle: the picture unchanged for half a second and no key down. The page then wakes five
+    // times a second instead of at every animation frame, and runs the frames due in one go;
+    // a key wakes it at once.
+    const idleAfterFrames = 30;
+    const idleWakeMs = 200;
+    const maxIdleFramesPerTick = 16;
     const screenWidth = 256;
     const screenHeight = 192;
     const screenGap = 8; // DS pixels between the screens, as every frontend shows
@@ -24,6 +30,7 @@
         firstFrameAt: null, // performance.now() when the first frame was drawn
         framesCompleted: () => (loaded ? Module._zq_frames_completed() : 0),
         keysHeld: 0, // as last handed to the game
+        pixelsPerDsPixel: 1, // device pixels across one DS pixel, as laid out
         problem: null,
     };
     window.zqPage = page;
@@ -31,6 +38,8 @@
     let loaded = false; // the game's exports may be called
     let upperImage = null;
     let lowerImage = null;
+    let drawnAtFrame = 0; // frames completed when the picture last changed
+    let wakeEarly = null; // ends an idle wait at once
 
     function reportProblem(text) {
         page.problem = text;
@@ -59,11 +68,18 @@
         page.keysHeld = held;
         if (loaded)
             Module._zq_set_keys(held);
+        if (wakeEarly)
+            wakeEarly();
     }
 
     function onKey(event, down) {
         if (event.ctrlKey || event.metaKey || event.altKey)
             return;
+        if (down && (event.key === "?" || (event.key === "Escape" && !keyList.hidden))) {
+            event.preventDefault();
+            showKeyList(keyList.hidden);
+            return;
+        }
         if (!keyForCode(event.code))
             return;
         event.preventDefault();
@@ -116,22 +132,63 @@
     });
     trackPointers(startButton, () => dsKeys.start);
 
-    // Touch controls where there is a touch screen; pinch and double-tap zoom nowhere.
+    // Touch controls where there is a touch screen. Pinch zoom works (the page's CSS turns
+    // only double-tap zoom off).
     if (matchMedia("(any-pointer: coarse)").matches || navigator.maxTouchPoints > 0)
         root.classList.add("touch");
-    document.addEventListener("gesturestart", (event) => event.preventDefault());
 
-    // The screens at the largest whole number of device pixels per DS pixel that fits. They
-    // are placed by a transform from the viewport's corner: layout rounds lengths to fractions
-    // of a CSS pixel that are not whole device pixels, and the browser then stretches the
-    // canvas by a pixel or two.
+    // The help line, which the player may hide (remembered in this browser), and every key.
+    const help = document.getElementById("help");
+    const showHelp = document.getElementById("show-help");
+    const keyList = document.getElementById("key-list");
+    const helpHiddenKey = "zovrantequimbles.helpHidden";
+    function setHelpHidden(hidden) {
+        help.hidden = hidden;
+        showHelp.hidden = !hidden;
+        try {
+            if (hidden)
+                localStorage.setItem(helpHiddenKey, "1");
+            else
+                localStorage.removeItem(helpHiddenKey);
+        } catch (error) {
+            // Storage refused (a private window): hidden for this visit only.
+        }
+    }
+    function showKeyList(shown) {
+        keyList.hidden = !shown;
+    }
+    let helpHidden = false;
+    try {
+        helpHidden = localStorage.getItem(helpHiddenKey) === "1";
+    } catch (error) {
+        helpHidden = false;
+    }
+    help.hidden = helpHidden;
+    showHelp.hidden = !helpHidden;
+    document.getElementById("hide-help").addEventListener("click", () => setHelpHidden(true));
+    showHelp.addEventListener("click", () => setHelpHidden(false));
+    document.getElementById("show-keys").addEventListener("click", () => showKeyList(true));
+    document.getElementById("close-keys").addEventListener("click", () => showKeyList(false));
+
+    // The screens at the largest whole number of device pixels per DS pixel that fits, one
+    // above the other as on the DS; on a touch screen held sideways, side by side where that
+    // gives larger pixels. They are placed by a transform from the viewport's corner:
+    // layout rounds lengths to fractions of a CSS pixel that are not whole device pixels, and
+    // the browser then stretches the canvas by a pixel or two.
     function fitScreens() {
         const ratio = window.devicePixelRatio || 1;
         const box = screens.getBoundingClientRect();
-        const pictureHeight = 2 * screenHeight + screenGap;
-        const scale = Math.max(1, Math.min(Math.floor((box.width * ratio) / screenWidth),
-                                           Math.floor((box.height * ratio) / pictureHeight)));
-        const width = (screenWidth * scale) / ratio;
+        const fit = (width, height) => Math.max(1, Math.min(Math.floor((box.width * ratio) / width),
+                                                            Math.floor((box.height * ratio) / height)));
+        const stacked = [screenWidth, 2 * screenHeight + screenGap];
+        const sideBySide = [2 * screenWidth + screenGap, screenHeight];
+        const side = root.classList.contains("touch") && box.width > box.height &&
+                     fit(...sideBySide) > fit(...stacked);
+        picture.classList.toggle("side-by-side", side);
+        const [pictureWidth, pictureHeight] = side ? sideBySide : stacked;
+        const scale = fit(pictureWidth, pictureHeight);
+        page.pixelsPerDsPixel = scale;
+        const width = (pictureWidth * scale) / ratio;
         const height = (pictureHeight * scale) / ratio;
         const left = Math.round((box.left + (box.width - width) / 2) * ratio);
         const top = Math.round((box.top + (box.height - height) / 2) * ratio);
@@ -159,6 +216,8 @@
                                                            bytes);
             upperImage = new ImageData(view(0), screenWidth, screenHeight);
             lowerImage = new ImageData(view(bytes), screenWidth, screenHeight);
+            picture.style.background =
+                "#" + Module._zq_gap_colour().toString(16).padStart(6, "0");
             loaded = true;
             Module._zq_set_repeat(parameters.get("repeat") === "0" ? 0 : 1);
             sendKeys();
@@ -170,20 +229,36 @@
         },
         // Called by the game whenever it has run every frame due so far.
         waitForDueFrames(completed) {
+            const idle = () => !document.hidden && page.keysHeld === 0 &&
+                               completed - drawnAtFrame > idleAfterFrames;
             return new Promise((resolve) => {
                 const tick = (now) => {
-                    const due = clock.framesDue(now, completed);
+                    wakeEarly = null;
+                    const due = clock.framesDue(now, completed,
+                                                idle() ? maxIdleFramesPerTick : maxFramesPerTick);
                     if (due > 0)
                         resolve(due);
                     else
-                        requestAnimationFrame(tick);
+                        schedule();
                 };
-                requestAnimationFrame(tick);
+                const schedule = () => {
+                    if (!idle()) {
+                        requestAnimationFrame(tick);
+                        return;
+                    }
+                    const timer = setTimeout(() => tick(performance.now()), idleWakeMs);
+                    wakeEarly = () => {
+                        clearTimeout(timer);
+                        tick(performance.now());
+                    };
+                };
+                schedule();
             });
         },
         drawScreens() {
             upper.putImageData(upperImage, 0, 0);
             lower.putImageData(lowerImage, 0, 0);
+            drawnAtFrame = Module._zq_frames_completed();
             if (page.firstFrameAt === null) {
                 page.firstFrameAt = performance.now();
                 status.hidden = true;

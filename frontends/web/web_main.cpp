@@ -14,6 +14,7 @@
 #include "key_repeat.h"
 #include "message_text.h"
 #include "page_pixels.h"
+#include "screen_layout.h"
 
 // Resolves on the first animation frame at which more frames are due: how many to run.
 EM_ASYNC_JS(int, waitForDueFrames, (double framesCompleted),
@@ -75,6 +76,10 @@ EMSCRIPTEN_KEEPALIVE void zq_set_repeat(int enabled) {
 }
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* zq_frame_pixels() {
     return pixels.data();
+}
+// The gap between the screens, 0xRRGGBB, as the desktop window draws it.
+EMSCRIPTEN_KEEPALIVE std::uint32_t zq_gap_colour() {
+    return frontend::gapColour;
 }
 EMSCRIPTEN_KEEPALIVE double zq_frames_completed() {
     return double(host::framesCompleted());

@@ -19,6 +19,9 @@ const screenBytes = 256 * 192 * 4;
 const desktop = { viewport: { width: 1920, height: 1080 } };
 const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true,
                 hasTouch: true };
+const phoneSideways = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3,
+                        isMobile: true, hasTouch: true };
+const repository = path.join(__dirname, "..", "..");
 
 function findChromium() {
     for (const folder of (process.env.PATH || "").split(":")) {
@@ -206,6 +209,134 @@ for (const [setting, shownAs] of [
         errors.splice(expected, 1);
     });
 }
+
+// The screens once they have stayed the same for a third of a second.
+async function settledScreens(page) {
+    const read = () => page.evaluate(() => ["upper", "lower"].map((id) =>
+        Array.from(document.getElementById(id).getContext("2d")
+                       .getImageData(0, 0, 256, 192).data.subarray(0, 256 * 192 * 4))
+            .join(",")).join("|"));
+    let last = await read();
+    for (let tries = 0; tries < 60; ++tries) {
+        await page.waitForTimeout(333);
+        const now = await read();
+        if (now === last)
+            return;
+        last = now;
+    }
+    throw new Error("the screens never settled");
+}
+
+// How many taps of ArrowRight after Start the page's screens equal; 0 if none do.
+async function cellsWalkedRight(page) {
+    await settledScreens(page);
+    for (let taps = 1; taps <= 15; ++taps) {
+        const { differing } = await compareScreens(page, runnerScreens(`start wait 4 right*${taps}`, 30));
+        if (differing === 0)
+            return taps;
+    }
+    return 0;
+}
+
+for (const [query, what, check] of [
+    ["", "walks several cells", (cells) => cells >= 3],
+    ["&repeat=0", "takes one step (?repeat=0)", (cells) => cells === 1],
+]) {
+    test(`holding ArrowRight for a second ${what}`, async ({ open }) => {
+        const page = await open(desktop, `?clock=${clock}${query}`);
+        await waitForScreens(page, runnerScreens("", 10), "title screen");
+        await page.keyboard.press("Enter");
+        await waitForScreens(page, runnerScreens("start", 8), "first field after Enter");
+        await page.keyboard.down("ArrowRight");
+        await page.waitForTimeout(1000);
+        await page.keyboard.up("ArrowRight");
+        const cells = await cellsWalkedRight(page);
+        if (!check(cells))
+            throw new Error(`holding ArrowRight walked ${cells || "an unknown number of"} cells`);
+    });
+}
+
+test("pinch zoom is not blocked; the favicon is the ROM's icon; ? lists every key",
+     async ({ open }) => {
+    const page = await open(phone, `?clock=${clock}`);
+    await waitForScreens(page, runnerScreens("", 10), "title screen");
+    const found = await page.evaluate(() => ({
+        viewport: document.querySelector('meta[name="viewport"]').content,
+        touchAction: getComputedStyle(document.body).touchAction,
+        icon: document.querySelector('link[rel="icon"]').href,
+    }));
+    if (/user-scalable\s*=\s*(no|0)|maximum-scale\s*=\s*1(\.0*)?\b/.test(found.viewport))
+        throw new Error(`the viewport blocks zoom: ${found.viewport}`);
+    if (!/pinch-zoom|manipulation|auto/.test(found.touchAction))
+        throw new Error(`the page's touch-action ${found.touchAction} blocks pinch zoom`);
+
+    const response = await page.request.get(found.icon);
+    if (!response.ok())
+        throw new Error(`the favicon ${found.icon} is not there`);
+    const favicon = readPng(await response.body());
+    const source = spawnSync("convert", [path.join(repository, "assets", "icon.png"), "-scale",
+                                         "200%", "-depth", "8", "rgb:-"], { maxBuffer: 1 << 20 });
+    if (source.status !== 0)
+        throw new Error("convert could not read assets/icon.png");
+    let wrong = favicon.width === 64 && favicon.height === 64 ? 0 : 64 * 64;
+    for (let i = 0; !wrong && i < 64 * 64; ++i) {
+        const alpha = favicon.rgba[i * 4 + 3];
+        const rgb = [0, 1, 2].map((c) => favicon.rgba[i * 4 + c]);
+        const want = [0, 1, 2].map((c) => source.stdout[i * 3 + c]);
+        const transparentOnBlack = alpha === 0 && want.every((c) => c === 0);
+        if (!transparentOnBlack && (alpha !== 255 || rgb.some((c, k) => c !== want[k])))
+            ++wrong;
+    }
+    if (wrong)
+        throw new Error(`${wrong} favicon pixels are not the icon's, twice as large`);
+
+    await page.keyboard.press("Shift+Slash");
+    await waitFor(page, () => !document.getElementById("key-list").hidden, undefined,
+                  "? shows the key list");
+    const listed = await page.locator("#key-list").innerText();
+    for (const key of ["Enter", "Arrow keys", "X, Z", "A, S", "Backspace"])
+        if (!listed.includes(key))
+            throw new Error(`the key list lacks ${key}`);
+    await page.keyboard.press("Escape");
+    await waitFor(page, () => document.getElementById("key-list").hidden, undefined,
+                  "Esc closes the key list");
+});
+
+test("a phone held sideways: the screens side by side at 3 device pixels, controls reachable",
+     async ({ open }) => {
+    const page = await open(phoneSideways, `?clock=${clock}`);
+    await waitForScreens(page, runnerScreens("", 10), "title screen");
+    const layout = await page.evaluate(() => {
+        const box = (selector) => document.querySelector(selector).getBoundingClientRect().toJSON();
+        return { ratio: devicePixelRatio, upper: box("#upper"), lower: box("#lower"),
+                 pad: box("#pad"), start: box("#start"), width: innerWidth, height: innerHeight,
+                 scale: window.zqPage.pixelsPerDsPixel, gap: getComputedStyle(
+                     document.getElementById("picture")).backgroundColor };
+    });
+    const scale = (layout.upper.width * layout.ratio) / 256;
+    const inside = (b) => b.left >= 0 && b.top >= 0 && b.right <= layout.width &&
+                          b.bottom <= layout.height && b.width > 0;
+    const apart = (a, b) => a.right <= b.left || b.right <= a.left || a.bottom <= b.top ||
+                            b.bottom <= a.top;
+    const problems = [];
+    if (scale < 3 - 1e-3 || Math.abs(scale - layout.scale) > 1e-3)
+        problems.push(`${scale} device pixels per DS pixel, 3 or more expected`);
+    if (Math.abs((layout.lower.left - layout.upper.right) * layout.ratio - 8 * scale) > 1e-3 ||
+        Math.abs(layout.lower.top - layout.upper.top) > 1e-3)
+        problems.push("the screens are not side by side with an 8-pixel gap");
+    for (const [name, box] of [["upper", layout.upper], ["lower", layout.lower],
+                               ["pad", layout.pad], ["start", layout.start]])
+        if (!inside(box))
+            problems.push(`the ${name} is not all on the screen`);
+    for (const control of [layout.pad, layout.start])
+        for (const screen of [layout.upper, layout.lower])
+            if (!apart(control, screen))
+                problems.push("a control covers a screen");
+    if (layout.gap !== "rgb(44, 44, 52)")
+        problems.push(`the gap is ${layout.gap}, not the window's dark grey`);
+    if (problems.length)
+        throw new Error(`${problems.join("; ")} (${JSON.stringify(layout)})`);
+});
 
 // DS pixels in a screenshot that do not cover exactly their scale x scale device pixels.
 function unevenPixels(shot, expected, left, top, scale) {
