@@ -75,11 +75,12 @@ std::optional<GameWindow> GameWindow::open(const WindowRequest& request, std::st
     }
 
     // Made hidden at scale 1: its real pixels per window coordinate are known only once it
-    // exists; then sized for the display and shown.
+    // exists; then sized for the display and shown. It takes its name only once shown, so
+    // that what looks for the window by name finds it ready for keys.
     int display = displayInUse();
     frontend::Size first = frontend::windowSizeForScale(1, request.hint);
     made.window_.reset(
-        SDL_CreateWindow("zovrantequimbles", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+        SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
                          SDL_WINDOWPOS_CENTERED_DISPLAY(display), first.width, first.height,
                          SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!made.window_) {
@@ -113,6 +114,7 @@ std::optional<GameWindow> GameWindow::open(const WindowRequest& request, std::st
     SDL_SetWindowPosition(made.window_.get(), usable.x + (usable.w - size.width) / 2,
                           usable.y + (usable.h - size.height) / 2);
     SDL_ShowWindow(made.window_.get());
+    SDL_SetWindowTitle(made.window_.get(), "zovrantequimbles");
     if (request.fullscreen)
         made.toggleFullscreen();
     return made;
