@@ -294,10 +294,22 @@ class Run:
 
         self.press("h")
         self.wait_for_geometry("H hides the help line", (None, None, WIDTH, PICTURE_HEIGHT))
-        with open(os.path.join(self.config, "zovrantequimbles", "settings.ini")) as settings:
-            if "hint = hidden" not in settings.read():
+        # The window may resize before it writes the file: wait for the file too.
+        settings = os.path.join(self.config, "zovrantequimbles", "settings.ini")
+        deadline = time.monotonic() + SETTLE_SECONDS
+        while not self.remembers_hint_hidden(settings):
+            if time.monotonic() > deadline:
                 raise Failure("settings.ini does not remember the help line hidden")
+            time.sleep(0.05)
         self.close_window()
+
+    @staticmethod
+    def remembers_hint_hidden(path):
+        try:
+            with open(path) as settings:
+                return "hint = hidden" in settings.read()
+        except FileNotFoundError:
+            return False
 
     def second_run(self):
         """The help line stays hidden; --no-repeat steps once however long a key is held."""
