@@ -1,0 +1,216 @@
+#include "key_reader.h"
+
+#include "ds_keys.h"
+
+namespace terminal {
+
+namespace {
+
+using Action = KeyEvent::Action;
+using Kind = KeyEvent::Kind;
+
+constexpr char escape = '\x1b';
+constexpr char ctrlC = '\x03';
+constexpr char ctrlZ = '\x1a';
+
+// The kitty protocol's codes for keys with no character.
+constexpr unsigned kittyEscape = 27;
+constexpr unsigned kittyKeypadEnter = 57414;
+constexpr unsigned kittyCtrl = 4; // in the modifier bits, which are sent plus one
+
+KeyEvent dsKey(std::uint16_t keys, Kind kind = Kind::press) {
+    return {Action::dsKeys, keys, kind};
+}
+
+// The DS key, or the action, a character stands for; nullopt for one that does nothing.
+std::optional<KeyEvent> forCharacter(unsigned character, bool ctrl) {
+    if (ctrl && (character == 'c' || character == 'C'))
+        return KeyEvent{Action::quit};
+    if (ctrl && (character == 'z' || character == 'Z'))
+        return KeyEvent{Action::suspend};
+    switch (character) {
+    case '\r':
+    case '\n':
+    case ' ':
+    case kittyKeypadEnter:
+        return dsKey(frontend::keyStart);
+    case 0x7F:
+    case 0x08:
+        return dsKey(frontend::keySelect);
+    case 'x':
+    case 'X':
+        return dsKey(frontend::keyA);
+    case 'z':
+    case 'Z':
+        return dsKey(frontend::keyB);
+    case 'a':
+    case 'A':
+        return dsKey(frontend::keyL);
+    case 's':
+    case 'S':
+        return dsKey(frontend::keyR);
+    case 'q':
+    case 'Q':
+    case kittyEscape:
+        return KeyEvent{Action::quit};
+    case ctrlC:
+        return KeyEvent{Action::quit};
+    case ctrlZ:
+        return KeyEvent{Action::suspend};
+    default:
+        return std::nullopt;
+    }
+}
+
+std::uint16_t arrow(char final) {
+    switch (final) {
+    case 'A':
+        return frontend::keyUp;
+    case 'B':
+        return frontend::keyDown;
+    case 'C':
+        return frontend::keyRight;
+    case 'D':
+        return frontend::keyLeft;
+    default:
+        return 0;
+    }
+}
+
+// One parameter of a CSI sequence, "a:b:c", as numbers; a missing one is 0.
+std::vector<unsigned> subParameters(std::string_view field) {
+    std::vector<unsigned> values{0};
+    for (char c : field) {
+        if (c == ':')
+            values.push_back(0);
+        else if (c >= '0' && c <= '9' && values.back() < 10'000'000)
+            values.back() = values.back() * 10 + unsigned(c - '0');
+    }
+    return values;
+}
+
+std::vector<std::string_view> fields(std::string_view parameters) {
+    std::vector<std::string_view> out;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= parameters.size(); ++i) {
+        if (i == parameters.size() || parameters[i] == ';') {
+            out.push_back(parameters.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return out;
+}
+
+// A complete CSI sequence: its parameter bytes and final byte.
+std::optional<KeyEvent> forCsi(std::string_view parameters, char final) {
+    if (!parameters.empty() && parameters[0] == '?')
+        return final == 'u' ? std::optional(KeyEvent{Action::kittyAvailable}) : std::nullopt;
+    std::vector<std::string_view> parts = fields(parameters);
+    // The second field is "modifiers:event"; the event is a press when absent.
+    unsigned modifiers = 0;
+    Kind kind = Kind::press;
+    if (parts.size() >= 2) {
+        std::vector<unsigned> second = subParameters(parts[1]);
+        modifiers = second[0] > 0 ? second[0] - 1 : 0;
+        if (second.size() >= 2 && second[1] == 2)
+            kind = Kind::repeat;
+        if (second.size() >= 2 && second[1] == 3)
+            kind = Kind::release;
+    }
+    if (std::uint16_t key = arrow(final))
+        return dsKey(key, kind);
+    if (final == 'u') {
+        unsigned code = subParameters(parts[0])[0];
+        std::optional<KeyEvent> event = forCharacter(code, (modifiers & kittyCtrl) != 0);
+        if (!event)
+            return std::nullopt;
+        if (event->action != Action::dsKeys)
+            return kind == Kind::press ? event : std::nullopt;
+        event->kind = kind;
+        return event;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::vector<KeyEvent> KeyReader::feed(std::string_view bytes, Clock::time_point now) {
+    std::size_t held = pending_.size();
+    pending_ += bytes;
+    std::vector<KeyEvent> events;
+    parse(events, false);
+    // What is left over started in these bytes unless it is all that was held back before.
+    if (held == 0 || pending_.size() != held + bytes.size())
+        pendingSince_ = now;
+    return events;
+}
+
+std::optional<KeyReader::Clock::time_point> KeyReader::deadline() const {
+    if (pending_.empty())
+        return std::nullopt;
+    return pendingSince_ + escWait;
+}
+
+std::vector<KeyEvent> KeyReader::expire(Clock::time_point now) {
+    std::vector<KeyEvent> events;
+    if (!pending_.empty() && now >= pendingSince_ + escWait)
+        parse(events, true);
+    return events;
+}
+
+void KeyReader::parse(std::vector<KeyEvent>& events, bool final) {
+    std::size_t at = 0;
+    auto emit = [&events](std::optional<KeyEvent> event) {
+        if (event)
+            events.push_back(*event);
+    };
+    while (at < pending_.size()) {
+        char byte = pending_[at];
+        if (byte != escape) {
+            emit(forCharacter((unsigned char)byte, false));
+            ++at;
+            continue;
+        }
+        if (at + 1 == pending_.size()) {
+            if (!final)
+                break; // an Esc, or the start of a sequence still on its way
+            emit(KeyEvent{Action::quit});
+            ++at;
+            continue;
+        }
+        char introducer = pending_[at + 1];
+        if (introducer == '[') {
+            std::size_t end = at + 2;
+            while (end < pending_.size() && (pending_[end] < 0x40 || pending_[end] > 0x7E))
+                ++end;
+            if (end == pending_.size()) {
+                if (!final)
+                    break;
+                at = end; // never finished: dropped
+                continue;
+            }
+            emit(forCsi(std::string_view(pending_).substr(at + 2, end - at - 2), pending_[end]));
+            at = end + 1;
+        } else if (introducer == 'O') {
+            if (at + 2 == pending_.size()) {
+                if (!final)
+                    break;
+                at += 2;
+                continue;
+            }
+            char key = pending_[at + 2];
+            if (std::uint16_t direction = arrow(key))
+                emit(dsKey(direction));
+            else if (key == 'M')
+                emit(dsKey(frontend::keyStart));
+            at += 3;
+        } else {
+            // Esc then anything else (Esc pressed twice, or Alt with a key): the Esc quits.
+            emit(KeyEvent{Action::quit});
+            ++at;
+        }
+    }
+    pending_.erase(0, at);
+}
+
+} // namespace terminal

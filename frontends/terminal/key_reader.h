@@ -1,0 +1,49 @@
+// Turns the bytes a terminal sends into key events: plain bytes and the usual escape sequences
+// for the arrows, and the kitty keyboard protocol's press, repeat and release reports. A lone
+// Esc is told apart from the start of a sequence by time: nothing follows it for escWait.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace terminal {
+
+struct KeyEvent {
+    enum class Action {
+        dsKeys,         // `keys` (DS key bits) went down, repeated or came up
+        quit,           // q, Ctrl-C or Esc
+        suspend,        // Ctrl-Z
+        kittyAvailable, // the terminal answered the query for the kitty keyboard protocol
+    };
+    enum class Kind { press, repeat, release };
+
+    Action action = Action::dsKeys;
+    std::uint16_t keys = 0;
+    Kind kind = Kind::press;
+    bool operator==(const KeyEvent&) const = default;
+};
+
+class KeyReader {
+  public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds escWait{100};
+
+    // The events in the bytes received at `now`; an unfinished sequence waits for more.
+    std::vector<KeyEvent> feed(std::string_view bytes, Clock::time_point now);
+    // When what is held back must be decided, if anything is.
+    std::optional<Clock::time_point> deadline() const;
+    // At or after the deadline: a lone Esc is the Esc key; an unfinished sequence is dropped.
+    std::vector<KeyEvent> expire(Clock::time_point now);
+
+  private:
+    void parse(std::vector<KeyEvent>& events, bool final);
+
+    std::string pending_;
+    Clock::time_point pendingSince_;
+};
+
+} // namespace terminal

@@ -1,0 +1,126 @@
+#include "play_loop.h"
+
+#include <cstring>
+#include <poll.h>
+#include <unistd.h>
+
+#include "game_session.h"
+#include "text_view.h"
+
+namespace terminal {
+
+PlayLoop::PlayLoop(Terminal& terminal, TerminalKeys& keys, Drawing drawing)
+    : terminal_(terminal), keys_(keys), drawing_(drawing),
+      writer_(drawing.depth,
+              [&terminal](int column, int row) { return terminal.moveTo(column, row); }) {
+    size_ = terminal_.size();
+    writer_.forget(terminal_.clear());
+}
+
+bool PlayLoop::tooSmall() const {
+    return placeScreens(size_.columns, size_.rows).arrangement == Arrangement::tooSmall;
+}
+
+void PlayLoop::onFrame(const host::Screens& screens) {
+    Clock::time_point due = pacer_.nextDue(Clock::now());
+    bool keysTaken = false; // keys are taken before each frame, even a late one
+    for (;;) {
+        takeSignals();
+        if (tooSmall()) {
+            // The game waits, showing the request, until the terminal grows or the player quits.
+            if (redraw_ && shown_)
+                draw(*shown_);
+            else if (redraw_)
+                draw(screens);
+            waitForEvents(std::nullopt);
+            continue;
+        }
+        if (redraw_ && shown_)
+            draw(*shown_); // at once after a resize, not at the next frame
+        if (keysTaken && Clock::now() >= due)
+            break;
+        waitForEvents(due);
+        keysTaken = true;
+    }
+    draw(screens);
+}
+
+void PlayLoop::waitForEvents(std::optional<Clock::time_point> until) {
+    std::optional<Clock::time_point> wake = until;
+    if (std::optional<Clock::time_point> keyDeadline = reader_.deadline())
+        wake = wake ? std::min(*wake, *keyDeadline) : *keyDeadline;
+    timespec timeout{};
+    timespec* wait = nullptr;
+    if (wake) {
+        auto left = std::max(Clock::duration::zero(), *wake - Clock::now());
+        auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        timeout.tv_sec = time_t(nanoseconds / 1'000'000'000);
+        timeout.tv_nsec = long(nanoseconds % 1'000'000'000);
+        wait = &timeout;
+    }
+    pollfd ready[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_.signalDescriptor(), POLLIN, 0}};
+    if (ppoll(ready, 2, wait, nullptr) > 0 && (ready[0].revents & (POLLHUP | POLLERR | POLLNVAL)))
+        throw TerminalGone("the terminal has gone");
+    if (ready[0].revents & POLLIN) {
+        for (const KeyEvent& event : reader_.feed(terminal_.readAvailable(), Clock::now()))
+            take(event);
+    }
+    for (const KeyEvent& event : reader_.expire(Clock::now()))
+        take(event);
+}
+
+void PlayLoop::take(const KeyEvent& event) {
+    switch (event.action) {
+    case KeyEvent::Action::quit:
+        throw frontend::StopRun{};
+    case KeyEvent::Action::suspend:
+        terminal_.suspend();
+        break;
+    case KeyEvent::Action::kittyAvailable:
+        terminal_.useKittyKeyboard();
+        kitty_ = true;
+        break;
+    case KeyEvent::Action::dsKeys:
+        if (!kitty_)
+            keys_.tap(event.keys); // presses and auto-repeats alike
+        else if (event.kind == KeyEvent::Kind::press)
+            keys_.press(event.keys);
+        else if (event.kind == KeyEvent::Kind::release)
+            keys_.release(event.keys);
+        break; // a held key's repeats: the shared key repeat walks instead
+    }
+}
+
+void PlayLoop::takeSignals() {
+    SignalsSeen seen = terminal_.takeSignals();
+    if (seen.continued) {
+        terminal_.enter();
+        writer_.forget(terminal_.clear());
+        redraw_ = true;
+    }
+    if (seen.resized) {
+        TerminalSize now = terminal_.size();
+        if (now != size_) {
+            size_ = now;
+            writer_.forget(terminal_.clear());
+            redraw_ = true;
+        }
+    }
+}
+
+void PlayLoop::draw(const host::Screens& screens) {
+    bool same = shown_ && std::memcmp(&*shown_, &screens, sizeof screens) == 0;
+    if (same && !redraw_)
+        return;
+    if (!same)
+        shown_ = screens;
+    frontend::ScreenFonts fonts = frontend::screenFonts();
+    frontend::CellGrid upper = frontend::readCells(screens.upper, fonts.upper);
+    frontend::CellGrid lower = frontend::readCells(screens.lower, fonts.lower);
+    terminal_.write(writer_.update(compose(upper, lower, size_.columns, size_.rows, drawing_)));
+    redraw_ = false;
+    if (since_ && !firstPicture_ && !tooSmall())
+        firstPicture_ = std::chrono::duration<double, std::milli>(Clock::now() - *since_).count();
+}
+
+} // namespace terminal

@@ -1,0 +1,50 @@
+// What happens between two emulated frames in the terminal: wait for the frame's time while
+// taking keys and signals, then show the frame. The model calls it at every vertical blank; it
+// ends the run by throwing StopRun. While the terminal is too small it does not return: the
+// game waits.
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+#include "frame_pacer.h"
+#include "host_model.h"
+#include "key_reader.h"
+#include "screen_writer.h"
+#include "terminal.h"
+#include "terminal_keys.h"
+
+namespace terminal {
+
+class PlayLoop {
+  public:
+    PlayLoop(Terminal& terminal, TerminalKeys& keys, Drawing drawing);
+    void onFrame(const host::Screens& screens);
+    // How long after `since` the first whole picture was written, once it was.
+    void timeFirstPicture(std::chrono::steady_clock::time_point since) { since_ = since; }
+    std::optional<double> firstPictureMilliseconds() const { return firstPicture_; }
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    // Takes input and signals until `until` (forever if nullopt) or until something happened.
+    void waitForEvents(std::optional<Clock::time_point> until);
+    void take(const KeyEvent& event);
+    void takeSignals();
+    void draw(const host::Screens& screens);
+    bool tooSmall() const;
+
+    Terminal& terminal_;
+    TerminalKeys& keys_;
+    Drawing drawing_;
+    ScreenWriter writer_;
+    KeyReader reader_;
+    frontend::FramePacer pacer_{host::framesPerSecond};
+    TerminalSize size_;
+    bool kitty_ = false;
+    bool redraw_ = true; // the terminal must be drawn again though the frame is the same
+    std::optional<host::Screens> shown_;
+    std::optional<Clock::time_point> since_;
+    std::optional<double> firstPicture_;
+};
+
+} // namespace terminal

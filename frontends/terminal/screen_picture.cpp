@@ -1,0 +1,94 @@
+#include "screen_picture.h"
+
+#include "ds_colour.h"
+
+namespace terminal {
+
+namespace {
+
+constexpr char32_t upperHalfBlock = U'\u2580';
+constexpr char32_t shades[] = {U' ', U'\u2591', U'\u2592', U'\u2593', U'\u2588'};
+constexpr char32_t asciiShades[] = {U' ', U'.', U':', U'+', U'@'};
+
+std::uint16_t meanColour(std::uint16_t a, std::uint16_t b) {
+    auto channel = [a, b](int shift) {
+        return (((a >> shift) & 31) + ((b >> shift) & 31) + 1) / 2;
+    };
+    return std::uint16_t(channel(0) | channel(5) << 5 | channel(10) << 10);
+}
+
+int lightness(std::uint16_t colour) {
+    frontend::Rgb rgb = frontend::rgbOf(colour);
+    return (rgb.red + rgb.green + rgb.blue) / 3;
+}
+
+} // namespace
+
+Placement placeScreens(int columns, int rows) {
+    if (columns >= sideBySideColumns && rows >= sideBySideRows) {
+        int left = (columns - sideBySideColumns) / 2, top = (rows - sideBySideRows) / 2;
+        return {Arrangement::sideBySide, left, top, left + screenColumns + 1, top};
+    }
+    if (columns >= stackedColumns && rows >= stackedRows) {
+        int left = (columns - stackedColumns) / 2, top = (rows - stackedRows) / 2;
+        return {Arrangement::stacked, left, top, left, top + screenRows + 1};
+    }
+    return {};
+}
+
+TermCell lookOf(const frontend::CellLook& cell, const Drawing& drawing) {
+    bool coloured = drawing.depth != ColourDepth::none;
+    if (cell.character != 0 && !coloured)
+        return {char32_t(cell.character), false, 0, 0};
+    if (cell.character != 0)
+        return {char32_t(cell.character), true, cell.ink, cell.paper};
+    if (coloured) {
+        if (cell.upper == cell.lower)
+            return {U' ', true, cell.upper, cell.upper};
+        if (drawing.unicode)
+            return {upperHalfBlock, true, cell.upper, cell.lower};
+        std::uint16_t mean = meanColour(cell.upper, cell.lower);
+        return {U' ', true, mean, mean};
+    }
+    int level = (lightness(cell.upper) + lightness(cell.lower)) / 2; // 0-255
+    int shade = (level * 4 + 127) / 255;
+    return {drawing.unicode ? shades[shade] : asciiShades[shade], false, 0, 0};
+}
+
+TermGrid compose(const frontend::CellGrid& upper, const frontend::CellGrid& lower, int columns,
+                 int rows, const Drawing& drawing) {
+    TermGrid grid{columns, rows, std::vector<TermCell>(std::size_t(columns) * rows)};
+    Placement placement = placeScreens(columns, rows);
+    if (placement.arrangement == Arrangement::tooSmall) {
+        std::string line = enlargeRequest(columns, rows);
+        for (int column = 0; column < columns - 1 && column < int(line.size()) && rows > 0;
+             ++column)
+            grid.at(column, 0).character = char32_t(line[column]);
+        return grid;
+    }
+    auto place = [&](const frontend::CellGrid& screen, int left, int top) {
+        for (int row = 0; row < screenRows; ++row)
+            for (int column = 0; column < screenColumns; ++column)
+                grid.at(left + column, top + row) =
+                    lookOf(screen[row * screenColumns + column], drawing);
+    };
+    place(upper, placement.upperColumn, placement.upperRow);
+    place(lower, placement.lowerColumn, placement.lowerRow);
+    return grid;
+}
+
+std::string enlargeRequest(int columns, int rows) {
+    std::string sizes = std::to_string(sideBySideColumns) + "x" + std::to_string(sideBySideRows) +
+                        " or " + std::to_string(stackedColumns) + "x" + std::to_string(stackedRows);
+    std::string now = std::to_string(columns) + "x" + std::to_string(rows);
+    // The longest wording that fits before the last column.
+    for (std::string line :
+         {"Please enlarge the terminal to at least " + sizes + " (it is " + now + ")",
+          "Please enlarge the terminal to " + sizes, "Enlarge to " + sizes}) {
+        if (int(line.size()) < columns)
+            return line;
+    }
+    return "Enlarge";
+}
+
+} // namespace terminal

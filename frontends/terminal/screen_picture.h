@@ -1,0 +1,70 @@
+// What the terminal shows: both DS screens, one character cell for each 8x8 cell of theirs,
+// side by side where the terminal is wide enough, else one above the other, else a request to
+// make the terminal larger.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "colours.h"
+#include "text_view.h"
+
+namespace terminal {
+
+inline constexpr int screenColumns = frontend::cellColumns; // 32
+inline constexpr int screenRows = frontend::cellRows;       // 24
+// Side by side: the upper screen, a column of gap, the lower; and a column spare, so that
+// nothing is ever written in the last column, where some terminals wrap.
+inline constexpr int sideBySideColumns = 2 * screenColumns + 2;
+inline constexpr int sideBySideRows = screenRows;
+inline constexpr int stackedColumns = screenColumns;
+inline constexpr int stackedRows = 2 * screenRows + 1;
+
+enum class Arrangement { sideBySide, stacked, tooSmall };
+
+struct Placement {
+    Arrangement arrangement = Arrangement::tooSmall;
+    int upperColumn = 0, upperRow = 0; // of the screens' top left cells, from 0
+    int lowerColumn = 0, lowerRow = 0;
+    bool operator==(const Placement&) const = default;
+};
+
+// Side by side if it fits, else stacked, centred either way.
+Placement placeScreens(int columns, int rows);
+
+// One character cell. `coloured` cells have their own ink and paper (BGR555); the others
+// are in the terminal's own colours.
+struct TermCell {
+    char32_t character = U' ';
+    bool coloured = false;
+    std::uint16_t ink = 0;
+    std::uint16_t paper = 0;
+    bool operator==(const TermCell&) const = default;
+};
+
+struct TermGrid {
+    int columns = 0;
+    int rows = 0;
+    std::vector<TermCell> cells; // row by row
+    TermCell& at(int column, int row) { return cells[row * columns + column]; }
+    const TermCell& at(int column, int row) const { return cells[row * columns + column]; }
+};
+
+struct Drawing {
+    ColourDepth depth = ColourDepth::direct;
+    bool unicode = true; // block and shade characters can be shown
+};
+
+// How a DS cell looks in one character cell. A glyph is its character in its ink on its paper;
+// any other cell an upper half block, its top half's colour over its bottom half's (a space
+// where they are the same). Without colour, such a cell is a shade as light as it is.
+TermCell lookOf(const frontend::CellLook& cell, const Drawing& drawing);
+
+TermGrid compose(const frontend::CellGrid& upper, const frontend::CellGrid& lower, int columns,
+                 int rows, const Drawing& drawing);
+
+// The line shown instead of the screens in a terminal too small for them.
+std::string enlargeRequest(int columns, int rows);
+
+} // namespace terminal

@@ -1,0 +1,302 @@
+#include "terminal.h"
+
+#include "message_text.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+// ncurses' terminfo layer; its header defines a macro for every capability name.
+#include <curses.h>
+#include <term.h>
+#undef columns
+#undef lines
+
+namespace terminal {
+
+namespace {
+
+// What the signal handlers need, prepared beforehand: they may only write and set modes.
+struct Restore {
+    termios found{};
+    termios ours{};
+    char leaveBytes[2][128]{}; // [kitty keyboard in use]
+    std::size_t leaveLength[2]{};
+    char enterBytes[128]{};
+    std::size_t enterLength = 0;
+    volatile sig_atomic_t entered = 0; // in our modes and on the alternate screen
+    volatile sig_atomic_t kitty = 0;   // kitty keyboard pushed on the alternate screen
+    volatile sig_atomic_t resized = 0;
+    volatile sig_atomic_t continued = 0;
+    int wakeRead = -1, wakeWrite = -1;
+};
+Restore restore;
+
+constexpr int endingSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                                 SIGABRT, SIGBUS,  SIGFPE, SIGILL};
+
+// Cancels any sequence a write cut short, so the terminal takes what follows as meant.
+constexpr char cancelSequence[] = "\x18";
+constexpr char resetColours[] = "\x1b[0m";
+constexpr char kittyPush[] = "\x1b[>11u"; // disambiguate, event types, every key as a sequence
+constexpr char kittyPop[] = "\x1b[<u";
+// Asks for the kitty keyboard protocol, then for the device attributes, which every terminal
+// answers: a terminal without the protocol answers only the second.
+constexpr char kittyQuery[] = "\x1b[?u\x1b[c";
+
+void writeAll(const char* bytes, std::size_t length) {
+    while (length > 0) {
+        ssize_t done = ::write(STDOUT_FILENO, bytes, length);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return;
+        bytes += done;
+        length -= std::size_t(done);
+    }
+}
+
+void wake() {
+    int saved = errno;
+    if (restore.wakeWrite >= 0) {
+        char byte = 0;
+        [[maybe_unused]] ssize_t ignored = ::write(restore.wakeWrite, &byte, 1);
+    }
+    errno = saved;
+}
+
+// Async-signal-safe.
+void leaveNow() {
+    if (!restore.entered)
+        return;
+    int kitty = restore.kitty ? 1 : 0;
+    writeAll(restore.leaveBytes[kitty], restore.leaveLength[kitty]);
+    tcsetattr(STDIN_FILENO, TCSANOW, &restore.found);
+    restore.entered = 0;
+    restore.kitty = 0;
+}
+
+void onEndingSignal(int signal) {
+    leaveNow();
+    // The handler was reset on entry: the signal, raised again, ends the program as it would
+    // have, once this handler returns (or at once, for a fault, when the instruction runs
+    // again).
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void onStop(int) {
+    int saved = errno;
+    leaveNow();
+    std::signal(SIGTSTP, SIG_DFL);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    std::raise(SIGTSTP); // stopped here until continued
+    std::signal(SIGTSTP, onStop);
+    restore.continued = 1;
+    wake();
+    errno = saved;
+}
+
+void onNote(int signal) {
+    if (signal == SIGWINCH)
+        restore.resized = 1;
+    else
+        restore.continued = 1;
+    wake();
+}
+
+void install(int signal, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    sigaction(signal, &action, nullptr);
+}
+
+void copyInto(char* target, std::size_t& length, const std::string& bytes) {
+    length = std::min(bytes.size(), std::size_t(127));
+    std::memcpy(target, bytes.data(), length);
+}
+
+std::string capability(const char* name) {
+    char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<char*>(-1))
+        return {};
+    return value;
+}
+
+} // namespace
+
+bool Terminal::open(std::string& error) {
+    int status = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
+        const char* name = std::getenv("TERM");
+        if (name == nullptr || name[0] == '\0')
+            error = "TERM is not set: no terminal type to draw for";
+        else if (status == -1)
+            error = "no terminfo database to describe the terminal";
+        else
+            error = "unknown terminal type " + frontend::quotedArgument(name) + " (TERM)";
+        return false;
+    }
+    if (tcgetattr(STDIN_FILENO, &restore.found) != 0) {
+        error = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
+        return false;
+    }
+    colours_ = tigetnum("colors");
+    rgb_ = tigetflag("RGB") > 0;
+    cursorAddress_ = capability("cup");
+    clear_ = capability("clear");
+    if (cursorAddress_.empty()) {
+        error = "the terminal cannot place its cursor (TERM describes no cursor addressing)";
+        return false;
+    }
+
+    restore.ours = restore.found;
+    restore.ours.c_lflag &= tcflag_t(~(ICANON | ECHO | ISIG | IEXTEN));
+    restore.ours.c_iflag &= tcflag_t(~(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT));
+    restore.ours.c_cc[VMIN] = 0;
+    restore.ours.c_cc[VTIME] = 0;
+
+    std::string hide = capability("civis"), show = capability("cnorm");
+    std::string alternate = capability("smcup"), main = capability("rmcup");
+    copyInto(restore.enterBytes, restore.enterLength, alternate + hide + clear_);
+    for (int kitty = 0; kitty < 2; ++kitty)
+        copyInto(restore.leaveBytes[kitty], restore.leaveLength[kitty],
+                 std::string(cancelSequence) + resetColours + (kitty ? kittyPop : "") + show +
+                     main);
+
+    int wakePipe[2];
+    if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        error = std::string("cannot make a pipe: ") + std::strerror(errno);
+        return false;
+    }
+    restore.wakeRead = wakePipe[0];
+    restore.wakeWrite = wakePipe[1];
+    for (int signal : endingSignals)
+        install(signal, onEndingSignal, SA_RESETHAND);
+    install(SIGTSTP, onStop, SA_RESTART);
+    install(SIGWINCH, onNote, SA_RESTART);
+    install(SIGCONT, onNote, SA_RESTART);
+    open_ = true;
+    return true;
+}
+
+Terminal::~Terminal() {
+    if (!open_)
+        return;
+    leave();
+    for (int signal : {SIGTSTP, SIGWINCH, SIGCONT})
+        std::signal(signal, SIG_DFL);
+    for (int signal : endingSignals)
+        std::signal(signal, SIG_DFL);
+    ::close(restore.wakeRead);
+    ::close(restore.wakeWrite);
+    restore.wakeRead = restore.wakeWrite = -1;
+}
+
+void Terminal::enter() {
+    tcsetattr(STDIN_FILENO, TCSANOW, &restore.ours);
+    if (restore.entered)
+        return; // continued after SIGSTOP: still on our screen
+    std::string bytes(restore.enterBytes, restore.enterLength);
+    if (!queried_)
+        bytes += kittyQuery;
+    else if (kittyWanted_)
+        bytes += kittyPush;
+    queried_ = true;
+    write(bytes);
+    restore.entered = 1;
+    restore.kitty = kittyWanted_ ? 1 : 0;
+}
+
+void Terminal::leave() {
+    if (!restore.entered)
+        return;
+    leaveNow();
+    // Answers to our queries still on their way must not reach the shell.
+    tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
+void Terminal::useKittyKeyboard() {
+    kittyWanted_ = true;
+    if (!restore.entered || restore.kitty)
+        return;
+    write(kittyPush);
+    restore.kitty = 1;
+}
+
+void Terminal::suspend() {
+    std::raise(SIGTSTP);
+}
+
+std::string Terminal::moveTo(int column, int row) const {
+    return tiparm(cursorAddress_.c_str(), row, column);
+}
+
+TerminalSize Terminal::size() const {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0)
+        return {size.ws_col, size.ws_row};
+    return {tigetnum("cols"), tigetnum("lines")};
+}
+
+void Terminal::write(const std::string& bytes) {
+    const char* at = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t done = ::write(STDOUT_FILENO, at, left);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done < 0 && errno == EAGAIN) {
+            pollfd ready{STDOUT_FILENO, POLLOUT, 0};
+            poll(&ready, 1, -1);
+            continue;
+        }
+        if (done <= 0)
+            throw TerminalGone(std::string("cannot write to the terminal: ") +
+                               std::strerror(done < 0 ? errno : EIO));
+        at += done;
+        left -= std::size_t(done);
+    }
+}
+
+std::string Terminal::readAvailable() {
+    std::string bytes;
+    char buffer[512];
+    for (;;) {
+        ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        bytes.append(buffer, std::size_t(got));
+        if (std::size_t(got) < sizeof buffer)
+            break;
+    }
+    return bytes;
+}
+
+int Terminal::signalDescriptor() const {
+    return restore.wakeRead;
+}
+
+SignalsSeen Terminal::takeSignals() {
+    char drained[64];
+    while (::read(restore.wakeRead, drained, sizeof drained) > 0) {
+    }
+    SignalsSeen seen{restore.resized != 0, restore.continued != 0};
+    restore.resized = 0;
+    restore.continued = 0;
+    return seen;
+}
+
+} // namespace terminal

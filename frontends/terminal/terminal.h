@@ -1,0 +1,75 @@
+// The terminal the game plays in: its modes, its control strings (from the terminfo database,
+// through ncurses' terminfo layer), its size, and the signals that concern it. Whatever ends
+// the program (a normal end, an error, SIGINT, SIGTERM, SIGHUP, a crash), the terminal is left
+// as it was found: modes, main screen, cursor and keyboard protocol. Ctrl-Z and SIGTSTP give
+// the terminal back while stopped.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace terminal {
+
+// Writing to the terminal failed: it has gone (a hang-up) or refuses.
+class TerminalGone : public std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct TerminalSize {
+    int columns = 0;
+    int rows = 0;
+    bool operator==(const TerminalSize&) const = default;
+};
+
+struct SignalsSeen {
+    bool resized = false;
+    bool continued = false; // after a stop
+};
+
+class Terminal {
+  public:
+    Terminal() = default;
+    // Leaves the terminal as it was found.
+    ~Terminal();
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    // Reads the terminal's description and takes the signals; false and a message if the
+    // terminal has no description. Only one Terminal may be open.
+    bool open(std::string& error);
+
+    // Into the program's modes: keys unbuffered and unechoed, the alternate screen, no
+    // cursor. Again after a stop: the modes are set anew.
+    void enter();
+    // Back as the terminal was found; unread input is dropped.
+    void leave();
+    // Reports press and release events from now on (the terminal answered the query).
+    void useKittyKeyboard();
+    // Stops the program as Ctrl-Z does in a shell; returns once continued.
+    void suspend();
+
+    int colours() const { return colours_; }
+    bool describedRgb() const { return rgb_; }
+    std::string moveTo(int column, int row) const;
+    std::string clear() const { return clear_; }
+    TerminalSize size() const;
+
+    void write(const std::string& bytes);
+    // Bytes that have arrived, without waiting; empty if none.
+    std::string readAvailable();
+    // Readable when a signal has come: wait on it and the input together.
+    int signalDescriptor() const;
+    SignalsSeen takeSignals();
+
+  private:
+    bool open_ = false;
+    bool queried_ = false;     // for the kitty keyboard protocol
+    bool kittyWanted_ = false; // the terminal has it
+    int colours_ = 0;
+    bool rgb_ = false;
+    std::string cursorAddress_;
+    std::string clear_;
+};
+
+} // namespace terminal

@@ -1,0 +1,32 @@
+// The DS keys from a terminal. Most terminals send a key's presses and auto-repeats but never
+// its release: each one is a tap, which the game reads down once and then up once before the
+// next tap of the same key shows, so that every tap is a fresh press and held keys walk at the
+// terminal's repeat rate (at most one tap waits per key: the robot stops when the key does).
+// Terminals that report releases (the kitty keyboard protocol) give real holds instead.
+#pragma once
+
+#include <cstdint>
+
+#include "key_latch.h"
+
+namespace terminal {
+
+class TerminalKeys {
+  public:
+    void tap(std::uint16_t keys) { waiting_ |= keys; }
+    void press(std::uint16_t keys) { latch_.setHeld(held_ |= keys); }
+    void release(std::uint16_t keys) { latch_.setHeld(held_ &= std::uint16_t(~keys)); }
+    // A read of the key register during the given frame.
+    std::uint16_t read(std::uint64_t frame);
+
+  private:
+    frontend::KeyLatch latch_;
+    std::uint16_t held_ = 0;
+    std::uint16_t waiting_ = 0;   // taps not shown yet
+    std::uint16_t tapsShown_ = 0; // taps read down in tapsFrame_
+    std::uint16_t shown_ = 0;
+    std::uint64_t readFrame_ = 0;
+    bool readOnce_ = false;
+};
+
+} // namespace terminal

@@ -1,0 +1,150 @@
+// Terminal bytes to key events, and key events to what the game reads.
+#include <gtest/gtest.h>
+
+#include "ds_keys.h"
+#include "key_reader.h"
+#include "terminal_keys.h"
+
+namespace {
+
+using terminal::KeyEvent;
+using terminal::KeyReader;
+using Action = KeyEvent::Action;
+using Kind = KeyEvent::Kind;
+
+KeyEvent key(std::uint16_t keys, Kind kind = Kind::press) {
+    return {Action::dsKeys, keys, kind};
+}
+const KeyEvent quit{Action::quit}, suspend{Action::suspend}, kitty{Action::kittyAvailable};
+
+TEST(KeyReader, BytesAndSequences) {
+    using namespace frontend;
+    struct Row {
+        const char* what;
+        std::vector<std::string> chunks; // arriving 10 ms apart
+        std::vector<KeyEvent> expected;  // once everything held back has expired
+    };
+    const Row rows[] = {
+        {"arrows, both forms",
+         {"\x1b[A\x1b[B\x1bOC\x1bOD"},
+         {key(keyUp), key(keyDown), key(keyRight), key(keyLeft)}},
+        {"an arrow with a modifier", {"\x1b[1;5C"}, {key(keyRight)}},
+        {"Start: Enter, newline, Space, keypad Enter",
+         {"\r\n \x1bOM"},
+         {key(keyStart), key(keyStart), key(keyStart), key(keyStart)}},
+        {"the buttons, either case",
+         {"xzasXZAS\x7f\b"},
+         {key(keyA), key(keyB), key(keyL), key(keyR), key(keyA), key(keyB), key(keyL), key(keyR),
+          key(keySelect), key(keySelect)}},
+        {"quitting: q, Q, Ctrl-C", {"qQ\x03"}, {quit, quit, quit}},
+        {"Ctrl-Z", {"\x1a"}, {suspend}},
+        {"a lone Esc, once nothing follows", {"\x1b"}, {quit}},
+        {"Esc twice", {"\x1b\x1b"}, {quit, quit}},
+        {"a sequence split over reads", {"\x1b", "[", "D"}, {key(keyLeft)}},
+        {"keys the game has no use for", {"\x1b[3~\x1b[15~hjk\t"}, {}},
+        {"an unfinished sequence is dropped", {"\x1b[12"}, {}},
+        {"the device attributes answer", {"\x1b[?62;22c"}, {}},
+        {"the kitty protocol's answer", {"\x1b[?0u"}, {kitty}},
+        {"kitty: press, repeat and release of an arrow",
+         {"\x1b[C\x1b[1;1:2C\x1b[1;1:3C"},
+         {key(keyRight), key(keyRight, Kind::repeat), key(keyRight, Kind::release)}},
+        {"kitty: keys as codes",
+         {"\x1b[13u\x1b[32;1:3u\x1b[120u\x1b[127;1:3u\x1b[57414u"},
+         {key(keyStart), key(keyStart, Kind::release), key(keyA), key(keySelect, Kind::release),
+          key(keyStart)}},
+        {"kitty: Esc, q and Ctrl-C quit when pressed, not released",
+         {"\x1b[27;1:3u\x1b[113;1:3u\x1b[99;5:3u\x1b[27u"},
+         {quit}},
+        {"kitty: Ctrl-C and Ctrl-Z", {"\x1b[99;5u\x1b[122;5u"}, {quit, suspend}},
+        {"kitty: a shifted letter is still the key", {"\x1b[120;2u"}, {key(keyA)}},
+    };
+    for (const Row& row : rows) {
+        KeyReader reader;
+        auto now = KeyReader::Clock::time_point{};
+        std::vector<KeyEvent> got;
+        for (const std::string& chunk : row.chunks) {
+            for (const KeyEvent& event : reader.feed(chunk, now))
+                got.push_back(event);
+            now += std::chrono::milliseconds(10);
+        }
+        if (auto deadline = reader.deadline()) {
+            EXPECT_TRUE(reader.expire(*deadline - std::chrono::milliseconds(1)).empty())
+                << row.what;
+            for (const KeyEvent& event : reader.expire(*deadline))
+                got.push_back(event);
+        }
+        EXPECT_FALSE(reader.deadline()) << row.what;
+        EXPECT_EQ(got, row.expected) << row.what;
+    }
+}
+
+TEST(KeyReader, EscWaitsForWhatMayFollow) {
+    KeyReader reader;
+    auto start = KeyReader::Clock::time_point{};
+    EXPECT_TRUE(reader.feed("\x1b", start).empty());
+    ASSERT_TRUE(reader.deadline());
+    EXPECT_EQ(*reader.deadline(), start + KeyReader::escWait);
+    // The rest of an arrow's sequence, late but before the deadline: an arrow, not Esc.
+    auto events = reader.feed("[A", start + KeyReader::escWait / 2);
+    EXPECT_EQ(events, std::vector<KeyEvent>{key(frontend::keyUp)});
+}
+
+// What the game reads, frame by frame, reading once a frame (on the title screen) or once a
+// pass of two frames (in play).
+std::string reads(terminal::TerminalKeys& keys, int frames, int every,
+                  const std::vector<std::pair<int, std::uint16_t>>& taps) {
+    std::string seen;
+    for (int frame = 0; frame < frames; ++frame) {
+        for (auto [at, key] : taps)
+            if (at == frame)
+                keys.tap(key);
+        if (frame % every == 0)
+            seen += keys.read(std::uint64_t(frame)) != 0 ? 'D' : 'u';
+    }
+    return seen;
+}
+
+TEST(TerminalKeys, EveryTapIsAFreshPress) {
+    using frontend::keyRight;
+    struct Row {
+        const char* what;
+        int every;
+        std::vector<std::pair<int, std::uint16_t>> taps;
+        const char* expected; // one letter per read
+    };
+    const Row rows[] = {
+        {"one tap", 2, {{1, keyRight}}, "uDuuuuu"},
+        {"taps three passes apart", 2, {{0, keyRight}, {6, keyRight}}, "DuuDuuu"},
+        {"taps of two keys together", 2, {{0, keyRight}, {0, frontend::keyUp}}, "Duuuuuu"},
+        // An auto-repeat faster than a step: one tap waits, the rest are dropped, so the walk
+        // stops one step after the key does.
+        {"taps every frame",
+         2,
+         {{0, keyRight}, {1, keyRight}, {2, keyRight}, {3, keyRight}, {4, keyRight}},
+         "DuDuuuu"},
+        {"the title screen reads every frame", 1, {{0, keyRight}, {1, keyRight}}, "DuDuuuu"},
+    };
+    for (const Row& row : rows) {
+        terminal::TerminalKeys keys;
+        EXPECT_EQ(reads(keys, 7 * row.every, row.every, row.taps), row.expected) << row.what;
+    }
+}
+
+TEST(TerminalKeys, HoldsWhereReleasesAreReported) {
+    using frontend::keyRight;
+    using frontend::keyUp;
+    terminal::TerminalKeys keys;
+    keys.press(keyRight);
+    EXPECT_EQ(keys.read(0), keyRight);
+    EXPECT_EQ(keys.read(2), keyRight);
+    keys.press(keyUp);
+    keys.release(keyRight);
+    EXPECT_EQ(keys.read(4), keyUp);
+    // A press and release between two reads still reads down once.
+    keys.press(keyRight);
+    keys.release(keyRight);
+    EXPECT_EQ(keys.read(6), keyUp | keyRight);
+    EXPECT_EQ(keys.read(8), keyUp);
+}
+
+} // namespace

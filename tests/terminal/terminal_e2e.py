@@ -1,0 +1,513 @@
+#!/usr/bin/env python3
+"""The terminal program end to end, in tmux panes of fixed sizes: what it shows equals the
+headless runner's text view character for character (title, field, an item's description,
+the ending), its colours are the game's, the ending picture is drawn in blocks, resizing
+re-arranges the screens or asks for room, and every way out (q, Esc, Ctrl-C, SIGINT, SIGTERM,
+SIGHUP, a crash) leaves the terminal as it was; Ctrl-Z stops it with the terminal given back.
+
+usage: terminal_e2e.py --term PATH --headless PATH --out DIR
+On a failure the panes compared are left in DIR."""
+
+import argparse
+import json
+import os
+import re
+import secrets
+import shlex
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "rom"))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+import emulator_test  # noqa: E402  (the walks on the field, planned from the runner's state)
+
+CLOCK = emulator_test.ds.CLOCK
+SETTLE_SECONDS = 20  # generous: the test may share the machine with a whole test run
+UPPER_HALF = "\u2580"
+COLOUR_TABLE = os.path.join(HERE, "..", "..", "source", "colortable", "colortable.cpp")
+TRUE_COLOUR = {"TERM": "tmux-256color", "COLORTERM": "truecolor", "LANG": "C.UTF-8"}
+
+
+class Failure(Exception):
+    pass
+
+
+def expand(level):
+    return level << 3 | level >> 2
+
+
+def rgb_of(colour):
+    return (expand(colour & 31), expand(colour >> 5 & 31), expand(colour >> 10 & 31))
+
+
+def colour_table():
+    with open(COLOUR_TABLE) as source:
+        return [int(value, 16) for value in re.findall(r"0x([0-9A-Fa-f]{4}),", source.read())]
+
+
+# ---- reading a pane -------------------------------------------------------------------------
+
+def parse_pane(text, width):
+    """A captured pane (with -e) as rows of (character, foreground, background); a colour is an
+    (r, g, b) tuple, ('p', n) for a palette index, or None for the terminal's own."""
+    rows = []
+    for line in text.split("\n"):
+        cells, fore, back, at = [], None, None, 0
+        while at < len(line):
+            if line[at] == "\x1b":
+                end = line.index("m", at)
+                fore, back = apply_sgr(line[at + 2:end], fore, back)
+                at = end + 1
+                continue
+            cells.append((line[at], fore, back))
+            at += 1
+        cells += [(" ", fore, back)] * (width - len(cells))
+        rows.append(cells)
+    return rows
+
+
+def apply_sgr(parameters, fore, back):
+    values = [int(v) if v else 0 for v in parameters.split(";")]
+    i = 0
+    while i < len(values):
+        v = values[i]
+        if v == 0:
+            fore = back = None
+        elif v in (38, 48) and values[i + 1] == 2:
+            colour = tuple(values[i + 2:i + 5])
+            fore, back = (colour, back) if v == 38 else (fore, colour)
+            i += 4
+        elif v in (38, 48) and values[i + 1] == 5:
+            colour = ("p", values[i + 2])
+            fore, back = (colour, back) if v == 38 else (fore, colour)
+            i += 2
+        elif 30 <= v <= 37 or 90 <= v <= 97:
+            fore = ("p", v - 30 if v < 90 else v - 82)
+        elif 40 <= v <= 47 or 100 <= v <= 107:
+            back = ("p", v - 40 if v < 100 else v - 92)
+        elif v == 39:
+            fore = None
+        elif v == 49:
+            back = None
+        i += 1
+    return fore, back
+
+
+def region(rows, column, row):
+    """A 32 x 24 screen's cells from the pane."""
+    return [cells[column:column + 32] for cells in rows[row:row + 24]]
+
+
+def region_text(cells):
+    return ["".join(c[0] for c in line) for line in cells]
+
+
+# ---- the runner ---------------------------------------------------------------------------
+
+class Runner:
+    def __init__(self, path, work):
+        self.path, self.work = path, work
+
+    def run(self, keys, *flags):
+        result = subprocess.run([self.path, "--clock", CLOCK, "--keys", keys, *flags],
+                                capture_output=True, text=True, timeout=120)
+        if result.returncode != 0:
+            raise Failure("the headless runner failed: " + result.stderr.strip())
+        return result.stdout
+
+    def text(self, keys):
+        out = self.run(keys, "--text").split("\n")
+        return out[1:25], out[26:50]
+
+    def state(self, keys):
+        return json.loads(self.run(keys, "--state"))
+
+    def lower_pixels(self, keys):
+        png = os.path.join(self.work, "expected.png")
+        self.run(keys, "--png", png)
+        result = subprocess.run(["convert", png, "-depth", "8", "rgb:-"], capture_output=True,
+                                timeout=30)
+        if result.returncode != 0:
+            raise Failure("cannot read the runner's PNG: " + result.stderr.decode().strip())
+        return result.stdout[256 * 192 * 3:]
+
+
+def expected_blocks(pixels, text):
+    """The cells of the lower screen as the program draws a picture: each cell's top half's
+    mean colour over its bottom half's, computed here from the runner's pixels. Cells the
+    runner reads as glyphs are None."""
+    cells = []
+    for row in range(24):
+        line = []
+        for column in range(32):
+            if text[row][column] != " ":
+                line.append(None)
+                continue
+            halves = []
+            for top in (0, 4):
+                sums = [0, 0, 0]
+                for y in range(row * 8 + top, row * 8 + top + 4):
+                    for x in range(column * 8, column * 8 + 8):
+                        at = (y * 256 + x) * 3
+                        for c in range(3):
+                            sums[c] += pixels[at + c] >> 3
+                halves.append(tuple(expand((s + 16) // 32) for s in sums))
+            line.append(halves)
+        cells.append(line)
+    return cells
+
+
+# ---- tmux -------------------------------------------------------------------------------
+
+class Pane:
+    """The program in a detached tmux session of its own, started from a shell that records
+    the terminal's modes before and after it and its exit status."""
+
+    def __init__(self, args, work, name, width, height, env, flags=(), job_control=False):
+        self.args, self.name = args, name
+        self.dir = os.path.join(work, name)
+        os.makedirs(self.dir)
+        self.socket = "zq-term-%d-%s" % (os.getpid(), secrets.token_hex(4))
+        settings = " ".join("%s=%s" % (k, shlex.quote(v)) for k, v in env.items())
+        command = " ".join(shlex.quote(a) for a in [args.term, "--clock", CLOCK, *flags])
+        script = os.path.join(self.dir, "run.sh")
+        with open(script, "w") as out:
+            out.write("cd %s\nstty -g > before\n" % shlex.quote(self.dir))
+            out.write("sh -c 'echo $$ > pid; exec env -u NO_COLOR -u COLORTERM %s %s' "
+                      "2> stderr\n" % (settings, command))
+            out.write("echo $? > status\nstty -g > after\n")
+            if not job_control:
+                out.write("exec sleep 600\n")
+        if job_control:
+            # An interactive shell, as a player's: Ctrl-Z stops the program, fg continues it.
+            self.tmux("new-session", "-d", "-x", str(width), "-y", str(height), "-s", "game",
+                      "env PS1='$ ' bash --norc --noprofile -i")
+            self.tmux("send-keys", "-t", "game", ". " + shlex.quote(script), "Enter")
+        else:
+            self.tmux("new-session", "-d", "-x", str(width), "-y", str(height), "-s", "game",
+                      "sh " + shlex.quote(script))
+        self.width = width
+        self.pid = int(self.wait_for_file("pid"))
+
+    def tmux(self, *arguments):
+        result = subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *arguments],
+                                capture_output=True, text=True, timeout=30)
+        if result.returncode != 0:
+            raise Failure("tmux %s failed: %s" % (arguments[0], result.stderr.strip()))
+        return result.stdout
+
+    def close(self):
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
+
+    def wait_for_file(self, name):
+        path = os.path.join(self.dir, name)
+        deadline = time.monotonic() + SETTLE_SECONDS
+        while time.monotonic() < deadline:
+            if os.path.exists(path):
+                with open(path) as text:
+                    value = text.read().strip()
+                if value:
+                    return value
+            time.sleep(0.02)
+        raise Failure("%s: the pane's %s never appeared; stderr: %s"
+                      % (self.name, name, self.stderr()))
+
+    def stderr(self):
+        try:
+            with open(os.path.join(self.dir, "stderr"), errors="replace") as errors:
+                return errors.read().strip() or "(nothing)"
+        except FileNotFoundError:
+            return "(none)"
+
+    def send(self, *keys):
+        self.tmux("send-keys", "-t", "game", *keys)
+
+    def resize(self, width, height):
+        self.tmux("resize-window", "-t", "game", "-x", str(width), "-y", str(height))
+        self.width = width
+
+    def alternate_on(self):
+        return self.tmux("display-message", "-p", "-t", "game", "#{alternate_on}").strip() == "1"
+
+    def cells(self):
+        return parse_pane(self.tmux("capture-pane", "-p", "-e", "-N", "-t", "game"), self.width)
+
+    def wait_until(self, what, check):
+        """Polls the pane until check(cells) returns None; else it returns what differs."""
+        deadline = time.monotonic() + SETTLE_SECONDS
+        while True:
+            cells = self.cells()
+            problem = check(cells)
+            if problem is None:
+                return cells
+            if time.monotonic() > deadline:
+                kept = os.path.join(self.args.out, "%s-%s.txt" % (self.name, what.replace(" ", "-")))
+                os.makedirs(self.args.out, exist_ok=True)
+                with open(kept, "w") as out:
+                    out.write("\n".join("".join(c[0] for c in line) for line in cells) + "\n")
+                raise Failure("%s: %s: %s (the pane is in %s; stderr: %s)"
+                              % (self.name, what, problem, kept, self.stderr()))
+            time.sleep(0.03)
+
+    def wait_for_end(self):
+        status = int(self.wait_for_file("status"))
+        before = self.wait_for_file("before")
+        after = self.wait_for_file("after")
+        if before != after:
+            raise Failure("%s: the terminal's modes changed: %s before, %s after"
+                          % (self.name, before, after))
+        if self.alternate_on():
+            raise Failure("%s: the alternate screen was not left" % self.name)
+        return status
+
+
+def screens_show(placement, upper, lower):
+    """A check that the pane shows both screens' text at the placement: the same character in
+    each cell, or an upper half block or a space where the runner reads no glyph."""
+    (upper_column, upper_row), (lower_column, lower_row) = placement
+
+    def check(cells):
+        for name, expected, column, row in (("upper", upper, upper_column, upper_row),
+                                            ("lower", lower, lower_column, lower_row)):
+            shown = region_text(region(cells, column, row))
+            for y, (got, want) in enumerate(zip(shown, expected)):
+                for x, (g, w) in enumerate(zip(got, want)):
+                    if g != w and not (w == " " and g == UPPER_HALF):
+                        return "%s screen row %d column %d shows %r, the runner %r" % (
+                            name, y, x, g, w)
+        return None
+    return check
+
+
+SIDE_BY_SIDE_80x24 = ((7, 0), (40, 0))
+
+
+def walk(pane, steps, start, until_last=None):
+    """Taps the arrows one by one, each once the robot is seen where the last one put it."""
+    position = start
+    for index, step in enumerate(steps):
+        pane.send({"up": "Up", "down": "Down", "left": "Left", "right": "Right"}[step])
+        if index == len(steps) - 1 and until_last is not None:
+            break  # the bump: the robot stays
+        dx, dy = emulator_test.MOVES[step]
+        position = (position[0] + dx, position[1] + dy)
+        column, row = 7 + position[0], position[1] + 1
+
+        def robot_there(cells, column=column, row=row):
+            return None if cells[row][column][0] == "#" else "the robot is not at %d,%d" % (
+                column, row)
+        pane.wait_until("step %d" % index, robot_there)
+    return position
+
+
+# ---- the runs -----------------------------------------------------------------------------
+
+def play_through(args, work, runner):
+    """Title, field, a bump and the ending, in true colour; then resizes and Ctrl-C."""
+    title = "wait 30"
+    field = title + " start wait 30"
+    pane = Pane(args, work, "play", 80, 24, TRUE_COLOUR)
+    try:
+        pane.wait_until("title", screens_show(SIDE_BY_SIDE_80x24, *runner.text(title)))
+        if not pane.alternate_on():
+            raise Failure("the program is not on the alternate screen")
+
+        pane.send("Enter")
+        cells = pane.wait_until("field", screens_show(SIDE_BY_SIDE_80x24, *runner.text(field)))
+        check_colours(cells, runner.state(field))
+
+        to_item, item, to_kitten = emulator_test.plan(args.headless)
+        state = runner.state(field)
+        robot = (state["robot"]["x"], state["robot"]["y"])
+        position = walk(pane, to_item, robot, until_last=True)
+        bumped = field + " " + " ".join(to_item) + " wait 30"
+        pane.wait_until("bump", screens_show(SIDE_BY_SIDE_80x24, *runner.text(bumped)))
+
+        walk(pane, to_kitten, position, until_last=True)
+        ending = bumped + " " + " ".join(to_kitten) + " wait 400"
+        upper, lower = runner.text(ending)
+        pane.wait_until("ending", screens_show(SIDE_BY_SIDE_80x24, upper, lower))
+        blocks = expected_blocks(runner.lower_pixels(ending), lower)
+        pane.wait_until("ending picture", lambda cells: picture_differs(cells, blocks))
+
+        pane.resize(40, 60)
+        pane.wait_until("stacked", screens_show(((4, 5), (4, 30)), upper, lower))
+        pane.resize(40, 20)
+
+        def asks(cells):
+            line = "".join(c[0] for c in cells[0]).rstrip()
+            rest = "".join("".join(c[0] for c in line) for line in cells[1:]).strip()
+            if line != "Enlarge to 66x24 or 32x49" or rest:
+                return "the pane shows %r and %d other characters" % (line, len(rest))
+            return None
+        pane.wait_until("too small", asks)
+        pane.resize(80, 24)
+        pane.wait_until("enlarged", screens_show(SIDE_BY_SIDE_80x24, upper, lower))
+
+        pane.send("C-c")
+        status = pane.wait_for_end()
+        if status != 0:
+            raise Failure("Ctrl-C ended the program with status %d" % status)
+    finally:
+        pane.close()
+
+
+def check_colours(cells, state):
+    table = colour_table()
+    upper = region(cells, 7, 0)
+    for thing in state["items"] + [state["kitten"], state["robot"]]:
+        character, fore, back = upper[thing["y"] + 1][thing["x"]]
+        want = rgb_of(table[thing["color"]])
+        if character != chr(thing["glyph"]) or fore != want or back != (0, 0, 0):
+            raise Failure("the object at %d,%d shows %r in %s on %s, not %r in %s on black"
+                          % (thing["x"], thing["y"], character, fore, back, chr(thing["glyph"]),
+                             want))
+    bar = upper[0]
+    blocks = {(fore, back) for character, fore, back in bar if character == UPPER_HALF}
+    letters = {fore for character, fore, back in bar if character not in (UPPER_HALF, " ")}
+    # The bar's four shades of blue, two rows each: the top four rows' mean over the bottom's.
+    if blocks != {((0, 0, expand(29)), (0, 0, expand(21)))} or letters != {(255, 255, 255)}:
+        raise Failure("the title bar shows blocks in %s and letters in %s" % (blocks, letters))
+
+
+def picture_differs(cells, blocks):
+    lower = region(cells, 40, 0)
+    drawn = 0
+    for y, line in enumerate(blocks):
+        for x, want in enumerate(line):
+            if want is None:
+                continue
+            character, fore, back = lower[y][x]
+            top, bottom = want
+            ok = (character == UPPER_HALF and (fore, back) == (top, bottom)) or (
+                character == " " and top == bottom and back == top)
+            if not ok:
+                return "lower screen row %d column %d shows %r in %s on %s, not %s over %s" % (
+                    y, x, character, fore, back, top, bottom)
+            drawn += character == UPPER_HALF
+    if drawn < 100:  # the picture's lines and eyes make far more: it is not shown yet
+        return "only %d cells are drawn in blocks" % drawn
+    return None
+
+
+def colour_depths(args, work, runner):
+    """The title in 256 colours and without colour; q and Esc end it."""
+    upper, lower = runner.text("wait 30")
+    white = (255, 255, 255)
+    runs = [
+        ("palette", {"TERM": "tmux-256color", "LANG": "C.UTF-8"}, "q",
+         lambda colours: colours <= {("p", n) for n in range(16, 256)} and ("p", 231) in colours),
+        ("no-colour", dict(TRUE_COLOUR, NO_COLOR="1"), "Escape",
+         lambda colours: colours == {None}),
+        ("eight", {"TERM": "screen", "LANG": "C.UTF-8"}, "q",
+         lambda colours: colours <= {("p", n) for n in range(8)} and ("p", 7) in colours),
+        ("true", TRUE_COLOUR, "q", lambda colours: white in colours),
+    ]
+    for name, env, quit_key, colours_ok in runs:
+        pane = Pane(args, work, name, 80, 24, env)
+        try:
+            cells = pane.wait_until("title", screens_show(SIDE_BY_SIDE_80x24, upper, lower))
+            colours = {c[1] for line in region(cells, 7, 0) + region(cells, 40, 0) for c in line
+                       if c[0] != " "}
+            if not colours_ok(colours):
+                raise Failure("%s: the title's text is in %s" % (name, sorted(map(str, colours))))
+            pane.send(quit_key)
+            status = pane.wait_for_end()
+            if status != 0:
+                raise Failure("%s: %s ended the program with status %d" % (name, quit_key, status))
+        finally:
+            pane.close()
+
+
+def endings(args, work, runner):
+    """Signals end the program as they would, the terminal restored; Ctrl-Z stops it with the
+    terminal given back, and it draws again when continued."""
+    title = screens_show(SIDE_BY_SIDE_80x24, *runner.text("wait 30"))
+    for name in ("INT", "TERM", "HUP", "SEGV", "ABRT"):
+        number = getattr(signal, "SIG" + name)
+        pane = Pane(args, work, "signal-" + name, 80, 24, TRUE_COLOUR)
+        try:
+            pane.wait_until("title", title)
+            os.kill(pane.pid, number)
+            status = pane.wait_for_end()
+            if status != 128 + number:
+                raise Failure("SIG%s: exit status %d, not %d" % (name, status, 128 + number))
+        finally:
+            pane.close()
+
+    pane = Pane(args, work, "suspend", 80, 24, TRUE_COLOUR, job_control=True)
+    try:
+        pane.wait_until("title", title)
+        pane.send("C-z")
+        # The shell goes on when its job stops: the status is the stop's, and the modes it
+        # records are the terminal's while the program is stopped.
+        status = pane.wait_for_end()
+        if status != 128 + signal.SIGTSTP or process_state(pane.pid) != "T":
+            raise Failure("Ctrl-Z: status %d, the program in state %s"
+                          % (status, process_state(pane.pid)))
+        pane.send("fg", "Enter")
+        pane.wait_until("title after fg", title)
+        if not pane.alternate_on():
+            raise Failure("after fg, the program is not on the alternate screen")
+        pane.send("q")
+        deadline = time.monotonic() + SETTLE_SECONDS
+        while pane.alternate_on():
+            if time.monotonic() > deadline:
+                raise Failure("q after fg did not end the program")
+            time.sleep(0.03)
+        pane.send("echo $? > final-status; stty -g > final-modes", "Enter")
+        if pane.wait_for_file("final-status") != "0":
+            raise Failure("q after fg: status %s" % pane.wait_for_file("final-status"))
+        if pane.wait_for_file("final-modes") != pane.wait_for_file("before"):
+            raise Failure("after fg and q, the terminal's modes changed")
+    finally:
+        pane.close()
+
+
+def process_state(pid):
+    with open("/proc/%d/stat" % pid) as stat:
+        return stat.read().rsplit(")", 1)[1].split()[0]
+
+
+def no_terminal(args):
+    result = subprocess.run([args.term, "--clock", CLOCK], stdin=subprocess.DEVNULL,
+                            capture_output=True, text=True, timeout=30)
+    lines = result.stderr.splitlines()
+    if result.returncode != 2 or len(lines) != 1 or "terminal" not in lines[0] or result.stdout:
+        raise Failure("without a terminal: status %d, stdout %r, stderr %r"
+                      % (result.returncode, result.stdout, result.stderr))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--term", required=True)
+    parser.add_argument("--headless", required=True)
+    parser.add_argument("--out", required=True)
+    args = parser.parse_args()
+    if shutil.which("tmux") is None:
+        print("terminal_e2e.py: tmux is missing (scripts/packages-test.txt)", file=sys.stderr)
+        return 1
+    work = tempfile.mkdtemp(prefix="zq-term-")
+    try:
+        runner = Runner(args.headless, work)
+        no_terminal(args)
+        play_through(args, work, runner)
+        colour_depths(args, work, runner)
+        endings(args, work, runner)
+    except Failure as failure:
+        print("terminal_e2e.py: " + str(failure), file=sys.stderr)
+        return 1
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print("terminal_e2e.py: all checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
