@@ -81,7 +81,8 @@ int run(int argc, char** argv) {
         quiet.reset();
         std::cerr << "zovrantequimbles: no X or Wayland display to open a window on"
                   << frontend::oneLine(detail)
-                  << "; zovrantequimbles-headless runs the game without one\n";
+                  << "; zovrantequimbles-term plays it in a terminal, zovrantequimbles-headless"
+                     " runs it without one\n";
         return exitNoWindow;
     }
     desktop::endOnLostDisplay("zovrantequimbles", exitDisplayLost);
