@@ -4,6 +4,7 @@ Shared by the ROM's emulator test and the DS bench. Every process started here i
 ended by its own PID: Xvfb with SIGTERM, so that it removes its lock; the emulator
 with SIGKILL, as its GTK ignores SIGTERM.
 """
+import bisect
 import os
 import shutil
 import signal
@@ -188,6 +189,10 @@ class Emulator:
 
 # ---- the ARM9 through DeSmuME's GDB stub ----------------------------------------------
 
+VCOUNT, BG3_CR = 0x04000006, 0x0400000E
+MAIN_BG_VRAM = 0x06000000
+BIOS = 0xFFFF0000  # the ARM9's BIOS, where it waits for interrupts
+
 def free_port():
     import socket
     with socket.socket() as probe:
@@ -260,3 +265,77 @@ class GdbStub:
 
     def close(self):
         self.connection.close()
+
+
+class Symbols:
+    """The ARM9 program's functions and variables by address, from its ELF."""
+
+    def __init__(self, elf):
+        nm = shutil.which("arm-none-eabi-nm")
+        if nm is None:
+            fail_setup("missing arm-none-eabi-nm (see scripts/packages-build.txt)")
+        listing = subprocess.run(
+            [nm, "--defined-only", "--numeric-sort", "--print-size", "--demangle", str(elf)],
+            capture_output=True, text=True, check=True).stdout
+        self.functions, self.addresses = [], {}
+        for line in listing.splitlines():
+            fields = line.split(" ", 3)
+            if len(fields) < 4:
+                continue
+            address, size, kind, name = int(fields[0], 16), int(fields[1], 16), *fields[2:]
+            self.addresses[name] = address
+            if kind in "tT":
+                self.functions.append((address, size, name))
+        self.starts = [address for address, _, _ in self.functions]
+
+    def function_at(self, pc):
+        if pc >= BIOS:
+            return "the BIOS"
+        index = bisect.bisect_right(self.starts, pc) - 1
+        if index >= 0 and pc < self.functions[index][0] + self.functions[index][1]:
+            return self.functions[index][2]
+        return "no function of the program"
+
+
+def where(stub, symbols):
+    """The held ARM9: (frames counted by the replay build, or None; PC; VCOUNT)."""
+    counter = symbols.addresses.get("vblanksCounted")
+    frames = stub.word(counter) if counter is not None else None
+    return (frames, stub.pc(), stub.word(VCOUNT, 2))
+
+
+def describe(state, symbols):
+    frames, pc, line = state
+    counted = "" if frames is None else f"frame {frames}, "
+    return f"{counted}PC {pc:#x} in {symbols.function_at(pc)}, VCOUNT {line}"
+
+
+def why_not_shown(stub, symbols, expected):
+    """Holds the ARM9 twice, half a second apart, and says who keeps a picture from the window:
+    the emulator (the DS's video memory holds the upper screen expected) or the DS."""
+    stub.stop()
+    first = where(stub, symbols)
+    upper = upper_screen_in_memory(stub)
+    stub.go()
+    time.sleep(0.5)
+    stub.stop()
+    later = where(stub, symbols)
+    stub.go()
+    if count_differences(upper, expected[:len(expected) // 2]) == 0:
+        return (f"the DS has drawn the upper screen expected but the emulator's window does not "
+                f"show it ({describe(later, symbols)})")
+    moving = "runs" if later[1:] != first[1:] else "stands still, not even VCOUNT moving"
+    return (f"the DS has not drawn the upper screen expected; its ARM9 {moving}: "
+            f"{describe(first, symbols)}, then {describe(later, symbols)}")
+
+
+def upper_screen_in_memory(stub):
+    """The main engine's shown bitmap as 8-bit RGB rows (5 bits a channel, shifted up)."""
+    base = MAIN_BG_VRAM + ((stub.word(BG3_CR, 2) >> 8) & 0x1F) * 0x4000
+    rgb = bytearray()
+    for row in range(192):
+        line = stub.read(base + row * 512, 512)
+        for x in range(256):
+            colour = line[2 * x] | line[2 * x + 1] << 8
+            rgb += bytes(((colour >> shift) & 0x1F) << 3 for shift in (0, 5, 10))
+    return bytes(rgb)

@@ -5,7 +5,9 @@ Boots the ROM under Xvfb with the clock held at 12:34:56, injects keys with xdot
 captures both screens from the X display and compares them at 5 bits a channel with
 what the headless runner draws for the same clock and the same keys: the title
 screen, the first field, a bump into an item, and the ending after finding kitten.
-Each check polls until its picture appears or its deadline passes. The emulator's
+Each check polls until its picture appears or its deadline passes; then the DS is read
+through the emulator's GDB stub (program counter, VCOUNT, the upper screen in video
+memory) to say whether the DS did not draw the picture or the emulator did not show it. The emulator's
 pictures are written to --out; on a mismatch the host's and a diff image as well.
 
     emulator_test.py --rom FILE --headless FILE --out DIR
@@ -102,7 +104,7 @@ class Results:
         self.passed = 0
         self.failed = 0
 
-    def check(self, name, emulator, expected):
+    def check(self, name, emulator, expected, diagnose):
         actual, matched = emulator.wait_for(expected, DEADLINE_SECONDS)
         if actual is not None:
             ds.write_png(self.out / f"{name}-emulator.png", actual)
@@ -118,8 +120,9 @@ class Results:
         paths = [self.out / f"{name}-{kind}.png" for kind in ("emulator", "host", "diff")]
         ds.write_png(paths[1], expected)
         ds.write_png(paths[2], ds.diff_image(actual, expected))
+        reason = f"; {diagnose(expected)}" if emulator.alive() else ""
         print(f"FAIL {name}: {ds.count_differences(actual, expected)} pixels differ at 5 bits"
-              f"{ended}; see {paths[0]} {paths[1]} {paths[2]}")
+              f"{ended}{reason}; see {paths[0]} {paths[1]} {paths[2]}")
         return False
 
     def not_reached(self, names):
@@ -132,15 +135,19 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--rom", required=True, type=pathlib.Path)
     parser.add_argument("--headless", required=True)
+    parser.add_argument("--elf", type=pathlib.Path,
+                        help="the ROM's ARM9 program (default: arm9.elf beside the ROM)")
     parser.add_argument("--out", required=True, type=pathlib.Path)
     args = parser.parse_args()
     args.rom = args.rom.resolve()  # the emulator runs in a directory of its own
+    args.elf = args.elf or args.rom.parent / "arm9.elf"
 
     missing = ds.missing_tools()
     if missing:
         ds.fail_setup(f"missing {', '.join(missing)} (see scripts/packages-test.txt)")
-    if not args.rom.is_file():
-        ds.fail_setup(f"no ROM at {args.rom}")
+    if not args.rom.is_file() or not args.elf.is_file():
+        ds.fail_setup(f"no ROM at {args.rom} or no ARM9 program at {args.elf}")
+    symbols = ds.Symbols(args.elf)
     args.out.mkdir(parents=True, exist_ok=True)
     for old in args.out.glob("*.png"):
         old.unlink()
@@ -170,13 +177,19 @@ def main():
             headless(args.headless, " ".join(keys) or "wait 1", frames, png=work / f"{name}.png")
             expected[name] = ds.png_to_rgb(work / f"{name}.png")
         try:
-            emulator = ds.Emulator(processes, args.rom, work)
+            # Through the GDB stub a picture that does not come is put down to the emulator or
+            # the DS (the stub changes nothing else: the interpreter runs the ARM9 either way).
+            port = ds.free_port()
+            emulator = ds.Emulator(processes, args.rom, work, [f"--arm9gdb={port}"])
+            stub = ds.GdbStub(port)
+            stub.go()
+            diagnose = lambda expected: ds.why_not_shown(stub, symbols, expected)  # noqa: E731
             if not emulator.focus(DEADLINE_SECONDS):
                 ds.fail_setup("the emulator's window did not appear")
             for position, (name, presses, _) in enumerate(scenes):
                 for token in presses:
                     emulator.press(token)
-                if not results.check(name, emulator, expected[name]):
+                if not results.check(name, emulator, expected[name], diagnose):
                     results.not_reached(name for name, _, _ in scenes[position + 1:])
                     break
                 if name == "title":

@@ -13,12 +13,11 @@ Should the DS stop getting there, the stub tells which side stands: the DS's fra
 program counter (named by function) and VCOUNT, read twice, say whether the game is stuck in
 a loop with the frames going on, or the frames themselves stopped. A picture that differs is
 compared with the upper screen's bitmap in the DS's own video memory, to tell a frame the
-emulator did not redraw from one the game drew differently.
+emulator did not show from one the game drew differently.
 
     replay_test.py --setting NAME --tools DIR ... --out DIR   (see --help)
 """
 import argparse
-import bisect
 import concurrent.futures
 import pathlib
 import random
@@ -49,8 +48,6 @@ TAIL_TOKENS = ["right", "left", "up", "down", "up+left", "down+right", "left+rig
                "hold down 9", "hold up+right 17", "a+b", "right*3", "down*2", "start"]
 
 ARM9_ADDRESS, ARM7_ADDRESS = "0x02000000", "0x037F8000"
-VCOUNT, BG3_CR = 0x04000006, 0x0400000E
-MAIN_BG_VRAM = 0x06000000
 
 
 def run(arguments, what):
@@ -93,47 +90,6 @@ class Recording:
         host_png = work / f"{self.name}-host.png"
         run([args.headless, *keys, "--frames", SETTLE_FRAMES, "--png", host_png], "the runner")
         self.expected = ds.png_to_rgb(host_png)
-
-
-class Symbols:
-    """The replay program's functions and variables by address, from its ELF."""
-
-    def __init__(self, elf):
-        nm = shutil.which("arm-none-eabi-nm")
-        listing = run([nm, "--defined-only", "--numeric-sort", "--demangle", elf], "nm")
-        self.functions, self.addresses = [], {}
-        for line in listing.splitlines():
-            address, kind, name = line.split(" ", 2)
-            self.addresses[name] = int(address, 16)
-            if kind in "tT":
-                self.functions.append((int(address, 16), name))
-        self.starts = [address for address, _ in self.functions]
-
-    def function_at(self, pc):
-        index = bisect.bisect_right(self.starts, pc) - 1
-        return self.functions[index][1] if index >= 0 else "?"
-
-
-def where(stub, symbols):
-    """The held ARM9: (frames counted, PC, VCOUNT)."""
-    return (stub.word(symbols.addresses["vblanksCounted"]), stub.pc(), stub.word(VCOUNT, 2))
-
-
-def describe(state, symbols):
-    frames, pc, line = state
-    return f"frame {frames}, PC {pc:#x} in {symbols.function_at(pc)}, VCOUNT {line}"
-
-
-def upper_screen_in_memory(stub):
-    """The main engine's shown bitmap as 8-bit RGB rows (5 bits a channel, shifted up)."""
-    base = MAIN_BG_VRAM + ((stub.word(BG3_CR, 2) >> 8) & 0x1F) * 0x4000
-    rgb = bytearray()
-    for row in range(192):
-        line = stub.read(base + row * 512, 512)
-        for x in range(256):
-            colour = line[2 * x] | line[2 * x + 1] << 8
-            rgb += bytes(((colour >> shift) & 0x1F) << 3 for shift in (0, 5, 10))
-    return bytes(rgb)
 
 
 def passed(args, recording, began):
@@ -184,7 +140,7 @@ def play(args, recording, symbols):
                 if not emulator.alive():
                     return "the emulator exited"
                 stub.stop()
-                state = where(stub, symbols)
+                state = ds.where(stub, symbols)
                 if state[0] >= recording.frames + SETTLE_FRAMES:
                     break
                 now = time.monotonic()
@@ -194,14 +150,14 @@ def play(args, recording, symbols):
                     stub.go()
                     time.sleep(0.5)
                     stub.stop()
-                    later = where(stub, symbols)
+                    later = ds.where(stub, symbols)
                     kind = ("the DS runs but counts no vertical blank (VCOUNT moves): the game "
                             "waits with interrupts lost" if later[1:] != state[1:] else
                             "nothing moves, not even VCOUNT: the emulator has stopped the DS")
                     return (f"no new frame for {STANDING_SECONDS} s: {kind}; "
-                            f"{describe(state, symbols)}, then {describe(later, symbols)}")
+                            f"{ds.describe(state, symbols)}, then {ds.describe(later, symbols)}")
                 if now - began > DEADLINE_SECONDS:
-                    return f"not done after {DEADLINE_SECONDS} s: {describe(state, symbols)}"
+                    return f"not done after {DEADLINE_SECONDS} s: {ds.describe(state, symbols)}"
                 stub.go()
             # The ARM9 is held past the end; the window shows its last frame once drawn.
             shot, matched = emulator.wait_for(recording.expected, 5)
@@ -211,13 +167,9 @@ def play(args, recording, symbols):
             if shot is None:
                 return "no picture from the emulator"
             stem = keep_pictures(args, recording, shot)
-            upper = len(recording.expected) // 2
-            in_memory = upper_screen_in_memory(stub)
-            drawn = ("the DS's memory holds the runner's upper screen: the emulator did not "
-                     "show it" if ds.count_differences(in_memory, recording.expected[:upper]) == 0
-                     else "the DS drew another upper screen")
-            return (f"{ds.count_differences(shot, recording.expected)} pixels differ at 5 bits "
-                    f"at {describe(where(stub, symbols), symbols)} ({drawn}); see {stem}-*.png")
+            stub.go()
+            return (f"{ds.count_differences(shot, recording.expected)} pixels differ at 5 bits; "
+                    f"{ds.why_not_shown(stub, symbols, recording.expected)}; see {stem}-*.png")
         finally:
             processes.end_all()
 
@@ -243,7 +195,7 @@ def main():
     args.out.mkdir(parents=True, exist_ok=True)
     for old in args.out.glob("recording-*"):
         old.unlink()
-    symbols = Symbols(args.ds_build / "arm9_replay.elf")
+    symbols = ds.Symbols(args.ds_build / "arm9_replay.elf")
 
     with tempfile.TemporaryDirectory(prefix="zq-recordings-") as temporary:
         work = pathlib.Path(temporary)
