@@ -142,11 +142,23 @@ class Rows(list):
 
 
 def run(command, **kwargs):
+    """subprocess.run, but a run past the time limit is killed with all it started (the shell
+    of a private mount and the program in it), so that its pipes close."""
     if "stdout" not in kwargs and "stderr" not in kwargs:
         kwargs["capture_output"] = True
     kwargs.setdefault("cwd", WORK_FOLDER)
-    return subprocess.run(command, timeout=TIME_LIMIT_SECONDS, stdin=subprocess.DEVNULL,
-                          **kwargs)
+    capture = kwargs.pop("capture_output", False)
+    if capture:
+        kwargs["stdout"] = kwargs["stderr"] = subprocess.PIPE
+    with subprocess.Popen(command, stdin=subprocess.DEVNULL, start_new_session=True,
+                          **kwargs) as process:
+        try:
+            output, errors = process.communicate(timeout=TIME_LIMIT_SECONDS)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            output, errors = process.communicate()
+        return subprocess.CompletedProcess(command, process.returncode, output or b"",
+                                           errors or b"")
 
 
 # --- private mounts -----------------------------------------------------------------------
@@ -514,25 +526,43 @@ def window_rows(window, scratch, prefix, rows):
             environment = dict(os.environ, DISPLAY=display, SDL_RENDER_DRIVER="software",
                                HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
                                XDG_PICTURES_DIR=folder)
+            # A session of its own, so that the shell and the window go together if need be.
             process = subprocess.Popen(
                 prefix + ["sh", "-c", MOUNT_SCRIPT, "sh", folder, str(fill), "zovrantequimbles",
                           mode, report, window, "--clock", CLOCKS[0]],
                 env=environment, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                stdin=subprocess.DEVNULL, cwd=WORK_FOLDER)
+                stdin=subprocess.DEVNULL, cwd=WORK_FOLDER, start_new_session=True)
+            errors = []
+            reader = threading.Thread(target=lambda: errors.append(process.stderr.read()),
+                                      daemon=True)
+            reader.start()
+            output = b""
             try:
-                window_id = find_window(process.pid, display)
-                row.expect(window_id is not None, "no window appeared")
+                xdotool(display, "search", "--sync", "--onlyvisible", "--name",
+                        "^zovrantequimbles$")
+                window_id = xdotool(display, "search", "--onlyvisible", "--name",
+                                    "^zovrantequimbles$").split()
+                row.expect(bool(window_id), "no window appeared")
                 if window_id:
-                    press(display, window_id, "F12")
-                    time.sleep(1)
-                    press(display, window_id, "Escape")
-                output, errors = process.communicate(timeout=30)
+                    xdotool(display, "windowfocus", "--sync", window_id[0])
+                    xdotool(display, "key", "F12")
+                    # Its line comes when the screenshot has failed; Esc then ends it.
+                    deadline = time.monotonic() + 60
+                    while process.poll() is None and time.monotonic() < deadline:
+                        xdotool(display, "key", "Escape")
+                        try:
+                            process.wait(timeout=3)
+                        except subprocess.TimeoutExpired:
+                            pass
+                output = process.stdout.read() if process.poll() is not None else b""
             finally:
                 if process.poll() is None:
-                    process.kill()
-                    process.communicate()
+                    os.killpg(process.pid, signal.SIGKILL)
+                    process.wait()
+                    row.expect(False, "the window did not end on Esc")
+            reader.join(timeout=10)
             row.expect(process.returncode == 0, "status %s" % process.returncode)
-            text = errors.decode("utf-8", "replace")
+            text = errors[0].decode("utf-8", "replace") if errors else ""
             row.expect(text.count("\n") == 1 and reason in text and "cannot write PNG" in text,
                        "stderr %r" % text)
             row.expect(output == b"", "printed %r" % output)
@@ -544,22 +574,12 @@ def window_rows(window, scratch, prefix, rows):
         virtual_display.stop(server)
 
 
-def find_window(pid, display):
-    environment = dict(os.environ, DISPLAY=display)
-    deadline = time.monotonic() + 20
-    while time.monotonic() < deadline:
-        # The window belongs to the program, a child of the namespace's shell.
-        found = subprocess.run(["xdotool", "search", "--name", "^zovrantequimbles$"],
-                               env=environment, capture_output=True, text=True).stdout.split()
-        if found:
-            return found[0]
-        time.sleep(0.1)
-    return None
-
-
-def press(display, window_id, key):
-    subprocess.run(["xdotool", "key", "--window", window_id, key],
-                   env=dict(os.environ, DISPLAY=display), capture_output=True, check=False)
+def xdotool(display, *arguments):
+    try:
+        return subprocess.run(["xdotool", *arguments], env=dict(os.environ, DISPLAY=display),
+                              capture_output=True, text=True, timeout=30).stdout
+    except subprocess.TimeoutExpired:
+        return ""
 
 
 def main():
