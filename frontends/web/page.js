@@ -80,6 +80,12 @@
             showKeyList(keyList.hidden);
             return;
         }
+        if (event.code === "KeyD") {
+            event.preventDefault();
+            if (down && !event.repeat)
+                downloadRecording();
+            return;
+        }
         if (!keyForCode(event.code))
             return;
         event.preventDefault();
@@ -199,8 +205,24 @@
     window.addEventListener("resize", fitScreens);
     fitScreens();
 
+    // The game so far as a recording, downloaded as a file the runner and the window replay.
+    function downloadRecording() {
+        if (!loaded)
+            return;
+        const start = Module._zq_recording();
+        const end = Module.HEAPU8.indexOf(0, start);
+        const blob = new Blob([Module.HEAPU8.slice(start, end)], { type: "text/plain" });
+        const link = document.createElement("a");
+        link.href = URL.createObjectURL(blob);
+        link.download = recordingFileName(new Date());
+        link.click();
+        setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    }
+    document.getElementById("save-recording").addEventListener("click", downloadRecording);
+
     const clock = new FrameClock(framesPerSecond, maxFramesPerTick);
     const parameters = new URLSearchParams(location.search);
+    let replayBytes = null; // ?replay='s recording, fetched before the game starts
 
     window.Module = {
         // Percent-encoded, so that every character of the setting, NUL too, reaches the check.
@@ -220,6 +242,8 @@
                 "#" + Module._zq_gap_colour().toString(16).padStart(6, "0");
             loaded = true;
             Module._zq_set_repeat(parameters.get("repeat") === "0" ? 0 : 1);
+            if (replayBytes !== null)
+                Module.HEAPU8.set(replayBytes, Module._zq_replay_buffer(replayBytes.length));
             sendKeys();
         },
         onAbort(what) {
@@ -267,8 +291,39 @@
         reportProblem,
     };
 
-    const game = document.createElement("script");
-    game.src = "zovrantequimbles.js";
-    game.onerror = () => reportProblem("The game's code could not be loaded.");
-    document.body.appendChild(game);
+    function startGame() {
+        const game = document.createElement("script");
+        game.src = "zovrantequimbles.js";
+        game.onerror = () => reportProblem("The game's code could not be loaded.");
+        document.body.appendChild(game);
+    }
+
+    // ?replay=: a recording on this site, played at the DS's pace; then the player has the keys.
+    async function fetchReplay(value) {
+        const address = replayAddress(value, location.href);
+        if (address.error)
+            throw new Error(address.error);
+        const cannot = (why) => new Error(`The recording "${value}" cannot be played: ${why}.`);
+        let response;
+        try {
+            response = await fetch(address.url, { mode: "same-origin", credentials: "same-origin" });
+        } catch (error) {
+            throw cannot("it could not be loaded");
+        }
+        if (!response.ok)
+            throw cannot(`the server answered ${response.status}`);
+        const bytes = new Uint8Array(await response.arrayBuffer());
+        if (bytes.length > maxRecordingBytes)
+            throw cannot("it is larger than 1 MiB");
+        return bytes;
+    }
+
+    if (parameters.has("replay")) {
+        fetchReplay(parameters.get("replay")).then((bytes) => {
+            replayBytes = bytes;
+            startGame();
+        }, (error) => reportProblem(error.message));
+    } else {
+        startGame();
+    }
 })();

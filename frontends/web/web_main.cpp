@@ -4,6 +4,7 @@
 #include <emscripten.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,7 +15,9 @@
 #include "key_repeat.h"
 #include "message_text.h"
 #include "page_pixels.h"
+#include "recording.h"
 #include "screen_layout.h"
+#include "version.h"
 
 // Resolves on the first animation frame at which more frames are due: how many to run.
 EM_ASYNC_JS(int, waitForDueFrames, (double framesCompleted),
@@ -28,6 +31,13 @@ frontend::KeyLatch keys;
 frontend::KeyRepeat repeat;
 web::PagePixels pixels;
 int framesAllowed = 1; // before the next wait for the page
+
+// ?replay=: the recording's text, handed over by the page before main runs.
+std::optional<std::string> replayText;
+std::optional<frontend::KeyScript> replay;
+// The game so far, for the page to download; and its text as last asked for.
+std::optional<frontend::Recording> recording;
+std::string recordingText;
 
 void onFrame(std::uint64_t frame, const host::Screens& screens) {
     if (--framesAllowed > 0)
@@ -84,16 +94,26 @@ EMSCRIPTEN_KEEPALIVE std::uint32_t zq_gap_colour() {
 EMSCRIPTEN_KEEPALIVE double zq_frames_completed() {
     return double(host::framesCompleted());
 }
+// Room for a recording of `bytes` bytes, which the page then writes; called before main.
+EMSCRIPTEN_KEEPALIVE char* zq_replay_buffer(std::uint32_t bytes) {
+    replayText.emplace(bytes, '\0');
+    return replayText->data();
+}
+// The game so far as a recording, NUL-terminated, valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* zq_recording() {
+    recordingText = recording ? recording->text(host::framesCompleted()) : "";
+    return recordingText.c_str();
+}
 }
 
 // The page passes the address's clock setting, if it has one, percent-encoded, as the only
 // argument: a NUL in it would otherwise end the C string and hide what follows.
 int main(int argc, char** argv) {
-    host::ClockTime clock = frontend::localClock();
+    std::optional<host::ClockTime> clock;
     if (argc > 1) {
         std::string setting = percentDecoded(argv[1]);
-        std::optional<host::ClockTime> parsed = frontend::parseClock(setting);
-        if (!parsed) {
+        clock = frontend::parseClock(setting);
+        if (!clock) {
             std::string text = "The clock setting \"" +
                                frontend::oneLine(frontend::cutArgument(setting)) +
                                "\" is not a time of day: use ?clock=HH:MM:SS (00:00:00 to "
@@ -101,11 +121,31 @@ int main(int argc, char** argv) {
             reportProblem(text.c_str());
             return 0;
         }
-        clock = *parsed;
     }
-    host::setKeySource([](std::uint64_t frame) { return repeat.filter(keys.read(frame), frame); });
+    if (replayText) {
+        frontend::ParsedScript parsed = frontend::parseKeyScript(*replayText);
+        if (!parsed.script) {
+            std::string text = "The recording cannot be played: " + parsed.error + " (line " +
+                               std::to_string(parsed.errorLine) + ").";
+            reportProblem(text.c_str());
+            return 0;
+        }
+        replay = std::move(parsed.script);
+        if (!clock)
+            clock = parsed.clock;
+    }
+    host::ClockTime powerOnClock = clock ? *clock : frontend::localClock();
+    recording.emplace(std::string("zovrantequimbles web page ") + ZQ_VERSION, powerOnClock);
+    // The player's keys are read while a recording plays too, so that none pressed meanwhile
+    // is left over for the game when the player takes over.
+    host::setKeySource([](std::uint64_t frame) {
+        std::uint16_t player = repeat.filter(keys.read(frame), frame);
+        std::uint16_t given = replay && frame < replay->frames() ? replay->keysAt(frame) : player;
+        recording->setKeys(frame, given);
+        return given;
+    });
     host::setFrameHook(onFrame);
-    frontend::RunResult result = frontend::runGame(clock);
+    frontend::RunResult result = frontend::runGame(powerOnClock);
     std::string text = "The game " + frontend::modelStopReport(result);
     reportProblem(text.c_str());
     return 0;

@@ -188,6 +188,108 @@ test("a whole game: the kitten found shows the runner's ending, Start the next f
     await waitForScreens(page, runnerScreens(`${walk} wait 300 start`, 8), "the next field");
 });
 
+// Both screens as the runner shows them at the end of a recording file, RGBA.
+function runnerScreensOf(recordingFile, more = "") {
+    const file = `${recordingFile}${more ? "-more" : ""}.png`;
+    let keys = `@${recordingFile}`;
+    if (more) {
+        fs.writeFileSync(`${recordingFile}-more`, fs.readFileSync(recordingFile, "utf8") + more);
+        keys = `@${recordingFile}-more`;
+    }
+    const run = spawnSync(runner, ["--keys", keys, "--png", file], { encoding: "utf8" });
+    if (run.status !== 0)
+        throw new Error(`runner --keys ${keys} failed: ${run.stderr}`);
+    return readPng(fs.readFileSync(file)).rgba;
+}
+
+async function downloadRecording(page, how, file) {
+    const [download] = await Promise.all([page.waitForEvent("download"), how()]);
+    if (!/^zovrantequimbles-\d{8}-\d{6}\.keys$/.test(download.suggestedFilename()))
+        throw new Error(`the download is named ${download.suggestedFilename()}`);
+    await download.saveAs(file);
+    const text = fs.readFileSync(file, "utf8");
+    if (!text.startsWith("# recorded by zovrantequimbles web page "))
+        throw new Error(`the recording does not name the page: ${text.slice(0, 60)}`);
+    return text;
+}
+
+test("the page's recording replays in the runner to its picture; ?replay= plays one back",
+     async ({ open }) => {
+    const page = await open(desktop, `?clock=${clock}`);
+    await waitForScreens(page, runnerScreens("", 10), "title screen");
+    await tap(page, "Enter");
+    // Keys that cancel out, a button play ignores held down, a diagonal, then into kitten and
+    // Start at once, during the found-kitten animation; a step in the next field.
+    await page.keyboard.down("ArrowLeft");
+    await page.keyboard.down("ArrowRight");
+    await tap(page, "x");
+    await page.keyboard.up("ArrowLeft");
+    await page.keyboard.up("ArrowRight");
+    await page.keyboard.down("x");
+    await page.waitForTimeout(500);
+    await page.keyboard.up("x");
+    for (let i = 0; i < 5; ++i)
+        await tap(page, "ArrowUp");
+    await page.keyboard.down("ArrowUp");
+    await tap(page, "ArrowRight");
+    await page.keyboard.up("ArrowUp");
+    for (let i = 0; i < 4; ++i)
+        await tap(page, "ArrowRight");
+    await tap(page, "Enter");
+    await page.waitForTimeout(2500);
+    await tap(page, "ArrowDown");
+    await page.waitForTimeout(300);
+    const recorded = path.join(workDir, "page.keys");
+    const text = await downloadRecording(page, () => page.keyboard.press("d"), recorded);
+    if (!text.includes(`\nclock ${clock}\n`))
+        throw new Error("the recording holds no clock line");
+    if (!text.includes("hold up+right "))
+        throw new Error("the recording holds no diagonal");
+    const state = JSON.parse(spawnSync(runner, ["--keys", `@${recorded}`, "--state"],
+                                       { encoding: "utf8" }).stdout);
+    if (state.games_completed !== 1)
+        throw new Error(`the recording replays to ${state.games_completed} games completed`);
+    await waitForScreens(page, runnerScreensOf(recorded), "the page at its recording's end");
+
+    // Played back from the site, with the recording's own clock; then the player's keys.
+    fs.copyFileSync(recorded, path.join(site, "page-test.keys"));
+    const replayed = await open(desktop, "?replay=page-test.keys");
+    await waitForScreens(replayed, runnerScreensOf(recorded), "the end of the replay");
+    await replayed.waitForTimeout(500);
+    await tap(replayed, "ArrowLeft");
+    await waitForScreens(replayed, runnerScreensOf(recorded, "left wait 30\n"),
+                         "a step after the replay");
+    const again = path.join(workDir, "again.keys");
+    await downloadRecording(replayed, () => replayed.click("#save-recording"), again);
+    await waitForScreens(replayed, runnerScreensOf(again), "the replay's own recording");
+});
+
+// ?replay= takes a recording of this site's only, and names what is wrong with a bad one.
+for (const [query, file, shown] of [
+    ["?replay=https://example.org/game.keys", null, "only a relative address on this site"],
+    ["?replay=//example.org/game.keys", null, "only a relative address on this site"],
+    ["?replay=no-such.keys", null, "the server answered 404"],
+    ["?replay=bad-test.keys", "start\nhold up+jump 3\n", "unknown key name in 'up+jump'"],
+    ["?replay=late-clock-test.keys", "wait 3\nclock 12:34:56\n", "(line 2)"],
+]) {
+    test(`${query} is refused on the page`, async ({ open, errors }) => {
+        if (file)
+            fs.writeFileSync(path.join(site, query.split("=")[1]), file);
+        const page = await open(desktop, query);
+        await waitFor(page, () => window.zqPage.problem !== null, undefined, "a message");
+        const message = await page.locator("#status").innerText();
+        if (!message.includes("cannot be played") || !message.includes(shown))
+            throw new Error(`unexpected message: ${message}`);
+        if (await page.evaluate(() => window.zqPage.framesCompleted()) !== 0)
+            throw new Error("the game ran");
+        // The message itself, and the browser's own line about a missing file.
+        const name = query.split("=")[1];
+        errors.splice(0, errors.length, ...errors.filter((text) => !text.includes(message) &&
+                                                                   !text.includes("404") &&
+                                                                   !text.includes(name)));
+    });
+}
+
 // The same check as the runner's, on every character: a NUL must not hide what follows it.
 for (const [setting, shownAs] of [
     ["24:00:00", "24:00:00"],

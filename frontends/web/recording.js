@@ -1,0 +1,38 @@
+// Recordings on the page: where ?replay= may fetch one from, and the name a downloaded one gets.
+"use strict";
+
+// Larger recordings are refused, as the runner and the window refuse them.
+const maxRecordingBytes = 1 << 20;
+
+// The address of ?replay='s recording: a relative URL resolved against the page, on the page's
+// own origin; or the reason it is refused.
+function replayAddress(value, pageHref) {
+    const refuse = (why) => ({ error: `The recording "${value}" cannot be played: ${why}.` });
+    if (value === "")
+        return refuse("the address is empty");
+    // A scheme, "//host" or a backslash (which browsers read as a slash) leaves the page's
+    // folder for another site: only a plain relative address is taken.
+    if (/^[a-zA-Z][a-zA-Z0-9+.-]*:/.test(value) || /^[\\/][\\/]/.test(value) ||
+        value.includes("\\") || /[\u0000-\u001f]/.test(value))
+        return refuse("only a relative address on this site is taken");
+    let url;
+    try {
+        url = new URL(value, pageHref);
+    } catch (error) {
+        return refuse("the address is not valid");
+    }
+    if (url.origin !== new URL(pageHref).origin)
+        return refuse("only a relative address on this site is taken");
+    return { url: url.href };
+}
+
+// "zovrantequimbles-20261223-171500.keys", by the local time.
+function recordingFileName(when) {
+    const two = (n) => String(n).padStart(2, "0");
+    return `zovrantequimbles-${when.getFullYear()}${two(when.getMonth() + 1)}` +
+           `${two(when.getDate())}-${two(when.getHours())}${two(when.getMinutes())}` +
+           `${two(when.getSeconds())}.keys`;
+}
+
+if (typeof module !== "undefined")
+    module.exports = { maxRecordingBytes, replayAddress, recordingFileName };
