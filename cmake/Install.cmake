@@ -18,7 +18,7 @@ set(zq_out "${CMAKE_BINARY_DIR}/packaging")
 set(zq_generated)
 
 # The programs: each one a target and a manual page packaging/man/<program>.6.in.
-set(ZQ_PROGRAMS zovrantequimbles zovrantequimbles-headless)
+set(ZQ_PROGRAMS zovrantequimbles zovrantequimbles-headless zovrantequimbles-term)
 
 find_program(ZQ_GZIP gzip REQUIRED)
 set(ZQ_PROVIDES "")
@@ -39,14 +39,15 @@ endforeach()
 # The menu entry and its icons, drawn from the ROM's 32 x 32 icon at whole multiples.
 install(FILES "${zq_packaging}/${zq_app_id}.desktop"
         DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/applications" PERMISSIONS ${zq_data_permissions})
-foreach(size 32 64 128 256 512)
+foreach(factor 1 2 4 8 16)
+    math(EXPR size "32 * ${factor}")
     set(icon "${zq_out}/icons/${size}x${size}/zovrantequimbles.png")
     add_custom_command(
         OUTPUT "${icon}"
         COMMAND "${CMAKE_COMMAND}" -E make_directory "${zq_out}/icons/${size}x${size}"
-        COMMAND "${Python3_EXECUTABLE}" "${zq_packaging}/scale_icon.py"
-                "${CMAKE_SOURCE_DIR}/assets/icon.png" "${icon}" ${size}
-        DEPENDS "${CMAKE_SOURCE_DIR}/assets/icon.png" "${zq_packaging}/scale_icon.py"
+        COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/tools/icon_images.py" png
+                "${CMAKE_SOURCE_DIR}/assets/icon.png" "${icon}" ${factor}
+        DEPENDS "${CMAKE_SOURCE_DIR}/assets/icon.png" "${CMAKE_SOURCE_DIR}/tools/icon_images.py"
         VERBATIM)
     list(APPEND zq_generated "${icon}")
     install(FILES "${icon}"

@@ -27,9 +27,10 @@ each with a one-line description; one of them is kitten. Walk into things
 until you find kitten, then press Start for a fresh field.
 .
 The game was written for the Nintendo DS; it plays here in a window on an
-exact model of the DS hardware it uses. The package also holds the game as a
-ROM for a DS or an emulator, a static web page of it, and a runner that plays
-key scripts with no window and reports what the screens show.")
+exact model of the DS hardware it uses, or in a terminal. The package also
+holds the game as a ROM for a DS or an emulator, a static web page of it, and
+a runner that plays key scripts with no window and reports what the screens
+show.")
 # The libraries the programs link are looked up by dpkg-shlibdeps, not typed here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)

@@ -22,8 +22,9 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 SOURCE = HERE.parent.parent
-sys.path.insert(0, str(SOURCE / "packaging"))
-import scale_icon  # noqa: E402 (the icon scaler's PNG reader)
+sys.dont_write_bytecode = True
+sys.path.insert(0, str(SOURCE / "tools"))
+from indexed_png_to_cpp import read_indexed_png  # noqa: E402
 
 failures = []
 
@@ -67,24 +68,44 @@ def check_tree(prefix, package_build, what):
             fail(f"{what}: {path.relative_to(prefix)} has mode {mode:o}, not {wanted:o}")
 
 
-def png_pixels(path):
-    parts = list(scale_icon.chunks(path.read_bytes()))
-    width, height = struct.unpack(">II", dict(parts)[b"IHDR"][:8])
-    data = zlib.decompress(b"".join(body for kind, body in parts if kind == b"IDAT"))
-    palette = (dict(parts)[b"PLTE"], dict(parts).get(b"tRNS"))
-    return width, height, scale_icon.unfilter(data, width, height), palette
+def rgba_rows(path):
+    """The rows of an 8-bit RGBA PNG, 4 bytes a pixel, every row filter undone."""
+    data, at, header, compressed = path.read_bytes(), 8, None, b""
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        header = body if kind == b"IHDR" else header
+        compressed += body if kind == b"IDAT" else b""
+        at += 12 + length
+    width, height, depth, colour_type = struct.unpack(">IIBB", header[:10])
+    if (depth, colour_type) != (8, 6):
+        return width, height, None
+    raw, rows, previous, stride = zlib.decompress(compressed), [], bytes(width * 4), width * 4
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride):
+            left = line[x - 4] if x >= 4 else 0
+            up, upper_left = previous[x], previous[x - 4] if x >= 4 else 0
+            guess = left + up - upper_left
+            paeth = min((abs(guess - left), left), (abs(guess - up), up),
+                        (abs(guess - upper_left), upper_left), key=lambda pair: pair[0])[1]
+            line[x] = (line[x] + [0, left, up, (left + up) // 2, paeth][kind]) & 0xFF
+        rows.append(bytes(line))
+        previous = line
+    return width, height, rows
 
 
 def check_icons(prefix):
-    width, _, source_rows, source_palette = png_pixels(SOURCE / "assets" / "icon.png")
+    indices, palette = read_indexed_png(str(SOURCE / "assets" / "icon.png"), 32, 32)
+    colours = [bytes(entry) + b"\xff" for entry in palette]
+    colours[0] = bytes(4)  # entry 0 is the transparent background
     for folder in sorted((prefix / "share/icons/hicolor").iterdir()):
         size = int(folder.name.split("x")[0])
         icon = folder / "apps" / "zovrantequimbles.png"
-        w, h, rows, palette = png_pixels(icon)
-        factor = size // width
-        blown_up = [bytes(row[x // factor] for x in range(size))
-                    for row in source_rows for _ in range(factor)]
-        if (w, h) != (size, size) or rows != blown_up or palette != source_palette:
+        factor = size // 32
+        blown_up = [b"".join(colours[indices[(y // factor) * 32 + x // factor]]
+                             for x in range(size)) for y in range(size)]
+        if rgba_rows(icon) != (size, size, blown_up):
             fail(f"{icon.relative_to(prefix)} is not the ROM's icon scaled {factor} times")
 
 
