@@ -17,6 +17,7 @@
 #include "message_text.h"
 #include "options.h"
 #include "play_loop.h"
+#include "standard_output.h"
 #include "terminal.h"
 #include "version.h"
 
@@ -43,9 +44,7 @@ terminal::Drawing drawingFor(const terminal::Terminal& terminal) {
             unicode};
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     auto started = std::chrono::steady_clock::now();
     std::vector<std::string> arguments(argv + 1, argv + argc);
     terminal::ParsedOptions parsed = terminal::parseTermOptions(arguments);
@@ -110,4 +109,11 @@ int main(int argc, char** argv) {
         return exitModelStop;
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    frontend::holdStandardDescriptors();
+    return frontend::finishStandardOutput("zovrantequimbles-term", run(argc, argv));
 }

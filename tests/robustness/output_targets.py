@@ -6,7 +6,7 @@ folder renamed mid-run, a run ended by SIGINT, SIGTERM or SIGHUP, and writers ra
 file. After each row: the exit status, the one line on stderr and its reason, what the target
 is afterwards (kind, link, bytes, mode) and that no temporary is left.
 
-usage: output_targets.py [--headless PATH] [--ndspack PATH] [--window PATH]
+usage: output_targets.py [--headless PATH] [--ndspack PATH] [--window PATH] [--term PATH]
 Rows of a program not given are skipped; rows that need what this machine cannot do (mknod
 without root, a file system mounted in a private namespace) say so and are skipped."""
 
@@ -587,8 +587,9 @@ def main():
     parser.add_argument("--headless")
     parser.add_argument("--ndspack")
     parser.add_argument("--window")
+    parser.add_argument("--term")
     args = parser.parse_args()
-    for name in ("headless", "ndspack", "window"):
+    for name in ("headless", "ndspack", "window", "term"):
         if getattr(args, name):
             setattr(args, name, os.path.abspath(getattr(args, name)))
     # A umask that is not the usual one shows whether new files take it.
@@ -620,6 +621,8 @@ def main():
                                                       "--text"])], rows)
         if args.ndspack:
             standard_output_rows("ndspack", args.ndspack, [("--help", ["--help"])], rows)
+        if args.term:
+            standard_output_rows("term", args.term, [("--help", ["--help"])], rows)
         if args.window:
             standard_output_rows("window", args.window, [("--help", ["--help"])], rows)
             if prefix:
