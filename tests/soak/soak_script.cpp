@@ -2,7 +2,6 @@
 // writes them as one key script. The runner replays it with --check; its --state must match
 // the state printed here.
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
@@ -14,7 +13,9 @@
 #include "game_session.h"
 #include "invariants.h"
 #include "key_script.h"
+#include "output_file.h"
 #include "planner.h"
+#include "standard_output.h"
 #include "state_json.h"
 
 namespace {
@@ -66,9 +67,7 @@ bool parse(const std::vector<std::string>& arguments, Options& options, std::str
     return true;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     Options options;
     std::string error;
     if (!parse({argv + 1, argv + argc}, options, error)) {
@@ -111,11 +110,10 @@ int main(int argc, char** argv) {
         std::cerr << "soak-script: the written script does not reread as played\n";
         return 1;
     }
-    std::ofstream out(options.scriptPath, std::ios::binary);
-    out << planner.scriptText();
-    out.close();
-    if (!out) {
-        std::cerr << "soak-script: cannot write '" << options.scriptPath << "'\n";
+    std::string writeError;
+    if (!frontend::writeOutputFile(options.scriptPath, planner.scriptText(), writeError,
+                                   {.what = "key script"})) {
+        std::cerr << "soak-script: " << writeError << "\n";
         return 1;
     }
     std::cout << "{\"games\":" << planner.gamesCompleted() << ",\"passes\":" << planner.passes()
@@ -124,4 +122,11 @@ int main(int argc, char** argv) {
               << frontend::gameStateJson(host::framesCompleted(), planner.gamesCompleted())
               << "}\n";
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    frontend::holdStandardDescriptors();
+    return frontend::finishStandardOutput("soak-script", run(argc, argv));
 }
