@@ -14,6 +14,11 @@ namespace {
 // How often a fast replay shows where it is and looks at the events (Esc, closing).
 constexpr std::chrono::milliseconds fastLookInterval{100};
 
+void reportTapeFailure(const std::optional<std::string>& failure) {
+    if (failure)
+        std::fprintf(stderr, "zovrantequimbles: %s\n", failure->c_str());
+}
+
 } // namespace
 
 void FrameLoop::onFrame(std::uint64_t frames, const host::Screens& screens) {
@@ -24,7 +29,7 @@ void FrameLoop::onFrame(std::uint64_t frames, const host::Screens& screens) {
             window_.present(screens);
             takeEvents(frames, screens);
         }
-        tape_.frameDone(frames);
+        reportTapeFailure(tape_.frameDone(frames));
         return;
     }
     // Sleep, then show: each frame reaches the screen at its due time whatever emulating it
@@ -45,7 +50,7 @@ void FrameLoop::onFrame(std::uint64_t frames, const host::Screens& screens) {
         }
     }
     takeEvents(frames, screens);
-    tape_.frameDone(frames);
+    reportTapeFailure(tape_.frameDone(frames));
 }
 
 void FrameLoop::takeEvents(std::uint64_t frames, const host::Screens& screens) {

@@ -16,7 +16,7 @@ namespace desktop {
 
 class FrameLoop {
   public:
-    FrameLoop(GameWindow& window, Input& input, KeyTape& tape)
+    FrameLoop(GameWindow& window, Input& input, frontend::KeyTape& tape)
         : window_(window), input_(input), tape_(tape) {}
     // Prints to stderr how long after `since` the first frame was on screen.
     void reportFirstFrame(std::chrono::steady_clock::time_point since) { reportSince_ = since; }
@@ -33,7 +33,7 @@ class FrameLoop {
 
     GameWindow& window_;
     Input& input_;
-    KeyTape& tape_;
+    frontend::KeyTape& tape_;
     frontend::FramePacer pacer_{host::framesPerSecond};
     bool presentedOnce_ = false;
     std::optional<std::chrono::steady_clock::time_point> reportSince_;

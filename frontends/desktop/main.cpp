@@ -63,7 +63,9 @@ int run(int argc, char** argv) {
                                            desktop::windowUsage, ZQ_VERSION);
     const desktop::WindowOptions& options = parsed.options;
     std::string error;
-    std::optional<desktop::KeyTape> tape = desktop::KeyTape::prepare(options, error);
+    std::optional<frontend::KeyTape> tape = frontend::KeyTape::prepare(
+        {options.clock, options.recordPath, options.force, options.replayPath, options.fast},
+        "zovrantequimbles", error);
     if (!tape) {
         std::cerr << "zovrantequimbles: " << error << "\n";
         return exitBadInput;

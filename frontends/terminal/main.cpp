@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "clock_setting.h"
+#include "exit_status.h"
 #include "game_session.h"
 #include "key_repeat.h"
+#include "key_tape.h"
 #include "message_text.h"
 #include "options.h"
 #include "play_loop.h"
@@ -23,9 +25,9 @@
 
 namespace {
 
-constexpr int exitTerminalFailed = 1;
-constexpr int exitBadInput = 2;
-constexpr int exitModelStop = 4;
+using frontend::exitBadInput;
+using frontend::exitModelStop;
+constexpr int exitTerminalFailed = frontend::exitFailure;
 
 void reportError(const std::string& message) {
     std::cerr << "zovrantequimbles-term: " << frontend::oneLine(message) << "\n";
@@ -48,32 +50,33 @@ int run(int argc, char** argv) {
     auto started = std::chrono::steady_clock::now();
     std::vector<std::string> arguments(argv + 1, argv + argc);
     terminal::ParsedOptions parsed = terminal::parseTermOptions(arguments);
-    switch (parsed.outcome) {
-    case terminal::ParseOutcome::help:
-        std::cout << terminal::termUsage;
-        return 0;
-    case terminal::ParseOutcome::version:
-        std::cout << "zovrantequimbles-term " << ZQ_VERSION << "\n";
-        return 0;
-    case terminal::ParseOutcome::error:
-        reportError(parsed.error);
-        return exitBadInput;
-    case terminal::ParseOutcome::run:
-        break;
-    }
+    if (parsed.outcome != frontend::ParseOutcome::run)
+        return frontend::answerCommandLine(parsed.outcome, parsed.error, "zovrantequimbles-term",
+                                           terminal::termUsage, ZQ_VERSION);
     const terminal::TermOptions& options = parsed.options;
+    std::string error;
+    std::optional<frontend::KeyTape> tape =
+        frontend::KeyTape::prepare(options.tape, "zovrantequimbles-term", error);
+    if (!tape) {
+        reportError(error);
+        return exitBadInput;
+    }
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         reportError("standard input and output must be a terminal; zovrantequimbles-headless "
                     "runs the game without one");
         return exitBadInput;
     }
 
-    std::string error;
     frontend::RunResult result{frontend::RunEnd::stopped, {}};
     std::optional<double> firstPicture;
+    std::optional<std::string> tapeFailure;
     {
         terminal::Terminal terminal;
         if (!terminal.open(error)) {
+            reportError(error);
+            return exitBadInput;
+        }
+        if (!tape->start(error)) {
             reportError(error);
             return exitBadInput;
         }
@@ -81,21 +84,31 @@ int run(int argc, char** argv) {
             terminal.enter();
             terminal::TerminalKeys keys;
             frontend::KeyRepeat repeat(options.repeat);
-            terminal::PlayLoop loop(terminal, keys, drawingFor(terminal));
+            terminal::PlayLoop loop(terminal, keys, *tape, drawingFor(terminal));
             if (wantFirstPictureReport())
                 loop.timeFirstPicture(started);
-            host::setKeySource(
-                [&](std::uint64_t frame) { return repeat.filter(keys.read(frame), frame); });
-            host::setFrameHook(
-                [&](std::uint64_t, const host::Screens& screens) { loop.onFrame(screens); });
-            result = frontend::runGame(options.clock ? *options.clock : frontend::localClock());
+            // The player's keys are read while a recording plays too, so that none pressed
+            // meanwhile is left over for the game when the player takes over.
+            host::setKeySource([&](std::uint64_t frame) {
+                return tape->keys(frame, repeat.filter(keys.read(frame), frame));
+            });
+            host::setFrameHook([&](std::uint64_t frames, const host::Screens& screens) {
+                loop.onFrame(frames, screens);
+            });
+            result = frontend::runGame(tape->clock());
             firstPicture = loop.firstPictureMilliseconds();
+            tapeFailure = loop.tapeFailure();
         } catch (const terminal::TerminalGone& gone) {
             error = gone.what();
         }
         host::setFrameHook(nullptr);
         host::setKeySource(nullptr);
     } // the terminal is left as it was found here, before any message
+    std::string tapeError;
+    if (!tape->finish(host::framesCompleted(), tapeError))
+        tapeFailure = tapeError;
+    if (tapeFailure)
+        reportError(*tapeFailure);
     if (!error.empty()) {
         reportError(error);
         return exitTerminalFailed;
@@ -104,11 +117,10 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "zovrantequimbles-term: first picture written %.1f ms after start\n",
                      *firstPicture);
     if (result.end == frontend::RunEnd::modelStop) {
-        reportError("stopped at frame " + std::to_string(host::framesCompleted()) + ": " +
-                    result.message);
+        reportError(frontend::modelStopReport(result));
         return exitModelStop;
     }
-    return 0;
+    return tapeFailure ? exitTerminalFailed : 0;
 }
 
 } // namespace

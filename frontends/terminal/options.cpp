@@ -1,7 +1,5 @@
 #include "options.h"
 
-#include "command_line.h"
-
 namespace terminal {
 
 const char* const termUsage =
@@ -9,6 +7,10 @@ const char* const termUsage =
     "Plays the game in this terminal, in character cells.\n"
     "  --clock HH:MM:SS  time of day the clock shows at power-on (default: local time)\n"
     "  --no-repeat       one step per press where the terminal reports releases\n"
+    "  --record FILE     keep the game in FILE as a recording, written as it goes\n"
+    "  --force           let --record replace an existing file\n"
+    "  --replay FILE     play a recording back at the DS's pace, then hand over the keys\n"
+    "  --fast            with --replay: run the recording as fast as possible, show its end\n"
     "  --help, --version\n"
     "Keys: arrows move, Enter or Space is Start, X = A, Z = B, A = L, S = R,\n"
     "Backspace = Select; Ctrl-Z suspends; q, Esc or Ctrl-C quits.\n";
@@ -17,25 +19,27 @@ ParsedOptions parseTermOptions(const std::vector<std::string>& arguments) {
     TermOptions options;
     frontend::CommandLine line(arguments);
     while (line.next()) {
+        if (std::optional<frontend::ParseOutcome> answer = line.answer())
+            return {*answer, {}, {}};
         const std::string& flag = line.flag();
-        if (flag == "--help" && line.bare())
-            return {ParseOutcome::help, {}, {}};
-        if (flag == "--version" && line.bare())
-            return {ParseOutcome::version, {}, {}};
-        if (flag == "--no-repeat" && line.bare()) {
+        std::string error;
+        if (frontend::takeTapeFlag(line, options.tape, error)) {
+            if (!error.empty())
+                return ParsedOptions::refused(error);
+        } else if (flag == "--no-repeat" && line.bare()) {
             options.repeat = false;
         } else if (flag == "--clock") {
-            std::string error;
-            options.clock = frontend::clockOption(line.value(), error);
-            if (!options.clock)
-                return {ParseOutcome::error, {}, error};
+            options.tape.clock = frontend::clockOption(line.value(), error);
+            if (!options.tape.clock)
+                return ParsedOptions::refused(error);
         } else {
-            return {ParseOutcome::error,
-                    {},
-                    "unknown option " + frontend::quotedArgument(line.written()) + " (see --help)"};
+            return ParsedOptions::refused(
+                "unknown option " + frontend::quotedArgument(line.written()) + " (see --help)");
         }
     }
-    return {ParseOutcome::run, options, {}};
+    if (std::optional<std::string> problem = frontend::tapeOptionsProblem(options.tape))
+        return ParsedOptions::refused(*problem);
+    return {frontend::ParseOutcome::run, options, {}};
 }
 
 } // namespace terminal

@@ -1,26 +1,20 @@
 // The terminal program's command line.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "host_model.h"
+#include "command_line.h"
+#include "key_tape.h"
 
 namespace terminal {
 
 struct TermOptions {
-    std::optional<host::ClockTime> clock; // local time when absent
+    frontend::TapeOptions tape; // --clock, --record, --replay and their company
     bool repeat = true;
 };
 
-enum class ParseOutcome { run, help, version, error };
-
-struct ParsedOptions {
-    ParseOutcome outcome = ParseOutcome::run;
-    TermOptions options;
-    std::string error;
-};
+using ParsedOptions = frontend::ParsedCommandLine<TermOptions>;
 
 ParsedOptions parseTermOptions(const std::vector<std::string>& arguments);
 extern const char* const termUsage;

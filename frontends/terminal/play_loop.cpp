@@ -9,8 +9,15 @@
 
 namespace terminal {
 
-PlayLoop::PlayLoop(Terminal& terminal, TerminalKeys& keys, Drawing drawing)
-    : terminal_(terminal), keys_(keys), drawing_(drawing),
+namespace {
+
+// How often a fast replay shows where it is and takes the keys (q, Esc).
+constexpr std::chrono::milliseconds fastLookInterval{100};
+
+} // namespace
+
+PlayLoop::PlayLoop(Terminal& terminal, TerminalKeys& keys, frontend::KeyTape& tape, Drawing drawing)
+    : terminal_(terminal), keys_(keys), tape_(tape), drawing_(drawing),
       writer_(drawing.depth,
               [&terminal](int column, int row) { return terminal.moveTo(column, row); }) {
     size_ = terminal_.size();
@@ -21,7 +28,20 @@ bool PlayLoop::tooSmall() const {
     return placeScreens(size_.columns, size_.rows).arrangement == Arrangement::tooSmall;
 }
 
-void PlayLoop::onFrame(const host::Screens& screens) {
+void PlayLoop::onFrame(std::uint64_t frames, const host::Screens& screens) {
+    if (std::optional<std::string> failure = tape_.frameDone(frames); failure && !tapeFailure_)
+        tapeFailure_ = failure;
+    if (tape_.fastForwarding(frames)) {
+        Clock::time_point now = Clock::now();
+        if (now - lastLook_ >= fastLookInterval) {
+            lastLook_ = now;
+            takeSignals();
+            if (!tooSmall())
+                draw(screens);
+            waitForEvents(now);
+        }
+        return;
+    }
     Clock::time_point due = pacer_.nextDue(Clock::now());
     bool keysTaken = false; // keys are taken before each frame, even a late one
     for (;;) {

@@ -10,6 +10,7 @@
 #include "frame_pacer.h"
 #include "host_model.h"
 #include "key_reader.h"
+#include "key_tape.h"
 #include "screen_writer.h"
 #include "terminal.h"
 #include "terminal_keys.h"
@@ -17,15 +18,18 @@
 namespace terminal {
 
 class PlayLoop {
+    using Clock = std::chrono::steady_clock;
+
   public:
-    PlayLoop(Terminal& terminal, TerminalKeys& keys, Drawing drawing);
-    void onFrame(const host::Screens& screens);
+    PlayLoop(Terminal& terminal, TerminalKeys& keys, frontend::KeyTape& tape, Drawing drawing);
+    void onFrame(std::uint64_t frames, const host::Screens& screens);
+    // The recording could not be written, if so: said once the terminal is given back.
+    const std::optional<std::string>& tapeFailure() const { return tapeFailure_; }
     // How long after `since` the first whole picture was written, once it was.
     void timeFirstPicture(std::chrono::steady_clock::time_point since) { since_ = since; }
     std::optional<double> firstPictureMilliseconds() const { return firstPicture_; }
 
   private:
-    using Clock = std::chrono::steady_clock;
     // Takes input and signals until `until` (forever if nullopt) or until something happened.
     void waitForEvents(std::optional<Clock::time_point> until);
     void take(const KeyEvent& event);
@@ -35,6 +39,9 @@ class PlayLoop {
 
     Terminal& terminal_;
     TerminalKeys& keys_;
+    frontend::KeyTape& tape_;
+    std::optional<std::string> tapeFailure_;
+    Clock::time_point lastLook_{};
     Drawing drawing_;
     ScreenWriter writer_;
     KeyReader reader_;

@@ -475,6 +475,40 @@ def process_state(pid):
         return stat.read().rsplit(")", 1)[1].split()[0]
 
 
+def recording(args, work, runner):
+    """A game played with --record replays in the runner to what the pane showed, and with
+    --replay in the program itself."""
+    path = os.path.join(work, "game.keys")
+    pane = Pane(args, work, "record", 80, 24, TRUE_COLOUR, flags=("--record", path))
+    try:
+        pane.wait_until("title", screens_show(SIDE_BY_SIDE_80x24, *runner.text("wait 30")))
+        pane.send("Enter")
+        pane.wait_until("field", lambda cells: None if cells[0][7][0] == "z" else "no field yet")
+        state = runner.state("wait 30 start wait 30")
+        walk(pane, ["left", "left", "up"], (state["robot"]["x"], state["robot"]["y"]))
+        shown = region_text(region(pane.cells(), 7, 0)), region_text(region(pane.cells(), 40, 0))
+        pane.send("q")
+        if pane.wait_for_end() != 0:
+            raise Failure("record: q did not end the program with status 0")
+    finally:
+        pane.close()
+    with open(path) as recorded:
+        if not recorded.readline().startswith("# recorded by zovrantequimbles-term "):
+            raise Failure("record: the recording does not name its program")
+    upper, lower = runner.text("@" + path)
+    check = screens_show(SIDE_BY_SIDE_80x24, upper, lower)
+    as_pane = [[(c, None, None) for c in " " * 7 + u + " " + l] for u, l in zip(*shown)]
+    if check(as_pane) is not None:
+        raise Failure("record: the runner's replay differs from the pane: " + check(as_pane))
+    pane = Pane(args, work, "replay", 80, 24, TRUE_COLOUR, flags=("--replay", path))
+    try:
+        pane.wait_until("replayed", check)
+        pane.send("q")
+        pane.wait_for_end()
+    finally:
+        pane.close()
+
+
 def no_terminal(args):
     result = subprocess.run([args.term, "--clock", CLOCK], stdin=subprocess.DEVNULL,
                             capture_output=True, text=True, timeout=30)
@@ -498,6 +532,7 @@ def main():
         runner = Runner(args.headless, work)
         no_terminal(args)
         play_through(args, work, runner)
+        recording(args, work, runner)
         colour_depths(args, work, runner)
         endings(args, work, runner)
     except Failure as failure:

@@ -8,18 +8,35 @@
 #include <optional>
 #include <string>
 
+#include "command_line.h"
 #include "host_model.h"
 #include "key_script.h"
-#include "options.h"
 #include "recording.h"
 
-namespace desktop {
+namespace frontend {
+
+// The flags every interactive program takes for it.
+struct TapeOptions {
+    std::optional<host::ClockTime> clock; // local time when absent
+    std::optional<std::string> recordPath;
+    bool force = false; // --record may replace an existing file
+    std::optional<std::string> replayPath;
+    bool fast = false; // the replay as fast as the machine goes
+};
+
+// Takes the current flag if it is --record, --replay, --force or --fast; false if it is none
+// of them. A flag taken without its value sets `error`.
+bool takeTapeFlag(CommandLine& line, TapeOptions& options, std::string& error);
+// What is wrong with the flags taken together, if anything.
+std::optional<std::string> tapeOptionsProblem(const TapeOptions& options);
 
 class KeyTape {
   public:
     // Reads the recording to replay and checks that the one to record may be written, before
-    // any window opens. Nullopt with the one-line message.
-    static std::optional<KeyTape> prepare(const WindowOptions& options, std::string& error);
+    // anything is shown. `program` ("zovrantequimbles") names the recording's maker. Nullopt
+    // with the one-line message.
+    static std::optional<KeyTape> prepare(const TapeOptions& options, const std::string& program,
+                                          std::string& error);
 
     // The clock at power-on: --clock, else the replayed recording's clock line, else local time.
     const host::ClockTime& clock() const { return clock_; }
@@ -33,8 +50,9 @@ class KeyTape {
     // Puts the empty recording in place; false with the message if it cannot be written.
     bool start(std::string& error);
     // After every frame: writes the recording so far when half a second has passed since the
-    // last write, so a crash or a kill loses at most that.
-    void frameDone(std::uint64_t framesCompleted);
+    // last write, so a crash or a kill loses at most that. A failure is returned to be said,
+    // once, until a write works again.
+    std::optional<std::string> frameDone(std::uint64_t framesCompleted);
     // F12 wrote `path` showing the frame `framesCompleted` ended.
     void screenshotTaken(std::uint64_t framesCompleted, const std::string& path);
     // Writes the whole recording at the end; false with the message.
@@ -57,4 +75,4 @@ class KeyTape {
     bool writeFailed_ = false; // reported once, then tried again quietly
 };
 
-} // namespace desktop
+} // namespace frontend

@@ -2,14 +2,12 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
-
 #include "clock_setting.h"
 #include "message_text.h"
 #include "output_file.h"
 #include "version.h"
 
-namespace desktop {
+namespace frontend {
 
 namespace {
 
@@ -18,7 +16,34 @@ constexpr std::chrono::milliseconds writeInterval{900};
 
 } // namespace
 
-std::optional<KeyTape> KeyTape::prepare(const WindowOptions& options, std::string& error) {
+bool takeTapeFlag(CommandLine& line, TapeOptions& options, std::string& error) {
+    const std::string& flag = line.flag();
+    if (flag == "--force" && line.bare()) {
+        options.force = true;
+    } else if (flag == "--fast" && line.bare()) {
+        options.fast = true;
+    } else if (flag == "--record" || flag == "--replay") {
+        auto text = line.value();
+        if (!text)
+            error = flag + " needs a file name";
+        else
+            (flag == "--record" ? options.recordPath : options.replayPath) = *text;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> tapeOptionsProblem(const TapeOptions& options) {
+    if (options.fast && !options.replayPath)
+        return "--fast goes with --replay FILE";
+    if (options.force && !options.recordPath)
+        return "--force goes with --record FILE";
+    return std::nullopt;
+}
+
+std::optional<KeyTape> KeyTape::prepare(const TapeOptions& options, const std::string& program,
+                                        std::string& error) {
     KeyTape tape(options.clock ? *options.clock : frontend::localClock());
     if (options.replayPath) {
         frontend::LoadedScript loaded = frontend::loadScriptFile(*options.replayPath, "recording");
@@ -47,7 +72,7 @@ std::optional<KeyTape> KeyTape::prepare(const WindowOptions& options, std::strin
         tape.force_ = options.force;
         tape.rewrite_ =
             path != "-" && (::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode));
-        tape.recording_.emplace(std::string("zovrantequimbles ") + ZQ_VERSION, tape.clock_);
+        tape.recording_.emplace(program + " " + ZQ_VERSION, tape.clock_);
     }
     return tape;
 }
@@ -80,16 +105,17 @@ bool KeyTape::start(std::string& error) {
     return false;
 }
 
-void KeyTape::frameDone(std::uint64_t framesCompleted) {
+std::optional<std::string> KeyTape::frameDone(std::uint64_t framesCompleted) {
     if (!recording_ || !rewrite_ || Clock::now() - lastWrite_ < writeInterval)
-        return;
+        return std::nullopt;
     std::string error;
     if (write(framesCompleted, error)) {
         writeFailed_ = false;
     } else if (!writeFailed_) {
         writeFailed_ = true;
-        std::fprintf(stderr, "zovrantequimbles: %s\n", error.c_str());
+        return error;
     }
+    return std::nullopt;
 }
 
 void KeyTape::screenshotTaken(std::uint64_t framesCompleted, const std::string& path) {
@@ -102,4 +128,4 @@ bool KeyTape::finish(std::uint64_t framesCompleted, std::string& error) {
     return !recording_ || write(framesCompleted, error);
 }
 
-} // namespace desktop
+} // namespace frontend
