@@ -131,12 +131,12 @@ def flags(text):
     return set(re.findall(r"(?<![\w-])--[a-z][a-z0-9-]*", text))
 
 
-def options_section(page):
-    """The lines of a rendered manual page under OPTIONS, up to the next heading."""
+def section(page, heading):
+    """The lines of a rendered manual page under HEADING, up to the next heading."""
     lines, inside = [], False
     for line in page.splitlines():
         if line and not line[0].isspace():
-            inside = line.strip() == "OPTIONS"
+            inside = line.strip() == heading
         elif inside:
             lines.append(line)
     return "\n".join(lines)
@@ -155,13 +155,16 @@ def check_manual_pages(prefix):
         if not rendered.stdout.startswith(program.name.upper()):
             fail(f"{page.name} does not render as {program.name}'s page")
         help_text = run([str(program), "--help"], env=environment).stdout
-        in_help, in_page = flags(help_text), flags(options_section(rendered.stdout))
+        in_help, in_page = flags(help_text), flags(section(rendered.stdout, "OPTIONS"))
         if not in_help:
             fail(f"{program.name} --help lists no flags")
         for flag in sorted(in_help - in_page):
             fail(f"{program.name} --help lists {flag}, its manual page's OPTIONS do not")
         for flag in sorted(in_page - in_help):
             fail(f"{page.name} OPTIONS list {flag}, {program.name} --help does not")
+        for path in re.findall(r"^\s+(/\S+)", section(rendered.stdout, "FILES"), re.MULTILINE):
+            if not (prefix.parent / path.lstrip("/")).exists():
+                fail(f"{page.name} names {path} under FILES, which is not installed")
 
 
 def rom_banner_titles(rom):
