@@ -63,9 +63,8 @@ int run(int argc, char** argv) {
                                            desktop::windowUsage, ZQ_VERSION);
     const desktop::WindowOptions& options = parsed.options;
     std::string error;
-    std::optional<frontend::KeyTape> tape = frontend::KeyTape::prepare(
-        {options.clock, options.recordPath, options.force, options.replayPath, options.fast},
-        "zovrantequimbles", error);
+    std::optional<frontend::KeyTape> tape =
+        frontend::KeyTape::prepare(options, "zovrantequimbles", error);
     if (!tape) {
         std::cerr << "zovrantequimbles: " << error << "\n";
         return exitBadInput;

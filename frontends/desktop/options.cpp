@@ -53,23 +53,17 @@ ParsedOptions parseWindowOptions(const std::vector<std::string>& arguments) {
         if (std::optional<frontend::ParseOutcome> answer = line.answer())
             return {*answer, {}, {}};
         const std::string& flag = line.flag();
-        if (flag == "--fullscreen" && line.bare()) {
+        std::string error;
+        if (frontend::takeTapeFlag(line, options, error)) {
+            if (!error.empty())
+                return failure(error);
+        } else if (flag == "--fullscreen" && line.bare()) {
             options.fullscreen = true;
         } else if (flag == "--no-repeat" && line.bare()) {
             options.repeat = false;
         } else if (flag == "--repeat" && line.bare()) {
             options.repeat = true;
-        } else if (flag == "--force" && line.bare()) {
-            options.force = true;
-        } else if (flag == "--fast" && line.bare()) {
-            options.fast = true;
-        } else if (flag == "--record" || flag == "--replay") {
-            auto text = line.value();
-            if (!text)
-                return failure(flag + " needs a file name");
-            (flag == "--record" ? options.recordPath : options.replayPath) = *text;
         } else if (flag == "--clock") {
-            std::string error;
             options.clock = frontend::clockOption(line.value(), error);
             if (!options.clock)
                 return failure(error);
@@ -87,10 +81,8 @@ ParsedOptions parseWindowOptions(const std::vector<std::string>& arguments) {
                            " (see --help)");
         }
     }
-    if (options.fast && !options.replayPath)
-        return failure("--fast goes with --replay FILE");
-    if (options.force && !options.recordPath)
-        return failure("--force goes with --record FILE");
+    if (std::optional<std::string> problem = frontend::tapeOptionsProblem(options))
+        return failure(*problem);
     return {frontend::ParseOutcome::run, options, {}};
 }
 

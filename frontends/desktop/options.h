@@ -7,22 +7,19 @@
 
 #include "command_line.h"
 #include "host_model.h"
+#include "key_tape.h"
 
 namespace desktop {
 
 inline constexpr int minScale = 1;
 inline constexpr int maxScale = 16;
 
-struct WindowOptions {
-    std::optional<host::ClockTime> clock; // local time when absent
-    std::optional<int> scale;             // none: the largest that fits the display
+// --clock, --record, --replay and their company, and the window's own.
+struct WindowOptions : frontend::TapeOptions {
+    std::optional<int> scale; // none: the largest that fits the display
     bool fullscreen = false;
     // Unset: as the settings file says. Held directions step again and again while on.
     std::optional<bool> repeat;
-    std::optional<std::string> recordPath;
-    bool force = false; // --record may replace an existing file
-    std::optional<std::string> replayPath;
-    bool fast = false; // the replay as fast as the machine goes
 };
 
 using ParsedOptions = frontend::ParsedCommandLine<WindowOptions>;

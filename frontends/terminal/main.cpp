@@ -56,7 +56,7 @@ int run(int argc, char** argv) {
     const terminal::TermOptions& options = parsed.options;
     std::string error;
     std::optional<frontend::KeyTape> tape =
-        frontend::KeyTape::prepare(options.tape, "zovrantequimbles-term", error);
+        frontend::KeyTape::prepare(options, "zovrantequimbles-term", error);
     if (!tape) {
         reportError(error);
         return exitBadInput;

@@ -23,21 +23,21 @@ ParsedOptions parseTermOptions(const std::vector<std::string>& arguments) {
             return {*answer, {}, {}};
         const std::string& flag = line.flag();
         std::string error;
-        if (frontend::takeTapeFlag(line, options.tape, error)) {
+        if (frontend::takeTapeFlag(line, options, error)) {
             if (!error.empty())
                 return ParsedOptions::refused(error);
         } else if (flag == "--no-repeat" && line.bare()) {
             options.repeat = false;
         } else if (flag == "--clock") {
-            options.tape.clock = frontend::clockOption(line.value(), error);
-            if (!options.tape.clock)
+            options.clock = frontend::clockOption(line.value(), error);
+            if (!options.clock)
                 return ParsedOptions::refused(error);
         } else {
             return ParsedOptions::refused(
                 "unknown option " + frontend::quotedArgument(line.written()) + " (see --help)");
         }
     }
-    if (std::optional<std::string> problem = frontend::tapeOptionsProblem(options.tape))
+    if (std::optional<std::string> problem = frontend::tapeOptionsProblem(options))
         return ParsedOptions::refused(*problem);
     return {frontend::ParseOutcome::run, options, {}};
 }

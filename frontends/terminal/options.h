@@ -9,8 +9,8 @@
 
 namespace terminal {
 
-struct TermOptions {
-    frontend::TapeOptions tape; // --clock, --record, --replay and their company
+// --clock, --record, --replay and their company, and the terminal's own.
+struct TermOptions : frontend::TapeOptions {
     bool repeat = true;
 };
 
