@@ -31,7 +31,10 @@ SCREENS_TOP = 85  # with no window manager the upper screen starts on this row o
 
 KEYS = {"start": "Return", "up": "Up", "down": "Down", "left": "Left", "right": "Right"}
 PRESS_SECONDS = 0.1  # the game samples keys once a pass of two frames: held and released this
-RELEASE_SECONDS = 0.1  # long, every press is a new one
+RELEASE_SECONDS = 0.1  # long, every press is a new one, when the emulator keeps up
+PRESS_DEADLINE_SECONDS = 10
+KEY_BITS = {"start": 1 << 3, "right": 1 << 4, "left": 1 << 5, "up": 1 << 6, "down": 1 << 7}
+KEYS_NOW = "(anonymous namespace)::keysNow"  # what scanKeys last read, in keys.cpp
 
 
 def fail_setup(message):
@@ -150,12 +153,25 @@ class Emulator:
             time.sleep(0.1)
         return False
 
-    def press(self, token):
+    def press(self, token, stub=None, symbols=None):
+        """A tap. Through the stub it is held until the game has read it down and let go until
+        the game has read it up (in keys.cpp's keysNow), so that a loaded machine, slow to run
+        the frames, cannot lose one; without, each lasts a tenth of a second."""
         key = KEYS[token]
-        self.xdotool("keydown", key)
-        time.sleep(PRESS_SECONDS)
-        self.xdotool("keyup", key)
-        time.sleep(RELEASE_SECONDS)
+        keys_now = symbols.addresses.get(KEYS_NOW) if symbols else None
+        for action, down in (("keydown", True), ("keyup", False)):
+            self.xdotool(action, key)
+            time.sleep(PRESS_SECONDS)
+            if stub is None or keys_now is None:
+                continue
+            deadline = time.monotonic() + PRESS_DEADLINE_SECONDS
+            while time.monotonic() < deadline and self.alive():
+                stub.stop()
+                seen = stub.word(keys_now) & KEY_BITS[token]
+                stub.go()
+                if bool(seen) == down:
+                    break
+                time.sleep(0.02)
 
     def capture(self):
         """Both DS screens from the X display as 8-bit RGB rows, or None."""

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Plays the DS ROM in DeSmuME and checks it against the host model, pixel for pixel.
 
-Boots the ROM under Xvfb with the clock held at 12:34:56, injects keys with xdotool,
+Boots the ROM under Xvfb with the clock held at 12:34:56, injects keys with xdotool (each
+held until the game has read it down, then let go until it has read it up),
 captures both screens from the X display and compares them at 5 bits a channel with
 what the headless runner draws for the same clock and the same keys: the title
 screen, the first field, a bump into an item, and the ending after finding kitten.
@@ -188,7 +189,7 @@ def main():
                 ds.fail_setup("the emulator's window did not appear")
             for position, (name, presses, _) in enumerate(scenes):
                 for token in presses:
-                    emulator.press(token)
+                    emulator.press(token, stub, symbols)
                 if not results.check(name, emulator, expected[name], diagnose):
                     results.not_reached(name for name, _, _ in scenes[position + 1:])
                     break

@@ -65,10 +65,10 @@ def clock_for(seed):
 class Recording:
     """A generated recording: its keys, clock, frames, ROM and the runner's last frame."""
 
-    def __init__(self, args, seed, work):
+    def __init__(self, args, seed, work, games=None):
         self.name = f"recording-{seed}"
         self.clock = clock_for(seed)
-        games = 2 + seed % 2
+        games = games or 2 + seed % 2
         soak = work / f"{self.name}.soak"
         run([args.soak_script, "--seed", seed, "--games", games, "--clock", self.clock,
              "--script", soak], "soak-script")

@@ -17,8 +17,7 @@
 
 namespace {
 
-const char* const usage =
-    "usage: rom-recording IMAGE OUTPUT --clock HH:MM:SS --keys SCRIPT|@FILE\n";
+const char* const usage = "IMAGE OUTPUT [--clock HH:MM:SS] --keys SCRIPT|@FILE";
 
 int refuse(const std::string& message) {
     std::cerr << "rom-recording: " << message << "\n";
@@ -63,7 +62,7 @@ void putWord(std::vector<char>& image, std::size_t at, std::uint32_t value) {
 
 int main(int argc, char** argv) {
     if (argc < 3)
-        return refuse(std::string("needs an image and an output\n") + usage);
+        return refuse(std::string("usage: rom-recording ") + usage);
     const std::string imagePath = argv[1];
     const std::string outputPath = argv[2];
     frontend::ParsedOptions parsed =
