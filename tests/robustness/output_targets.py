@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Every program that writes a file for the user, against every kind of target it may be
 given: a new file, a file to replace, a symbolic link, links planted where a temporary could
-go, a FIFO, a local socket, a character device, standard output, a read-only folder, a full file system, a
-folder renamed mid-run, a run ended by SIGINT, SIGTERM or SIGHUP, and writers racing into one
-file. After each row: the exit status, the one line on stderr and its reason, what the target
-is afterwards (kind, link, bytes, mode) and that no temporary is left.
+go, a FIFO, a local socket, a character device, standard output, a read-only folder, a full
+file system, a folder renamed mid-run, a run ended by SIGINT, SIGTERM or SIGHUP, and writers
+racing into one file; and the window's own line when its X display goes away. After each row:
+the exit status, the one line on stderr and its reason, what the target is afterwards (kind,
+link, bytes, mode) and that no temporary is left.
 
 usage: output_targets.py [--headless PATH] [--ndspack PATH] [--window PATH] [--term PATH]
 Rows of a program not given are skipped; rows that need what this machine cannot do (mknod
@@ -574,6 +575,36 @@ def window_rows(window, scratch, prefix, rows):
         virtual_display.stop(server)
 
 
+def lost_display_row(window, rows):
+    """The X display going away mid-game: the window ends with its own line and status 5,
+    not Xlib's message."""
+    row = Row("window: the display lost mid-game")
+    started = virtual_display.start_xvfb()
+    if started is None:
+        print("SKIP window: no Xvfb could be started")
+        return
+    server, display = started
+    process = subprocess.Popen([window, "--clock", CLOCKS[0]], cwd=WORK_FOLDER,
+                               env=dict(os.environ, DISPLAY=display, SDL_RENDER_DRIVER="software",
+                                        HOME=WORK_FOLDER,
+                                        XDG_CONFIG_HOME=os.path.join(WORK_FOLDER, "config")),
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               stdin=subprocess.DEVNULL, start_new_session=True)
+    try:
+        xdotool(display, "search", "--sync", "--onlyvisible", "--name", "^zovrantequimbles$")
+        virtual_display.stop(server)
+        output, errors = process.communicate(timeout=60)
+    except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGKILL)
+        output, errors = process.communicate()
+    finally:
+        virtual_display.stop(server)
+    row.expect(process.returncode == 5, "status %s, expected 5" % process.returncode)
+    row.expect(errors == b"zovrantequimbles: lost the connection to the display\n",
+               "stderr %r" % errors)
+    rows.append(row)
+
+
 def xdotool(display, *arguments):
     try:
         return subprocess.run(["xdotool", *arguments], env=dict(os.environ, DISPLAY=display),
@@ -627,6 +658,7 @@ def main():
             standard_output_rows("window", args.window, [("--help", ["--help"])], rows)
             if prefix:
                 window_rows(args.window, scratch, prefix, rows)
+            lost_display_row(args.window, rows)
     failed = [row for row in rows if row.faults]
     print("%d rows, %d failed" % (len(rows), len(failed)))
     return 1 if failed else 0
