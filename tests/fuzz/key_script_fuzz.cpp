@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "ds_keys.h"
 #include "fuzz_check.h"
 #include "key_script.h"
 #include "recording.h"
@@ -26,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    "a span of %llu frames, %llu down in cycles of %llu",
                    (unsigned long long)span.frames, (unsigned long long)span.downFrames,
                    (unsigned long long)span.cycle);
-        FUZZ_CHECK((span.keys & ~0x3FF) == 0, "keys 0x%X outside the key register", span.keys);
+        FUZZ_CHECK((span.keys & ~frontend::allKeys) == 0, "keys 0x%X outside the key register",
+                   span.keys);
         total += span.frames;
     }
     FUZZ_CHECK(total == script.frames(), "spans of %llu frames in a script of %llu",
