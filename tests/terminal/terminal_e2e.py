@@ -509,6 +509,74 @@ def recording(args, work, runner):
         pane.close()
 
 
+def kitty_keyboard(args, work):
+    """A terminal that speaks the kitty keyboard protocol (played here on a pseudo-terminal):
+    its answer turns the protocol on, a key held between its press and release reports is held
+    for the game (the recording shows one long hold, with --no-repeat, where taps would be many short ones), and on the way out the
+    protocol is turned off before the main screen comes back."""
+    import fcntl
+    import pty
+    import select
+    import struct
+    import termios
+
+    path = os.path.join(work, "kitty.keys")
+    pid, fd = pty.fork()
+    if pid == 0:
+        fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
+        env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8")
+        os.execve(args.term, [args.term, "--clock", CLOCK, "--no-repeat", "--record", path], env)
+    output = b""
+
+    def read_until(wanted, what):
+        nonlocal output
+        deadline = time.monotonic() + SETTLE_SECONDS
+        while wanted not in output:
+            left = deadline - time.monotonic()
+            ready = select.select([fd], [], [], max(0, left))[0]
+            chunk = b""
+            if ready:
+                try:
+                    chunk = os.read(fd, 65536)
+                except OSError:
+                    chunk = b""
+            if not chunk:
+                raise Failure("kitty: %s never came; the program wrote %r" % (what, output[-200:]))
+            output += chunk
+
+    try:
+        read_until(b"\x1b[?u", "the protocol query")
+        os.write(fd, b"\x1b[?0u\x1b[?62c")
+        read_until(b"\x1b[>11u", "the protocol's start")
+        time.sleep(0.6)  # the title screen
+        os.write(fd, b"\x1b[13u")
+        time.sleep(0.05)
+        os.write(fd, b"\x1b[13;1:3u")
+        time.sleep(0.6)  # the field
+        os.write(fd, b"\x1b[C")
+        for _ in range(10):  # the terminal's repeats of a held key, for a second
+            time.sleep(0.1)
+            os.write(fd, b"\x1b[1;1:2C")
+        os.write(fd, b"\x1b[1;1:3C")
+        time.sleep(0.2)
+        mark = len(output)
+        os.write(fd, b"\x1b[113u")
+        read_until(b"\x1b[?1049l", "the main screen")
+        _, status = os.waitpid(pid, 0)
+    finally:
+        os.close(fd)
+    ending = output[mark:]
+    if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0:
+        raise Failure("kitty: q ended the program with status %r" % status)
+    if ending.find(b"\x1b[<u") < 0 or ending.find(b"\x1b[<u") > ending.find(b"\x1b[?1049l"):
+        raise Failure("kitty: the protocol was not turned off before the main screen: %r" % ending)
+    with open(path) as recorded:
+        holds = [int(m) for m in re.findall(r"^hold right (\d+)$", recorded.read(), re.M)]
+    if len(holds) != 1 or holds[0] < 20:
+        raise Failure("kitty: a right arrow held for a second was given to the game as "
+                      "holds of %s frames" % holds)
+
+
 def no_terminal(args):
     result = subprocess.run([args.term, "--clock", CLOCK], stdin=subprocess.DEVNULL,
                             capture_output=True, text=True, timeout=30)
@@ -533,6 +601,7 @@ def main():
         no_terminal(args)
         play_through(args, work, runner)
         recording(args, work, runner)
+        kitty_keyboard(args, work)
         colour_depths(args, work, runner)
         endings(args, work, runner)
     except Failure as failure:
