@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <unistd.h>
 
 #include "settings.h"
 #include "user_folders.h"
@@ -22,7 +23,9 @@ std::string slurp(const std::string& path) {
 
 // A fresh folder under the test's temporary folder.
 std::string freshFolder(const std::string& name) {
-    std::string folder = testing::TempDir() + "zq-settings-" + name;
+    // The process number keeps runs of the test in other build trees out of the way.
+    std::string folder =
+        testing::TempDir() + "zq-settings-" + std::to_string(::getpid()) + "-" + name;
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
