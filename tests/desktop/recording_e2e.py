@@ -3,8 +3,9 @@
 xdotool (taps, a long hold, a diagonal, a walk into kitten, Start pressed during the found-kitten
 animation, a second game) under --record; the headless runner, replaying what comes before
 each F12 mark in the recording, must write the PNG the window's F12 wrote. The file must read
-as a whole recording while the game goes on. Then the window replays the recording, --fast
-and at the DS's pace, must show the runner's last frame, and hand the keys to the player.
+as a whole recording while the game goes on, and after a kill. Then the window replays the
+recording, --fast and at the DS's pace, must show the runner's last frame, and hand the keys to
+the player.
 
 usage: recording_e2e.py --window PATH --headless PATH --out DIR
 On a failure the pictures compared are left in DIR."""
@@ -147,7 +148,11 @@ class RecordingRun(window_e2e.Run):
         self.tap("Down")
         time.sleep(0.5)
         self.screenshots.append(self.screenshot())
-        self.close_window()
+        # Killed without a chance to write: what the file holds then is a whole recording
+        # that lacks at most the last second, so it holds the last screenshot's mark.
+        time.sleep(WRITE_SECONDS)
+        self.game.kill()
+        self.game.wait(timeout=10)
 
     def check_marks(self, recording):
         with open(recording) as file:
@@ -182,9 +187,13 @@ class RecordingRun(window_e2e.Run):
         self.wait_for("the end of a fast replay", last)
         time.sleep(HANDOVER_SECONDS)
         self.tap("Right")
-        self.wait_for("a step after the fast replay",
-                      self.runner_png(self.recorded + "right wait 30\n"))
+        stepped = self.runner_png(self.recorded + "right wait 30\n")
+        self.wait_for("a step after the fast replay", stepped)
         self.close_window()
+        # Closed with Esc, the window wrote the whole of it: the replay, then the step.
+        with open(again) as file:
+            if self.runner_png(file.read()) != stepped:
+                raise Failure("the recording of a replay does not replay to its last picture")
 
         # At the DS's pace: a short recording whose picture changes last at its end (a step
         # left), then the player's keys.
