@@ -13,6 +13,11 @@ namespace {
 
 // How often a fast replay shows where it is and looks at the events (Esc, closing).
 constexpr std::chrono::milliseconds fastLookInterval{100};
+// Idle: the picture unchanged for half a second and no key touched. Then only every sixth
+// frame's picture is made (a tenth of a second); the game runs every frame as ever, and a key
+// or a change of picture brings every frame back at once.
+constexpr std::uint64_t idleAfterFrames = 30;
+constexpr std::uint64_t idleReadEvery = 6;
 
 void reportTapeFailure(const std::optional<std::string>& failure) {
     if (failure)
@@ -37,7 +42,8 @@ void FrameLoop::onFrame(std::uint64_t frames, const host::Screens& screens) {
     // are fresh. The model only advances between these sleeps, so the game's busy waits for a
     // key cost no more than any other frame.
     std::this_thread::sleep_until(pacer_.nextDue(frontend::FramePacer::Clock::now()));
-    window_.present(screens);
+    if (window_.present(screens))
+        activeAt_ = frames;
     if (!presentedOnce_) {
         presentedOnce_ = true;
         if (reportSince_) {
@@ -51,6 +57,21 @@ void FrameLoop::onFrame(std::uint64_t frames, const host::Screens& screens) {
     }
     takeEvents(frames, screens);
     reportTapeFailure(tape_.frameDone(frames));
+    readFrames(frames);
+}
+
+void FrameLoop::readFrames(std::uint64_t frames) {
+    bool idle = frames - activeAt_ >= idleAfterFrames && input_.held() == 0;
+    if (!idle) {
+        if (nextRead_ != 0)
+            host::setFramesRead(host::FramesRead::every());
+        nextRead_ = 0;
+        return;
+    }
+    if (nextRead_ > frames)
+        return;
+    nextRead_ = frames + idleReadEvery;
+    host::setFramesRead(host::FramesRead::only(nextRead_));
 }
 
 void FrameLoop::takeEvents(std::uint64_t frames, const host::Screens& screens) {
@@ -71,10 +92,12 @@ void FrameLoop::takeEvents(std::uint64_t frames, const host::Screens& screens) {
             window_.forgetTexture();
             break;
         case SDL_KEYDOWN:
+            activeAt_ = frames;
             takeKey(frames, event.key, screens);
             break;
         default:
-            input_.handle(event);
+            if (input_.handle(event))
+                activeAt_ = frames;
             break;
         }
     }

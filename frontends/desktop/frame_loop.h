@@ -30,6 +30,8 @@ class FrameLoop {
   private:
     void takeEvents(std::uint64_t frames, const host::Screens& screens);
     void takeKey(std::uint64_t frames, const SDL_KeyboardEvent& key, const host::Screens& screens);
+    // Which frames' pictures the model is to make next: every one, or while idle a few.
+    void readFrames(std::uint64_t frames);
 
     GameWindow& window_;
     Input& input_;
@@ -39,6 +41,8 @@ class FrameLoop {
     std::optional<std::chrono::steady_clock::time_point> reportSince_;
     std::function<void(bool)> hintChanged_;
     std::chrono::steady_clock::time_point lastLook_; // while fast-forwarding
+    std::uint64_t activeAt_ = 0; // frames when the picture last changed or a key was touched
+    std::uint64_t nextRead_ = 0; // while idle, the next frame whose picture is made
 };
 
 } // namespace desktop

@@ -249,18 +249,18 @@ void GameWindow::drawHelp(std::uint32_t* pixels, int pitch) {
     }
 }
 
-void GameWindow::present(const host::Screens& screens) {
+bool GameWindow::present(const host::Screens& screens) {
     frontend::Size size = outputSize();
     frontend::ScreenLayout layout = frontend::layoutForWindow(size, hintShown_);
     int scale = textureScaleFor(layout.scale);
     shownScale_ = layout.scale;
     if ((scale != textureScale_ || hintShown_ != textureHint_) && !makeTexture(scale, hintShown_))
-        return;
+        return false;
     bool changed = !drawn_ || std::memcmp(&screens, drawn_.get(), sizeof screens) != 0;
     // The window keeps what was presented last: the same frame again is neither drawn nor
     // presented, until the system asks for a repaint (an expose, a resize).
     if (!changed && windowHoldsPicture_ && size == windowSize_)
-        return;
+        return false;
     if (changed)
         draw(screens);
     windowHoldsPicture_ = true;
@@ -284,6 +284,7 @@ void GameWindow::present(const host::Screens& screens) {
     SDL_Rect target = toSdl(content);
     SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &target);
     SDL_RenderPresent(renderer_.get());
+    return changed;
 }
 
 // A window manager on X11 says so on the root window; Wayland and the rest always have one.

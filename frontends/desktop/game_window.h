@@ -28,8 +28,8 @@ class GameWindow {
                                           std::string& notice);
 
     // Shows a frame: only when it differs from the one on screen, or the window needs a
-    // repaint; an unchanged frame costs nothing.
-    void present(const host::Screens& screens);
+    // repaint; an unchanged frame costs nothing. True when the picture changed.
+    bool present(const host::Screens& screens);
     void toggleFullscreen();
     bool fullscreen() const { return fullscreen_; }
     // The renderer lost its textures (a driver reset): draw the texture anew.

@@ -122,6 +122,7 @@ void Input::update() {
         held |= dsKey;
     for (const auto& [id, gamepad] : gamepads_)
         held |= gamepad.buttons | keysForStick(gamepad.stickX, gamepad.stickY);
+    held_ = held;
     latch_.setHeld(held);
 }
 

@@ -27,6 +27,8 @@ class Input {
     // Forgets the keyboard, whose key-up events go to another window while unfocused.
     void releaseKeyboard();
     frontend::KeyLatch& latch() { return latch_; }
+    // The DS keys down now, on every keyboard and gamepad.
+    std::uint16_t held() const { return held_; }
     void setBindings(KeyBindings bindings) { bindings_ = std::move(bindings); }
 
   private:
@@ -41,6 +43,7 @@ class Input {
     std::map<SDL_Keycode, std::uint16_t> keysDown_;
     std::map<SDL_JoystickID, Gamepad> gamepads_;
     frontend::KeyLatch latch_;
+    std::uint16_t held_ = 0;
     KeyBindings bindings_ = KeyBindings::defaults();
 };
 

@@ -45,6 +45,9 @@ void onFrame(std::uint64_t frame, const host::Screens& screens) {
     if (pixels.update(screens))
         drawScreens();
     framesAllowed = waitForDueFrames(double(frame));
+    // The page shows only the last frame of each run of frames: the model makes no picture
+    // for the others.
+    host::setFramesRead(host::FramesRead::only(frame + std::uint64_t(framesAllowed)));
 }
 
 int hexDigit(char c) {
