@@ -2,10 +2,12 @@
 
 #include "message_text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -113,12 +115,23 @@ void onNote(int signal) {
     wake();
 }
 
+// The signals taken, each with what it did before: given back as they were at the end.
+constexpr int takenSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,  SIGABRT,
+                                SIGBUS, SIGFPE,  SIGILL, SIGTSTP, SIGWINCH, SIGCONT};
+struct sigaction before[std::size(takenSignals)];
+
 void install(int signal, void (*handler)(int), int flags) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = flags;
-    sigaction(signal, &action, nullptr);
+    struct sigaction* found =
+        &before[std::find(std::begin(takenSignals), std::end(takenSignals), signal) -
+                std::begin(takenSignals)];
+    sigaction(signal, &action, found);
+    // One ignored when we started (nohup, a background job) stays ignored.
+    if (found->sa_handler == SIG_IGN)
+        sigaction(signal, found, nullptr);
 }
 
 void copyInto(char* target, std::size_t& length, const std::string& bytes) {
@@ -194,18 +207,19 @@ Terminal::~Terminal() {
     if (!open_)
         return;
     leave();
-    for (int signal : {SIGTSTP, SIGWINCH, SIGCONT})
-        std::signal(signal, SIG_DFL);
-    for (int signal : endingSignals)
-        std::signal(signal, SIG_DFL);
+    for (std::size_t i = 0; i < std::size(takenSignals); ++i)
+        sigaction(takenSignals[i], &before[i], nullptr);
     ::close(restore.wakeRead);
     ::close(restore.wakeWrite);
     restore.wakeRead = restore.wakeWrite = -1;
 }
 
 void Terminal::enter() {
+    // Marked first: a signal from here on leaves the terminal as it was found.
+    bool onOurScreen = restore.entered;
+    restore.entered = 1;
     tcsetattr(STDIN_FILENO, TCSANOW, &restore.ours);
-    if (restore.entered)
+    if (onOurScreen)
         return; // continued after SIGSTOP: still on our screen
     std::string bytes(restore.enterBytes, restore.enterLength);
     if (!queried_)
@@ -213,9 +227,8 @@ void Terminal::enter() {
     else if (kittyWanted_)
         bytes += kittyPush;
     queried_ = true;
-    write(bytes);
-    restore.entered = 1;
     restore.kitty = kittyWanted_ ? 1 : 0;
+    write(bytes);
 }
 
 void Terminal::leave() {
