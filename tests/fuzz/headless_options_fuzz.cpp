@@ -1,8 +1,8 @@
 // The headless runner's command line with any arguments (NUL separates them): a run, help,
 // version, or one clear line saying why not; never a crash or a hang. Paths stay inside a
 // directory of the fuzzer's own: a '/' becomes '_' and an '@' names a file in that directory,
-// so @FILE reads only what is made there: a script ("s"), an empty file ("e"), a directory
-// ("d") or nothing.
+// so @FILE reads only what is made there: a script ("s"), a recording with its clock line ("r"),
+// an empty file ("e"), a directory ("d") or nothing.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,10 +26,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::FILE* script = std::fopen((directory + "s").c_str(), "wb");
     std::fputs("start wait 4 up+right*3 hold a+b 10\n", script);
     std::fclose(script);
+    std::FILE* recording = std::fopen((directory + "r").c_str(), "wb");
+    std::fputs("# recorded by zovrantequimbles\nclock 12:34:56\nwait 30\nhold start 2\n"
+               "wait 40\nhold up+right 2\n# screenshot at frame 74: x.png\nwait 6\n",
+               recording);
+    std::fclose(recording);
     std::fclose(std::fopen((directory + "e").c_str(), "wb"));
     mkdir((directory + "d").c_str(), 0700);
     std::atexit([] {
-        for (const char* name : {"s", "e"})
+        for (const char* name : {"s", "r", "e"})
             std::remove((directory + name).c_str());
         rmdir((directory + "d").c_str());
         rmdir(directory.c_str());
