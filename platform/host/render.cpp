@@ -109,20 +109,19 @@ void drawBitmap(const Engine& e, int bg, int backdrop, std::uint16_t* out) {
         oneRow ? bgBytes(e, base + std::uint32_t((y >> 8) * width) * (direct ? 2 : 1)) : nullptr;
     if (row != nullptr && direct && (x >> 8) == 0) {
         // The common case: the bitmap row maps onto the screen line pixel for pixel.
-        std::uint16_t pixels[screenWidth];
-        std::memcpy(pixels, row, sizeof pixels);
         // Bit 15 set shows the pixel; the masks keep the loop free of branches.
+        auto merge = [row](int sx, std::uint16_t under) {
+            std::uint16_t pixel;
+            std::memcpy(&pixel, row + 2 * sx, 2);
+            std::uint16_t shown = std::uint16_t(std::int16_t(pixel) >> 15);
+            return std::uint16_t((pixel & white & shown) | (under & ~shown));
+        };
         if (backdrop >= 0) {
-            std::uint16_t under = std::uint16_t(backdrop);
-            for (int sx = 0; sx < screenWidth; ++sx) {
-                std::uint16_t shown = std::uint16_t(0 - (pixels[sx] >> 15));
-                out[sx] = std::uint16_t((pixels[sx] & white & shown) | (under & ~shown));
-            }
+            for (int sx = 0; sx < screenWidth; ++sx)
+                out[sx] = merge(sx, std::uint16_t(backdrop));
         } else {
-            for (int sx = 0; sx < screenWidth; ++sx) {
-                std::uint16_t shown = std::uint16_t(0 - (pixels[sx] >> 15));
-                out[sx] = std::uint16_t((pixels[sx] & white & shown) | (out[sx] & ~shown));
-            }
+            for (int sx = 0; sx < screenWidth; ++sx)
+                out[sx] = merge(sx, out[sx]);
         }
         return;
     }
