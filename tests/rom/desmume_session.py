@@ -115,7 +115,9 @@ def diff_image(actual, expected):
 
 class Emulator:
     def __init__(self, processes, rom, work, extra_arguments=()):
-        started = virtual_display.start_xvfb(f"{ROOT_WIDTH}x{ROOT_HEIGHT}x24")
+        # No auto-repeat: a key held while a loaded machine runs the frames slowly must stay one
+        # press.
+        started = virtual_display.start_xvfb(f"{ROOT_WIDTH}x{ROOT_HEIGHT}x24", ["-r"])
         if started is None:
             fail_setup("Xvfb did not start")
         server, self.display = started

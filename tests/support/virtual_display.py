@@ -15,14 +15,15 @@ ATTEMPTS = 20
 READY_SECONDS = 20
 
 
-def start_xvfb(size="1024x768x24"):
-    """Returns (server process, display name such as ":4711"), or None."""
+def start_xvfb(size="1024x768x24", options=()):
+    """Returns (server process, display name such as ":4711"), or None. options: more of
+    Xvfb's, such as "-r" (no key auto-repeat)."""
     for _ in range(ATTEMPTS):
         number = random.randrange(1000, 30000)
         if os.path.exists(lock_path(number)):
             continue
         server = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", size, "-nolisten",
-                                   "tcp", "-noreset"],
+                                   "tcp", "-noreset", *options],
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         if ready(number, server):
             return server, ":%d" % number
