@@ -84,7 +84,9 @@ async function cpuShare(page, what, during) {
                                 .toFixed(1);
     console.log(`CPU of the browser's processes, ${what}: ${share("all")} % of a core ` +
                 `(page and GPU process ${share("page")} %)` +
-                (frames ? `, ${(frames / ((time1 - time0) / 1000)).toFixed(2)} emulated frames ` +
+                // In play every frame runs at its animation frame; idle, in batches, which
+                // the rate measured above counts from batch to batch.
+                (during ? `, ${(frames / ((time1 - time0) / 1000)).toFixed(2)} emulated frames ` +
                           "a second" : ""));
 }
 
@@ -120,6 +122,24 @@ async function main() {
         firstFrames.sort((a, b) => a - b);
         console.log(`navigation to first frame: median ${firstFrames[loads >> 1].toFixed(0)} ms ` +
                     `(${firstFrames.map((t) => t.toFixed(0)).join(", ")})`);
+
+        // Device pixels per DS pixel as the page lays the screens out.
+        for (const [what, options] of [
+            ["1920x1080 at DPR 1", { viewport: { width: 1920, height: 1080 } }],
+            ["a phone, 390x844 at DPR 3", { viewport: { width: 390, height: 844 },
+                                            deviceScaleFactor: 3, isMobile: true, hasTouch: true }],
+            ["a phone held sideways, 844x390 at DPR 3",
+             { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, isMobile: true,
+               hasTouch: true }],
+        ]) {
+            const sized = await browser.newContext(options);
+            const page = await sized.newPage();
+            await page.goto(server.url + "?clock=12:34:56");
+            await page.waitForFunction(() => window.zqPage.firstFrameAt !== null);
+            const scale = await page.evaluate(() => window.zqPage.pixelsPerDsPixel);
+            console.log(`device pixels per DS pixel, ${what}: ${scale}`);
+            await sized.close();
+        }
 
         const context = await browser.newContext();
         const page = await context.newPage();
