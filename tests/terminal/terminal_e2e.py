@@ -509,6 +509,32 @@ def recording(args, work, runner):
         pane.close()
 
 
+def waits_while_small(args, work):
+    """In a terminal too small for the screens the model stops: a run of about a second at its
+    size and two too small records a second's frames, not three seconds'."""
+    path = os.path.join(work, "small.keys")
+    pane = Pane(args, work, "small", 80, 24, TRUE_COLOUR, flags=("--record", path))
+    try:
+        pane.wait_until("title", lambda cells: None if cells[1][12][0] == "z" else "no title yet")
+        started = time.monotonic()
+        pane.resize(40, 20)
+        pane.wait_until("too small", lambda cells: None if cells[0][0][0] == "E" else "no request")
+        time.sleep(2)
+        pane.resize(80, 24)
+        pane.wait_until("enlarged", lambda cells: None if cells[1][12][0] == "z" else "no title")
+        pane.send("q")
+        pane.wait_for_end()
+        elapsed = time.monotonic() - started
+    finally:
+        pane.close()
+    with open(path) as recorded:
+        frames = sum(int(n) for n in re.findall(r"^(?:wait|hold \S+) (\d+)$", recorded.read(), re.M))
+    # Ran at most: up to the resize, the time to see the request, and from the resize back.
+    if frames > 59.8 * (elapsed - 2) + 30:
+        raise Failure("too small, the game went on: %d frames in %.1f s with 2 s too small"
+                      % (frames, elapsed))
+
+
 def kitty_keyboard(args, work):
     """A terminal that speaks the kitty keyboard protocol (played here on a pseudo-terminal):
     its answer turns the protocol on, a key held between its press and release reports is held
@@ -602,6 +628,7 @@ def main():
         play_through(args, work, runner)
         recording(args, work, runner)
         kitty_keyboard(args, work)
+        waits_while_small(args, work)
         colour_depths(args, work, runner)
         endings(args, work, runner)
     except Failure as failure:
