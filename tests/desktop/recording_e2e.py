@@ -203,14 +203,23 @@ class RecordingRun(window_e2e.Run):
         with open(short) as file:
             short_text = file.read()
         started = time.monotonic()
-        self.open_window("--replay", short)
+        kept = os.path.join(self.work, "short-again.keys")
+        self.open_window("--replay", short, "--record", kept)
         self.wait_for("the end of a replay", self.runner_png(short_text))
         if time.monotonic() - started < 92 / 59.8261 * 0.9:
             raise Failure("the replay ran faster than the DS's pace")
         time.sleep(HANDOVER_SECONDS)
         self.tap("Up")
-        self.wait_for("a step after the replay", self.runner_png(short_text + "up wait 30\n"))
-        self.close_window()
+        stepped = self.runner_png(short_text + "up wait 30\n")
+        self.wait_for("a step after the replay", stepped)
+        # SIGTERM (or Ctrl+C) ends the game as closing the window does: the whole recording.
+        self.game.terminate()
+        if self.game.wait(timeout=10) != 0:
+            raise Failure("SIGTERM ended the window with status %d: %s"
+                          % (self.game.returncode, self.game_errors()))
+        with open(kept) as file:
+            if self.runner_png(file.read()) != stepped:
+                raise Failure("after SIGTERM the recording does not replay to the last picture")
 
     def keep_pair(self, what, window_png, runner_png):
         os.makedirs(self.args.out, exist_ok=True)
