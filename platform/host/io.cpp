@@ -237,6 +237,8 @@ Decoded decodeFor(const Access& access, std::uint32_t halfword) {
 }
 
 void writeHalf(const Decoded& d, std::uint16_t value, std::uint16_t mask) {
+    if (d.engine != nullptr)
+        settleReferencePoints(*d.engine); // steps taken so far, by the parameters as they were
     d.reg->write(d.engine, d.index, value, mask);
     // The scan-out's plans depend on the engines' registers and the power control.
     for (Engine& engine : model.engine)

@@ -49,7 +49,8 @@ struct Engine {
     std::array<std::uint8_t*, mainBgPages> bgPages{};
 
     ScanPlan plan;
-    bool planStale = true; // a register it depends on was written since
+    bool planStale = true;          // a register it depends on was written since
+    std::uint32_t pendingSteps = 0; // lines not drawn since the points last moved
 };
 
 struct Model {
@@ -105,23 +106,33 @@ std::uint16_t readKeyRegister();       // a sample at the start of the next line
 void renderLine(Engine& engine, int line, std::uint16_t* out);
 void makePlan(Engine& engine);
 
-inline void advanceReferencePoints(Engine& e) {
+inline void advanceReferencePoints(Engine& e, std::uint32_t lines) {
     for (int affine = 0; affine < 2; ++affine) {
         e.lineX[affine] =
-            std::int32_t(std::uint32_t(e.lineX[affine]) + std::uint32_t(e.pb[affine]));
+            std::int32_t(std::uint32_t(e.lineX[affine]) + std::uint32_t(e.pb[affine]) * lines);
         e.lineY[affine] =
-            std::int32_t(std::uint32_t(e.lineY[affine]) + std::uint32_t(e.pd[affine]));
+            std::int32_t(std::uint32_t(e.lineY[affine]) + std::uint32_t(e.pd[affine]) * lines);
     }
 }
 
-// A line not read: its refusal, if any, and the reference points move on as if drawn.
-inline void skipLine(Engine& e) {
+// The steps of lines not drawn, added at once before anything reads the points or writes what
+// they step by.
+inline void settleReferencePoints(Engine& e) {
+    if (e.pendingSteps != 0) {
+        advanceReferencePoints(e, e.pendingSteps);
+        e.pendingSteps = 0;
+    }
+}
+
+// Lines not read: the refusal, if any, on the first of them; the reference points move on as
+// if the lines were drawn.
+inline void skipLines(Engine& e, std::uint32_t lines) {
     if (e.planStale)
         makePlan(e);
     if (!e.plan.refusal.empty())
         throw ModelStop(e.plan.refusal);
     if (!e.plan.white)
-        advanceReferencePoints(e);
+        e.pendingSteps += lines;
 }
 
 } // namespace host

@@ -256,6 +256,7 @@ const ScanPlan& planFor(Engine& e) {
 
 void renderLine(Engine& e, int line, std::uint16_t* out) {
     const ScanPlan& plan = planFor(e);
+    settleReferencePoints(e);
     if (plan.white) {
         std::fill(out, out + screenWidth, white);
         return;
@@ -270,7 +271,7 @@ void renderLine(Engine& e, int line, std::uint16_t* out) {
         else
             drawText(e, layer.bg, line, out);
     }
-    advanceReferencePoints(e);
+    advanceReferencePoints(e, 1);
 }
 
 } // namespace host

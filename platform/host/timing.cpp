@@ -21,8 +21,8 @@ void endLine() {
             renderLine(model.engine[0], line, mainOnUpper ? upper : lower);
             renderLine(model.engine[1], line, mainOnUpper ? lower : upper);
         } else {
-            skipLine(model.engine[0]);
-            skipLine(model.engine[1]);
+            skipLines(model.engine[0], 1);
+            skipLines(model.engine[1], 1);
         }
     }
     ++model.line;
@@ -47,6 +47,7 @@ void endLine() {
 } // namespace
 
 void latchReferencePoints(Engine& engine) {
+    engine.pendingSteps = 0;
     engine.lineX = engine.refX;
     engine.lineY = engine.refY;
 }
@@ -56,9 +57,26 @@ void spendRestOfLine() {
 }
 
 void spendLinesUntil(int target) {
-    do
+    do {
+        // Lines up to the next that begins with an event (the blank, a new frame, the target)
+        // end with nothing to draw or tell, unless they are visible lines of a frame read: those
+        // go at once, the last of them one by one.
+        int line = model.lineInFrame;
+        int next = line < firstBlankLine ? firstBlankLine : linesPerFrame;
+        if (target > line && target < next)
+            next = target;
+        int quiet = next - line - 1;
+        bool drawn = line < screenHeight && hooks.framesRead.includes(model.frames + 1);
+        if (quiet > 0 && !drawn) {
+            if (line < screenHeight) {
+                skipLines(model.engine[0], std::uint32_t(quiet));
+                skipLines(model.engine[1], std::uint32_t(quiet));
+            }
+            model.line += std::uint64_t(quiet);
+            model.lineInFrame += quiet;
+        }
         endLine();
-    while (lineInFrame() != target);
+    } while (lineInFrame() != target);
 }
 
 std::uint16_t readScanlineCounter() {

@@ -276,6 +276,12 @@ void playScene(int frames, SceneRecord& record) {
             }
             BG3_CR ^= BG_BMP_BASE(8);
         }
+        if (frame == 5) { // a new step mid-frame: the lines above took the old one
+            while (VCOUNT != 100) {
+            }
+            BG3_XDY = 77;
+            BG3_YDY = 301;
+        }
         swiWaitForVBlank();
     }
     host::setFrameHook(nullptr);
@@ -296,15 +302,16 @@ TEST_F(Display, AFrameReadShowsWhatEveryFrameReadShowsAndSkippedFramesStillCount
         EXPECT_TRUE(only.pictures[read - 1].upper == every.pictures[read - 1].upper) << read;
         EXPECT_TRUE(only.pictures[read - 1].lower == every.pictures[read - 1].lower) << read;
     }
-    // Reading from the middle of a frame on: the skipped lines moved the reference points on.
+    // Reading from the middle of a frame on: the skipped lines moved the reference points on,
+    // each by the step of its time.
     SetUp();
     host::setFramesRead(host::FramesRead::none());
     host::setVBlankWaitHook([](std::uint64_t done) {
-        if (done == 5)
-            while (VCOUNT != 150) {
-            }
-        if (host::linesElapsed() % 263 == 150)
-            host::setFramesRead(host::FramesRead::every());
+        if (done != 5)
+            return; // in line 100 of frame 6, the new step just written
+        while (VCOUNT != 150) {
+        }
+        host::setFramesRead(host::FramesRead::every());
     });
     SceneRecord late;
     playScene(frames, late);
