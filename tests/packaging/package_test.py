@@ -26,6 +26,7 @@ from pathlib import Path
 # bug of Debian's (an initial upload to Debian would close its "intent to package" bug).
 KEPT_WARNINGS = {"initial-upload-closes-no-bugs"}
 SUITE = "bookworm"
+IN_USE = ".in-use"
 RUN = ["--clock", "12:34:56", "--frames", "10"]
 # What apt and dpkg keep about themselves; every other path must be as before the install.
 BOOKKEEPING = ("var/cache/apt", "var/lib/apt", "var/lib/dpkg", "var/log", "var/cache/debconf",
@@ -84,6 +85,45 @@ def mirror_entries():
     return entries
 
 
+def claim_chroot(cache):
+    """A new folder for this run's chroot, and the descriptor that marks it in use.
+
+    Each chroot has a marker file beside it, locked for as long as its run lasts; a chroot
+    whose marker nobody holds was left by a run that was killed and is cleared here. (Its own
+    times say nothing: cp -a gives the chroot the base tree's.) Both happen under the cache's
+    lock, so a marker always exists before its folder."""
+    with open(cache / "lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        for stale in cache.glob("chroot-*"):
+            if stale.name.endswith(IN_USE) or held(Path(f"{stale}{IN_USE}")):
+                continue
+            shutil.rmtree(stale, ignore_errors=True)
+            Path(f"{stale}{IN_USE}").unlink(missing_ok=True)
+        for marker in cache.glob(f"chroot-*{IN_USE}"):
+            if not Path(str(marker)[:-len(IN_USE)]).exists() and not held(marker):
+                marker.unlink(missing_ok=True)
+        in_use, marker = tempfile.mkstemp(prefix="chroot-", suffix=IN_USE, dir=cache)
+        fcntl.flock(in_use, fcntl.LOCK_SH)
+        root = Path(marker[:-len(IN_USE)])
+        root.mkdir(mode=0o755)
+    return root, in_use
+
+
+def held(marker):
+    """Whether a live run holds this chroot's marker."""
+    try:
+        descriptor = os.open(marker, os.O_RDONLY)
+    except FileNotFoundError:
+        return False
+    try:
+        fcntl.flock(descriptor, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        return False
+    except BlockingIOError:
+        return True
+    finally:
+        os.close(descriptor)
+
+
 def base_tree(cache, entries):
     """The minimal Debian 12 tree, made once a machine under the lock."""
     base = cache / f"{SUITE}-minbase"
@@ -138,10 +178,7 @@ def main():
     archives = cache / "apt-archives"
     archives.mkdir(parents=True, exist_ok=True)
     base = base_tree(cache, entries)
-    for stale in cache.glob("chroot-*"):
-        if time.time() - stale.stat().st_mtime > 3600:  # left by a run that was killed
-            shutil.rmtree(stale, ignore_errors=True)
-    root = Path(tempfile.mkdtemp(prefix="chroot-", dir=cache))
+    root, in_use = claim_chroot(cache)
     try:
         step(f"copying the base tree into {root}")
         run(["cp", "-a", f"{base}/.", root])
@@ -195,6 +232,8 @@ def main():
                      "\n  ".join(sorted(changed)[:40]))
     finally:
         shutil.rmtree(root, ignore_errors=True)
+        Path(f"{root}{IN_USE}").unlink(missing_ok=True)
+        os.close(in_use)
     step(f"installed {len(installed)} files, ran, purged; the tree is as before")
 
 
