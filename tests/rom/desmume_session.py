@@ -210,6 +210,7 @@ class Emulator:
 VCOUNT, BG3_CR = 0x04000006, 0x0400000E
 MAIN_BG_VRAM = 0x06000000
 BIOS = 0xFFFF0000  # the ARM9's BIOS, where it waits for interrupts
+LOOK_AGAIN_SECONDS = 2  # between two looks at a DS that stands: long enough on a loaded machine
 
 def free_port():
     import socket
@@ -329,13 +330,13 @@ def describe(state, symbols):
 
 
 def why_not_shown(stub, symbols, expected):
-    """Holds the ARM9 twice, half a second apart, and says who keeps a picture from the window:
-    the emulator (the DS's video memory holds the upper screen expected) or the DS."""
+    """Holds the ARM9 twice, LOOK_AGAIN_SECONDS apart, and says who keeps a picture from the
+    window: the emulator (the DS's video memory holds the upper screen expected) or the DS."""
     stub.stop()
     first = where(stub, symbols)
     upper = upper_screen_in_memory(stub)
     stub.go()
-    time.sleep(0.5)
+    time.sleep(LOOK_AGAIN_SECONDS)
     stub.stop()
     later = where(stub, symbols)
     stub.go()

@@ -148,7 +148,7 @@ def play(args, recording, symbols):
                     last_frames, last_change = state[0], now
                 elif now - last_change > STANDING_SECONDS:
                     stub.go()
-                    time.sleep(0.5)
+                    time.sleep(ds.LOOK_AGAIN_SECONDS)
                     stub.stop()
                     later = ds.where(stub, symbols)
                     kind = ("the DS runs but counts no vertical blank (VCOUNT moves): the game "
