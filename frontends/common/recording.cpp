@@ -11,7 +11,10 @@ namespace frontend {
 
 namespace {
 
-constexpr std::size_t maxScriptFileBytes = 1 << 20;
+// Room for the longest run a script may ask for (8,000,000 frames, some 37 hours) at the
+// 5.5 KB a minute of busy play, so that any recording the window writes replays.
+constexpr std::size_t maxScriptFileMiB = 16;
+constexpr std::size_t maxScriptFileBytes = maxScriptFileMiB << 20;
 
 std::string twoDigits(int value) {
     return {char('0' + value / 10 % 10), char('0' + value % 10)};
@@ -51,7 +54,8 @@ bool readFile(const std::string& path, const std::string& what, std::string& tex
         return false;
     }
     if (text.size() > maxScriptFileBytes) {
-        error = what + " file " + quotedArgument(path) + " is larger than 1 MiB";
+        error = what + " file " + quotedArgument(path) + " is larger than " +
+                std::to_string(maxScriptFileMiB) + " MiB";
         return false;
     }
     return true;

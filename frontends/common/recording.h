@@ -44,7 +44,7 @@ class Recording {
 // The line that names a recording's program: "recorded by zovrantequimbles 0.1.0 (...)".
 std::string recordedBy(const std::string& program);
 
-// Reads a key script or recording from a file of at most 1 MiB. `what` names it in messages
+// Reads a key script or recording from a file of at most 16 MiB. `what` names it in messages
 // ("key script", "recording").
 struct LoadedScript {
     std::optional<KeyScript> script; // nullopt with the message in error

@@ -15,7 +15,7 @@ frontend::ParsedOptions parseKeysFile(const std::string& path) {
 TEST(KeyScriptFile, AnEndlessFileIsRefusedAfterItsFirstMebibyte) {
     frontend::ParsedOptions parsed = parseKeysFile("/dev/zero");
     ASSERT_EQ(parsed.outcome, frontend::ParseOutcome::error);
-    EXPECT_EQ(parsed.error, "key script file '/dev/zero' is larger than 1 MiB");
+    EXPECT_EQ(parsed.error, "key script file '/dev/zero' is larger than 16 MiB");
 }
 
 TEST(KeyScriptFile, ADirectoryIsAnErrorNotAnEmptyScript) {
