@@ -215,7 +215,9 @@ async function downloadRecording(page, how, file) {
 
 test("the page's recording replays in the runner to its picture; ?replay= plays one back",
      async ({ open }) => {
-    const page = await open(desktop, `?clock=${clock}`);
+    // No key repeat: on a loaded machine a held key could outlast the first repeat and walk
+    // past kitten; what is recorded is the same either way.
+    const page = await open(desktop, `?clock=${clock}&repeat=0`);
     await waitForScreens(page, runnerScreens("", 10), "title screen");
     await tap(page, "Enter");
     // Keys that cancel out, a button play ignores held down, a diagonal, then into kitten and
