@@ -11,7 +11,6 @@ usage: recording_e2e.py --window PATH --headless PATH --out DIR
 On a failure the pictures compared are left in DIR."""
 
 import argparse
-import collections
 import json
 import os
 import shutil
@@ -23,11 +22,12 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import field_walk  # noqa: E402
 import window_e2e  # noqa: E402
 from window_e2e import Failure, png_rgb  # noqa: E402
 
 CLOCK = window_e2e.CLOCK
-FIELD_WIDTH, FIELD_HEIGHT = 32, 23
 WRITE_SECONDS = 1.5  # the window rewrites its recording at least once a second
 STEP_SECONDS = 0.12  # a tap, then time for a pass of the game (two frames) to read it
 # A replay's last picture can show a few frames before its end, and keys pressed while it plays
@@ -230,29 +230,12 @@ class RecordingRun(window_e2e.Run):
 
 def walk_into_kitten(state):
     """Arrow keys that walk the robot around every item into kitten, by the shortest path."""
-    blocked = {(item["x"], item["y"]) for item in state["items"]}
-    start = (state["robot"]["x"], state["robot"]["y"])
-    goal = (state["kitten"]["x"], state["kitten"]["y"])
-    moves = {"Left": (-1, 0), "Right": (1, 0), "Up": (0, -1), "Down": (0, 1)}
-    came = {start: None}
-    queue = collections.deque([start])
-    while queue:
-        cell = queue.popleft()
-        for key, (dx, dy) in moves.items():
-            near = (cell[0] + dx, cell[1] + dy)
-            if not (0 <= near[0] < FIELD_WIDTH and 0 <= near[1] < FIELD_HEIGHT):
-                continue
-            if near in came or near in blocked:
-                continue
-            came[near] = (cell, key)
-            if near == goal:
-                keys = []
-                while came[near] is not None:
-                    near, key = came[near]
-                    keys.append(key)
-                return keys[::-1]
-            queue.append(near)
-    raise Failure("no path from the robot to kitten")
+    walk = field_walk.shortest_walk((state["robot"]["x"], state["robot"]["y"]),
+                                    (state["kitten"]["x"], state["kitten"]["y"]),
+                                    {(item["x"], item["y"]) for item in state["items"]})
+    if walk is None:
+        raise Failure("no path from the robot to kitten")
+    return [step.capitalize() for step in walk]
 
 
 def main():

@@ -14,7 +14,6 @@ pictures are written to --out; on a mismatch the host's and a diff image as well
     emulator_test.py --rom FILE --headless FILE --out DIR
 """
 import argparse
-import collections
 import json
 import pathlib
 import signal
@@ -24,9 +23,8 @@ import tempfile
 import time
 
 import desmume_session as ds
+from field_walk import walk_to_bump
 
-FIELD_WIDTH, FIELD_HEIGHT = 32, 23
-MOVES = {"up": (0, -1), "down": (0, 1), "left": (-1, 0), "right": (1, 0)}
 DEADLINE_SECONDS = 30  # for each picture to appear
 
 
@@ -42,41 +40,6 @@ def headless(runner, keys, frames, png=None, state=False):
     if result.returncode != 0:
         ds.fail_setup(f"the headless runner failed: {result.stderr.strip()}")
     return json.loads(result.stdout) if state else None
-
-
-def shortest_walk(start, goal, blocked):
-    """Direction names from start to goal over free cells, or None."""
-    previous = {start: None}
-    queue = collections.deque([start])
-    while queue:
-        cell = queue.popleft()
-        if cell == goal:
-            walk = []
-            while previous[cell] is not None:
-                cell, step = previous[cell]
-                walk.append(step)
-            return walk[::-1]
-        for name, (dx, dy) in MOVES.items():
-            x, y = cell[0] + dx, cell[1] + dy
-            if 0 <= x < FIELD_WIDTH and 0 <= y < FIELD_HEIGHT and (x, y) not in blocked \
-                    and (x, y) not in previous:
-                previous[(x, y)] = (cell, name)
-                queue.append((x, y))
-    return None
-
-
-def walk_to_bump(start, target, blocked):
-    """The shortest walk to a cell beside target and the step into it, with that cell."""
-    best = None
-    for name, (dx, dy) in MOVES.items():
-        beside = (target[0] - dx, target[1] - dy)
-        inside = 0 <= beside[0] < FIELD_WIDTH and 0 <= beside[1] < FIELD_HEIGHT
-        if not inside or beside in blocked:
-            continue
-        walk = shortest_walk(start, beside, blocked)
-        if walk is not None and (best is None or len(walk) + 1 < len(best[0])):
-            best = (walk + [name], beside)
-    return best
 
 
 def plan(runner):

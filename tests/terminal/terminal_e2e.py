@@ -26,6 +26,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "rom"))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 import emulator_test  # noqa: E402  (the walks on the field, planned from the runner's state)
+import field_walk  # noqa: E402
 
 CLOCK = emulator_test.ds.CLOCK
 SETTLE_SECONDS = 20  # generous: the test may share the machine with a whole test run
@@ -295,7 +296,7 @@ def walk(pane, steps, start, until_last=None):
         pane.send({"up": "Up", "down": "Down", "left": "Left", "right": "Right"}[step])
         if index == len(steps) - 1 and until_last is not None:
             break  # the bump: the robot stays
-        dx, dy = emulator_test.MOVES[step]
+        dx, dy = field_walk.MOVES[step]
         position = (position[0] + dx, position[1] + dy)
         column, row = 7 + position[0], position[1] + 1
 
