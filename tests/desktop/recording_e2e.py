@@ -65,22 +65,7 @@ class RecordingRun(window_e2e.Run):
 
     def open_window(self, *flags):
         """The window with these flags only: a replay's clock comes from its recording."""
-        self.stdout_buffer = b""
-        self.stderr_path = os.path.join(self.work, "stderr-%d.txt" % len(self.processes))
-        with open(self.stderr_path, "wb") as errors:
-            self.game = subprocess.Popen([self.args.window, "--scale", "1", *flags],
-                                         cwd=self.cwd, env=self.env(), stdout=subprocess.PIPE,
-                                         stderr=errors)
-        self.processes.append(self.game)
-        try:
-            found = self.xdotool("search", "--sync", "--onlyvisible", "--name",
-                                 "^zovrantequimbles$", timeout=20).split()
-        except Failure:
-            self.check_alive()
-            raise Failure("the window did not appear within 20 s; its stderr: %s"
-                          % self.game_errors())
-        self.window = found[0]
-        self.xdotool("windowfocus", "--sync", self.window)
+        self.launch_window("--scale", "1", *flags)
 
     def tap(self, key):
         self.press(key)

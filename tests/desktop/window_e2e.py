@@ -74,10 +74,14 @@ class Run:
         self.processes.append(server)
 
     def open_window(self, *arguments):
+        self.launch_window("--clock", CLOCK, *arguments)
+
+    def launch_window(self, *arguments):
+        """The window with exactly these arguments, once it is shown and has the keyboard."""
         self.stdout_buffer = b""
         self.stderr_path = os.path.join(self.work, "stderr-%d.txt" % len(self.processes))
         with open(self.stderr_path, "wb") as errors:
-            self.game = subprocess.Popen([self.args.window, "--clock", CLOCK, *arguments],
+            self.game = subprocess.Popen([self.args.window, *arguments],
                                          cwd=self.cwd, env=self.env(), stdout=subprocess.PIPE,
                                          stderr=errors)
         self.processes.append(self.game)
