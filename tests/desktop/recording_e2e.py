@@ -17,7 +17,6 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
@@ -88,12 +87,7 @@ class RecordingRun(window_e2e.Run):
     # --- the test ---------------------------------------------------------------------------
 
     def run(self):
-        self.work = tempfile.mkdtemp(prefix="zq-recording-e2e-")
-        self.home = os.path.join(self.work, "home")
-        self.config = os.path.join(self.work, "config")
-        self.cwd = os.path.join(self.work, "cwd")
-        for folder in (self.home, self.config, self.cwd):
-            os.makedirs(folder)
+        self.make_work("zq-recording-e2e-")
         recording = os.path.join(self.work, "game.keys")
         try:
             self.start_display("1024x768x24")

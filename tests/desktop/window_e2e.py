@@ -363,13 +363,17 @@ class Run:
         self.wait_for_geometry("F11 brings the window back", windowed)
         self.close_window()
 
-    def run(self):
-        self.work = tempfile.mkdtemp(prefix="zq-window-e2e-")
+    def make_work(self, prefix):
+        """A folder for the run, with the home, settings and current folder the window gets."""
+        self.work = tempfile.mkdtemp(prefix=prefix)
         self.home = os.path.join(self.work, "home")
         self.config = os.path.join(self.work, "config")
         self.cwd = os.path.join(self.work, "cwd")
         for folder in (self.home, self.config, self.cwd):
             os.makedirs(folder)
+
+    def run(self):
+        self.make_work("zq-window-e2e-")
         with open(os.path.join(self.config, "user-dirs.dirs"), "w") as dirs:
             dirs.write('XDG_PICTURES_DIR="$HOME/Bilder"\n')
         try:
