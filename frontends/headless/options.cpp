@@ -15,7 +15,8 @@ const char* const headlessUsage =
     "                    a first line 'clock HH:MM:SS' sets the clock unless --clock does)\n"
     "  --frames N        N more frames with no key down after the script (default 0)\n"
     "  --png FILE        write both screens at the end as a 256x384 PNG, upper above lower\n"
-    "  --record FILE     write the keys the game was given as a recording at the end\n"
+    "  --record FILE     write the keys the game was given as a recording, at the start and\n"
+    "                    again at the end of the run (an existing file is replaced)\n"
     "  --text            print both screens as text at the end\n"
     "  --state           print the game state as JSON at the end\n"
     "  --check           check the world model's rules after every pass of play; the first\n"
@@ -24,7 +25,7 @@ const char* const headlessUsage =
 
 const char* const headlessShortUsage =
     "usage: zovrantequimbles-headless [--clock HH:MM:SS] [--keys SCRIPT] [--frames N]"
-    " [--png FILE] [--text] [--state] [--check] (--help says more)\n";
+    " [--png FILE] [--record FILE] [--text] [--state] [--check] (--help says more)\n";
 
 namespace {
 
