@@ -4,8 +4,8 @@
 The installed files must be exactly the rows of installed-files.txt, with Debian's modes; the
 menu entry and the AppStream file must validate; the icons must be the ROM's icon blown up by
 whole factors; the manual pages must render without a warning and list exactly the flags the
-programs' --help lists; and every place that shows the version must show the one in
-cmake/Version.cmake.
+programs' --help lists, as must the README's table of each program's flags; and every place
+that shows the version must show the one in cmake/Version.cmake.
 
     install_test.py --plain-tree DIR --package-tree DIR
 """
@@ -142,6 +142,18 @@ def section(page, heading):
     return "\n".join(lines)
 
 
+def readme_flags(program):
+    """The flags in the README's table under the heading that names PROGRAM, or None."""
+    lines, inside, found = [], False, False
+    for line in (SOURCE / "README.md").read_text().splitlines():
+        if line.startswith("## "):
+            inside = line.endswith(f"`{program}`")
+            found = found or inside
+        elif inside and line.startswith("| `--"):
+            lines.append(line.split("|")[1])
+    return flags("\n".join(lines)) if found else None
+
+
 def check_manual_pages(prefix):
     environment = {**os.environ, "MANWIDTH": "80", "LC_ALL": "C.UTF-8"}
     for program in sorted((prefix / "games").iterdir()):
@@ -162,6 +174,14 @@ def check_manual_pages(prefix):
             fail(f"{program.name} --help lists {flag}, its manual page's OPTIONS do not")
         for flag in sorted(in_page - in_help):
             fail(f"{page.name} OPTIONS list {flag}, {program.name} --help does not")
+        in_readme = readme_flags(program.name)
+        if in_readme is None:
+            fail(f"the README has no section headed with `{program.name}`")
+        else:
+            for flag in sorted(in_help - in_readme):
+                fail(f"{program.name} --help lists {flag}, the README's table does not")
+            for flag in sorted(in_readme - in_help):
+                fail(f"the README's table for {program.name} lists {flag}, its --help does not")
         for path in re.findall(r"^\s+(/\S+)", section(rendered.stdout, "FILES"), re.MULTILINE):
             if not (prefix.parent / path.lstrip("/")).exists():
                 fail(f"{page.name} names {path} under FILES, which is not installed")
