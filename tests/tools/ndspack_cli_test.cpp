@@ -43,7 +43,8 @@ TEST_F(PackerRun, WritesTheWholeFile) {
     EXPECT_EQ(result.status, 0) << result.errors;
     EXPECT_EQ(result.errors, "");
     ASSERT_TRUE(fs::exists(path("out.nds")));
-    EXPECT_EQ(fs::file_size(path("out.nds")), 0x4000u + 4096 + 512 + 0x840);
+    // Past the secure area, the ARM9 program, the ARM7's and the banner, each on a 0x200 block.
+    EXPECT_EQ(fs::file_size(path("out.nds")), 0x8000u + 4096 + 512 + 0xA00);
     EXPECT_FALSE(fs::exists(path("out.nds.partial")));
 }
 

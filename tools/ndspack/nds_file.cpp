@@ -38,18 +38,22 @@ void putText(std::vector<std::uint8_t>& bytes, std::size_t at, const std::string
     std::copy(text.begin(), text.end(), bytes.begin() + std::ptrdiff_t(at));
 }
 
-std::uint32_t alignUp(std::size_t value) {
-    return std::uint32_t((value + sectionAlignment - 1) / sectionAlignment * sectionAlignment);
+std::uint32_t alignUp(std::size_t value, std::uint32_t alignment = sectionAlignment) {
+    return std::uint32_t((value + alignment - 1) / alignment * alignment);
 }
 
 void checkFits(const Program& program, const LoadArea& area) {
     if (program.image.empty())
         throw PackError(std::string("the ") + area.name + " program is empty");
-    std::uint64_t end = std::uint64_t(program.loadAddress) + program.image.size();
+    std::uint64_t end = std::uint64_t(program.loadAddress) + alignUp(program.image.size(), 4);
     if (program.loadAddress < area.start || end > area.end)
         throw PackError(std::string("the ") + area.name + " program (" +
                         std::to_string(program.image.size()) +
                         " bytes) does not fit where it is loaded");
+    // The boot copies whole words.
+    if (program.loadAddress % 4 != 0)
+        throw PackError(std::string("the ") + area.name + " program's load address is not a " +
+                        "multiple of 4");
 }
 
 void putProgram(std::vector<std::uint8_t>& rom, std::size_t field, std::uint32_t offset,
@@ -57,7 +61,7 @@ void putProgram(std::vector<std::uint8_t>& rom, std::size_t field, std::uint32_t
     put32(rom, field, offset);
     put32(rom, field + 4, program.loadAddress); // entry: the start of the image
     put32(rom, field + 8, program.loadAddress);
-    put32(rom, field + 12, std::uint32_t(program.image.size()));
+    put32(rom, field + 12, alignUp(program.image.size(), 4)); // whole words
     std::copy(program.image.begin(), program.image.end(), rom.begin() + offset);
 }
 
@@ -96,10 +100,12 @@ std::vector<std::uint8_t> buildRom(const RomContents& contents) {
     checkFits(contents.arm7, arm7Area);
     std::array<std::uint8_t, bannerSize> banner = buildBanner(contents.icon, contents.bannerTitles);
 
+    static_assert(arm9Offset >= secureAreaEnd && arm9Offset % arm9Alignment == 0);
     std::uint32_t arm7Offset = alignUp(arm9Offset + contents.arm9.image.size());
     std::uint32_t bannerOffset = alignUp(arm7Offset + contents.arm7.image.size());
     std::uint32_t used = bannerOffset + bannerSize;
-    std::vector<std::uint8_t> rom(used, 0);
+    // The cartridge is read in whole blocks: the file ends on one.
+    std::vector<std::uint8_t> rom(alignUp(used), 0);
 
     putText(rom, header::title, contents.title, 1, 12, "the title");
     putText(rom, header::gameCode, contents.gameCode, 4, 4, "the game code");
@@ -107,9 +113,15 @@ std::vector<std::uint8_t> buildRom(const RomContents& contents) {
     rom[header::capacity] = capacityFor(used);
     putProgram(rom, header::arm9, arm9Offset, contents.arm9);
     putProgram(rom, header::arm7, arm7Offset, contents.arm7);
+    put32(rom, header::normalCardControl, normalCardTiming);
+    put32(rom, header::secureCardControl, secureCardTiming);
     put32(rom, header::bannerOffset, bannerOffset);
+    // Empty, but its checksum is still the one of its bytes (all zero).
+    put16(rom, header::secureAreaCrc,
+          crc16(std::span(rom).subspan(secureAreaStart, secureAreaEnd - secureAreaStart)));
+    put16(rom, header::secureAreaDelay, secureAreaDelayTicks);
     put32(rom, header::usedSize, used);
-    put32(rom, header::headerSize, arm9Offset);
+    put32(rom, header::headerSize, secureAreaStart); // the header as the boot reads it
     put16(rom, header::logoCrc, crc16(std::span(rom).subspan(header::logo, 156)));
     put16(rom, header::headerCrc, crc16(std::span(rom).first(header::headerCrc)));
     std::copy(banner.begin(), banner.end(), rom.begin() + bannerOffset);

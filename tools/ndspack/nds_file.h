@@ -27,11 +27,16 @@ struct RomContents {
     std::array<std::u16string, bannerLanguages> bannerTitles; // lines split by '\n'
 };
 
-// Where everything goes in the file.
+// Where everything goes in the file. The cartridge's first 0x8000 bytes are the header, then
+// nothing, then the secure area (0x4000-0x7FFF), which a DS booting the cartridge decrypts and
+// would turn into undefined instructions were the ARM9 program there: it stays empty.
 inline constexpr std::uint32_t headerSize = 0x200;
-inline constexpr std::uint32_t arm9Offset = 0x4000;
-inline constexpr std::uint32_t sectionAlignment = 0x200;
-inline constexpr std::uint32_t bannerSize = 0x840; // version 1
+inline constexpr std::uint32_t secureAreaStart = 0x4000;
+inline constexpr std::uint32_t secureAreaEnd = 0x8000;
+inline constexpr std::uint32_t arm9Offset = secureAreaEnd;
+inline constexpr std::uint32_t arm9Alignment = 0x1000;   // the boot reads the ARM9 program so
+inline constexpr std::uint32_t sectionAlignment = 0x200; // the cartridge's block
+inline constexpr std::uint32_t bannerSize = 0x840;       // version 1
 inline constexpr std::uint32_t bannerTitleSize = 0x100;
 
 // Header fields used by loaders.
@@ -42,7 +47,11 @@ inline constexpr std::size_t makerCode = 0x010;
 inline constexpr std::size_t capacity = 0x014; // 128 KiB << n
 inline constexpr std::size_t arm9 = 0x020;     // offset, entry, load address, size
 inline constexpr std::size_t arm7 = 0x030;
+inline constexpr std::size_t normalCardControl = 0x060; // the card's timing for plain reads
+inline constexpr std::size_t secureCardControl = 0x064; // and for the boot's first commands
 inline constexpr std::size_t bannerOffset = 0x068;
+inline constexpr std::size_t secureAreaCrc = 0x06C;
+inline constexpr std::size_t secureAreaDelay = 0x06E;
 inline constexpr std::size_t usedSize = 0x080;
 inline constexpr std::size_t headerSize = 0x084;
 inline constexpr std::size_t logo = 0x0C0; // 156 bytes, left zero
@@ -50,8 +59,13 @@ inline constexpr std::size_t logoCrc = 0x15C;
 inline constexpr std::size_t headerCrc = 0x15E;
 } // namespace header
 
+// The usual card timings of a cartridge's header, and a 10 ms wait after the secure area.
+inline constexpr std::uint32_t normalCardTiming = 0x00586000;
+inline constexpr std::uint32_t secureCardTiming = 0x001808F8;
+inline constexpr std::uint16_t secureAreaDelayTicks = 0x051E;
+
 // Throws PackError for fields of the wrong length, a program that does not fit where it is
-// loaded, or a banner title that is too long.
+// loaded or is not word aligned, or a banner title that is too long.
 std::vector<std::uint8_t> buildRom(const RomContents& contents);
 
 std::array<std::uint8_t, bannerSize> buildBanner(const Icon& icon,
