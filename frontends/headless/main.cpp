@@ -10,6 +10,7 @@
 #include "command_line.h"
 #include "exit_status.h"
 #include "game_session.h"
+#include "game_words.h"
 #include "invariants.h"
 #include "options.h"
 #include "output_file.h"
@@ -89,7 +90,12 @@ int run(int argc, char** argv) {
     // Only the last frame's picture is looked at, and only for --png and --text.
     bool picture = options.pngPath || options.text;
     host::setFramesRead(picture ? host::FramesRead::only(totalFrames) : host::FramesRead::none());
+    frontend::GameWords words;
+    std::string told;
     host::setFrameHook([&](std::uint64_t frames, const host::Screens&) {
+        if (options.messages)
+            for (const std::string& text : words.frameDone())
+                told += std::to_string(frames) + "\t" + text + "\n";
         if (frames >= totalFrames)
             throw frontend::StopRun{};
     });
@@ -134,6 +140,8 @@ int run(int argc, char** argv) {
             return exitFailure;
         }
     }
+    if (options.messages)
+        std::cout << told;
     if (options.text)
         printText();
     if (options.state)

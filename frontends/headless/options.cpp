@@ -19,13 +19,16 @@ const char* const headlessUsage =
     "                    again at the end of the run (an existing file is replaced)\n"
     "  --text            print both screens as text at the end\n"
     "  --state           print the game state as JSON at the end\n"
+    "  --messages        print each text the game told, once, as it appeared: the frame,\n"
+    "                    a tab and the text, one a line\n"
     "  --check           check the world model's rules after every pass of play; the first\n"
     "                    broken one ends the run with exit status 3\n"
     "  --help, --version\n";
 
 const char* const headlessShortUsage =
     "usage: zovrantequimbles-headless [--clock HH:MM:SS] [--keys SCRIPT] [--frames N]"
-    " [--png FILE] [--record FILE] [--text] [--state] [--check] (--help says more)\n";
+    " [--png FILE] [--record FILE] [--text] [--state] [--messages] [--check] (--help says more)
+";
 
 namespace {
 
@@ -49,6 +52,8 @@ ParsedOptions parseHeadlessOptions(const std::vector<std::string>& arguments) {
             options.text = true;
         } else if (flag == "--state" && line.bare()) {
             options.state = true;
+        } else if (flag == "--messages" && line.bare()) {
+            options.messages = true;
         } else if (flag == "--check" && line.bare()) {
             options.check = true;
         } else if (flag == "--clock") {

@@ -20,7 +20,8 @@ struct HeadlessOptions {
     std::optional<std::string> recordPath; // the keys the game was given, as a recording
     bool text = false;
     bool state = false;
-    bool check = false; // the world model's rules after every pass
+    bool check = false;    // the world model's rules after every pass
+    bool messages = false; // each text the game told, with its frame
 };
 
 using ParsedOptions = ParsedCommandLine<HeadlessOptions>;

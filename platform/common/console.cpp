@@ -15,6 +15,7 @@ constexpr int maxSequence = 16;     // longest escape sequence the console recog
 u16* consoleMap;
 int cursorRow;
 int cursorColumn;
+unsigned long clears;
 
 // An escape sequence is collected until its final byte; one the console does not know is
 // shown as the text it is.
@@ -48,6 +49,7 @@ void blankRow(int row) {
 }
 
 void clearScreen() {
+    ++clears;
     for (int row = 0; row < ds::consoleRows; ++row)
         blankRow(row);
     cursorRow = 0;
@@ -160,6 +162,16 @@ void ds::consoleWrite(const char* text, std::size_t length) {
 
 ds::ConsoleCursor ds::consoleCursor() {
     return {cursorRow, cursorColumn};
+}
+
+char ds::consoleCharacter(int row, int column) {
+    if (consoleMap == nullptr)
+        return 0;
+    return char(consoleMap[row * mapWidth + column] & 0x7F);
+}
+
+unsigned long ds::consoleClears() {
+    return clears;
 }
 
 int iprintf(const char* format, ...) {

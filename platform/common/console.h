@@ -16,5 +16,10 @@ struct ConsoleCursor {
 
 void consoleWrite(const char* text, std::size_t length);
 ConsoleCursor consoleCursor();
+// What the console holds, for those who read it back as text: the character of a cell (0
+// before the console is set up), and how many times it was cleared since power-on, so that a
+// text written again after a clear counts as new.
+char consoleCharacter(int row, int column);
+unsigned long consoleClears();
 
 } // namespace ds

@@ -274,4 +274,22 @@ void renderLine(Engine& e, int line, std::uint16_t* out) {
     advanceReferencePoints(e, 1);
 }
 
+Screens screensNow() {
+    Screens now{};
+    bool mainOnUpper = (model.powerControl & 0x8000) != 0;
+    for (int index = 0; index < 2; ++index) {
+        Engine engine = model.engine[index]; // a copy: its reference points step as it draws
+        settleReferencePoints(engine);
+        latchReferencePoints(engine);
+        Picture& out = (index == 0) == mainOnUpper ? now.upper : now.lower;
+        try {
+            for (int line = 0; line < screenHeight; ++line)
+                renderLine(engine, line, out.data() + line * screenWidth);
+        } catch (const ModelStop&) {
+            out.fill(0);
+        }
+    }
+    return now;
+}
+
 } // namespace host

@@ -81,6 +81,10 @@ std::uint64_t currentFrame();
 std::uint64_t framesCompleted();
 std::uint64_t linesElapsed();
 const Screens& displayedScreens();
+// The pictures the screens would show if scanned out now, from the registers and memory as
+// they stand, whatever frames are read; time does not move. A screen whose setting the model
+// refuses is blank here (the run itself stops at its next line).
+Screens screensNow();
 // True while the main engine is shown on the upper screen.
 bool mainEngineOnUpperScreen();
 

@@ -1,0 +1,55 @@
+// The game in words, for players who do not see the screens: each new text the game shows, once,
+// as it appears, and the robot's surroundings when asked. Every frontend tells the same texts in
+// the same order for the same keys; the game never knows.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace frontend {
+
+// Said when the ending picture appears on the lower screen.
+inline constexpr const char* endingPictureWords = "A picture of robot and kitten.";
+
+// Watches what the screens show, frame by frame: the lower screen's console (the title's
+// instructions, a description each time an item is bumped, even the same one again) and, when
+// kitten is found, the upper screen's words and the ending picture. The console is read at the
+// console service and the upper screen drawn from the model's state on demand, so no frame needs
+// to be scanned out for it.
+class GameWords {
+  public:
+    // Call at every frame hook: the texts that appeared with this frame, oldest first.
+    std::vector<std::string> frameDone();
+
+  private:
+    std::optional<unsigned long> clears_; // the console's clears when last seen
+    bool cleared_ = true;                 // a clear came since the last text was told
+    std::string consoleText_;
+    bool endingShown_ = false;
+};
+
+// Screen rows (as the text view reads them) made into one line of words: a full row whose last
+// cell is not blank runs on into the next, as the console wraps; other rows end a word; runs of
+// blanks become one space.
+std::string joinScreenRows(const std::vector<std::string>& rows);
+// The rows of a screen's text that hold words (a run of two letters or more), joined: the
+// figures drawn with punctuation and lone object glyphs are left out.
+std::string wordsOfRows(const std::vector<std::string>& rows);
+
+// A thing on the field, as "where am I" lists it.
+struct FieldThing {
+    int x;
+    int y;
+    char glyph;
+};
+// The answer to "where am I": the robot's cell and the `count` nearest things, each with its
+// direction and distance in steps (a diagonal step counts one), nearest first; ties by row,
+// then column.
+std::string describeSurroundings(int robotX, int robotY, std::vector<FieldThing> things,
+                                 int count = 5);
+// The same for the game as it stands; outside play it says what the screens show instead.
+std::string whereAmI();
+
+} // namespace frontend

@@ -1,0 +1,71 @@
+// The game in words: screen rows made into lines, the ending's words picked from the figures,
+// and "where am I" from a field.
+#include <gtest/gtest.h>
+
+#include "game_words.h"
+
+namespace {
+
+std::string row(const std::string& text) {
+    return text + std::string(32 - text.size(), ' ');
+}
+
+TEST(GameWords, ScreenRowsBecomeOneLineTheWayTheConsoleWrapsThem) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> rows;
+        const char* line;
+    } cases[] = {
+        {"blank", {row(""), row("")}, ""},
+        {"a full row runs on into the next, mid-word too",
+         {row("In this game, you are robot (#)."), row(" Your job is to findkitten.")},
+         "In this game, you are robot (#). Your job is to findkitten."},
+        {"a full row ending a word runs on too, as the screen shows it",
+         {row("abcdefghijklmnopqrstuvwxyz012345"), row("6789")},
+         "abcdefghijklmnopqrstuvwxyz0123456789"},
+        {"a shorter row ends its word",
+         {row("A lighthouse the size of a salt"), row("shaker.")},
+         "A lighthouse the size of a salt shaker."},
+        {"blank rows and runs of blanks are one space",
+         {row(""), row("  Just   some"), row(""), row("stuff.  ")},
+         "Just some stuff."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(frontend::joinScreenRows(c.rows), c.line) << c.what;
+}
+
+TEST(GameWords, TheEndingsWordsWithoutItsFigures) {
+    std::vector<std::string> upper = {
+        row(""),
+        row("    You found kitten!"),
+        row("            .::. . :."),
+        row("            ::::::: :"),
+        row("            `::::: :'"),
+        row("              `:: '"),
+        row("    Way to go, robot!"),
+        row("   Press Start to continue"),
+        row("            #  I"),
+    };
+    EXPECT_EQ(frontend::wordsOfRows(upper),
+              "You found kitten! Way to go, robot! Press Start to continue");
+}
+
+TEST(GameWords, WhereAmIListsTheFiveNearestWithDirectionAndSteps) {
+    // The robot at column 11, row 6 (counted from 1).
+    std::vector<frontend::FieldThing> things = {
+        {10, 0, 'k'}, // 5 up
+        {13, 5, 'a'}, // 3 right
+        {9, 7, 'b'},  // 2 down-left
+        {10, 4, 'c'}, // 1 up
+        {15, 8, 'd'}, // 5 down-right
+        {0, 0, 'e'},  // 10 up-left
+        {12, 3, 'f'}, // 2 up-right: the same distance as b, on an earlier row
+    };
+    EXPECT_EQ(frontend::describeSurroundings(10, 5, things),
+              "Robot at column 11, row 6. Nearest: c 1 step up; f 2 steps up-right; "
+              "b 2 steps down-left; a 3 steps right; k 5 steps up.");
+    EXPECT_EQ(frontend::describeSurroundings(0, 0, {{0, 22, 'x'}}, 5),
+              "Robot at column 1, row 1. Nearest: x 22 steps down.");
+}
+
+} // namespace
