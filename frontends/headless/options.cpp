@@ -27,8 +27,8 @@ const char* const headlessUsage =
 
 const char* const headlessShortUsage =
     "usage: zovrantequimbles-headless [--clock HH:MM:SS] [--keys SCRIPT] [--frames N]"
-    " [--png FILE] [--record FILE] [--text] [--state] [--messages] [--check] (--help says more)
-";
+    " [--png FILE] [--record FILE] [--text] [--state] [--messages] [--check]"
+    " (--help says more)\n";
 
 namespace {
 
