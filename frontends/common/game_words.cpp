@@ -163,9 +163,9 @@ std::string describeSurroundings(int robotX, int robotY, std::vector<FieldThing>
 
 std::string whereAmI() {
     if (lowerScreenShowsPicture() || kittenFound)
-        return "Kitten is found. Press Start for a new field.";
+        return "Robot at kitten. Press Start for a new field.";
     if (robot.character != ROBOT_GLYPH)
-        return "The title. Press Start to play.";
+        return "Robot at the title. Press Start to play.";
     std::vector<FieldThing> things;
     things.push_back({kitten.x, kitten.y, char(kitten.character)});
     for (int k = 0; k < NUM_BOGUS; ++k)

@@ -49,6 +49,12 @@ std::optional<KeyEvent> forCharacter(unsigned character, bool ctrl) {
     case 's':
     case 'S':
         return dsKey(frontend::keyR);
+    case 'w':
+    case 'W':
+        return KeyEvent{Action::whereAmI};
+    case 'f':
+    case 'F':
+        return KeyEvent{Action::showField};
     case 'q':
     case 'Q':
     case kittyEscape:

@@ -18,6 +18,8 @@ struct KeyEvent {
         quit,           // q, Ctrl-C or Esc
         suspend,        // Ctrl-Z
         kittyAvailable, // the terminal answered the query for the kitty keyboard protocol
+        whereAmI,       // w: the robot's cell and what is near, in words
+        showField,      // f: the field as lines of text
     };
     enum class Kind { press, repeat, release };
 

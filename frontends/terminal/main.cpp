@@ -72,7 +72,7 @@ int run(int argc, char** argv) {
     std::optional<std::string> tapeFailure;
     {
         terminal::Terminal terminal;
-        if (!terminal.open(error)) {
+        if (!terminal.open(error, options.screenReader)) {
             reportError(error);
             return exitBadInput;
         }
@@ -84,7 +84,11 @@ int run(int argc, char** argv) {
             terminal.enter();
             terminal::TerminalKeys keys;
             frontend::KeyRepeat repeat(options.repeat);
-            terminal::PlayLoop loop(terminal, keys, *tape, drawingFor(terminal));
+            terminal::PlayLoop loop(terminal, keys, *tape, drawingFor(terminal),
+                                    options.screenReader);
+            // Lines of text need no pictures: the model draws none.
+            if (options.screenReader)
+                host::setFramesRead(host::FramesRead::none());
             if (wantFirstPictureReport())
                 loop.timeFirstPicture(started);
             // The player's keys are read while a recording plays too, so that none pressed

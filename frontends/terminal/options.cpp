@@ -7,13 +7,16 @@ const char* const termUsage =
     "Plays the game in this terminal, in character cells.\n"
     "  --clock HH:MM:SS  time of day the clock shows at power-on (default: local time)\n"
     "  --no-repeat       one step per press where the terminal reports releases\n"
+    "  --screen-reader   for screen readers and braille displays: each text the game shows\n"
+    "                    as a line of plain text, no cursor addressing; w says where the\n"
+    "                    robot is and what is near, f writes the field\n"
     "  --record FILE     keep the game in FILE as a recording, written as it goes\n"
     "  --force           let --record replace an existing file\n"
     "  --replay FILE     play a recording back at the DS's pace, then hand over the keys\n"
     "  --fast            with --replay: run the recording as fast as possible, show its end\n"
     "  --help, --version\n"
     "Keys: arrows move, Enter or Space is Start, X = A, Z = B, A = L, S = R,\n"
-    "Backspace = Select; Ctrl-Z suspends; q, Esc or Ctrl-C quits.\n";
+    "Backspace = Select; w: where am I; Ctrl-Z suspends; q, Esc or Ctrl-C quits.\n";
 
 ParsedOptions parseTermOptions(const std::vector<std::string>& arguments) {
     TermOptions options;
@@ -26,6 +29,8 @@ ParsedOptions parseTermOptions(const std::vector<std::string>& arguments) {
         if (frontend::takeTapeFlag(line, options, error)) {
             if (!error.empty())
                 return ParsedOptions::refused(error);
+        } else if (flag == "--screen-reader" && line.bare()) {
+            options.screenReader = true;
         } else if (flag == "--no-repeat" && line.bare()) {
             options.repeat = false;
         } else if (flag == "--clock") {

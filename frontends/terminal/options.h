@@ -12,6 +12,7 @@ namespace terminal {
 // --clock, --record, --replay and their company, and the terminal's own.
 struct TermOptions : frontend::TapeOptions {
     bool repeat = true;
+    bool screenReader = false; // plain lines of text, no cursor addressing
 };
 
 using ParsedOptions = frontend::ParsedCommandLine<TermOptions>;

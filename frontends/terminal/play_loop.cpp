@@ -16,8 +16,9 @@ constexpr std::chrono::milliseconds fastLookInterval{100};
 
 } // namespace
 
-PlayLoop::PlayLoop(Terminal& terminal, TerminalKeys& keys, frontend::KeyTape& tape, Drawing drawing)
-    : terminal_(terminal), keys_(keys), tape_(tape), drawing_(drawing),
+PlayLoop::PlayLoop(Terminal& terminal, TerminalKeys& keys, frontend::KeyTape& tape, Drawing drawing,
+                   bool screenReader)
+    : terminal_(terminal), keys_(keys), tape_(tape), screenReader_(screenReader), drawing_(drawing),
       writer_(drawing.depth,
               [&terminal](int column, int row) { return terminal.moveTo(column, row); }) {
     size_ = terminal_.size();
@@ -25,12 +26,17 @@ PlayLoop::PlayLoop(Terminal& terminal, TerminalKeys& keys, frontend::KeyTape& ta
 }
 
 bool PlayLoop::tooSmall() const {
+    if (screenReader_)
+        return false; // lines of text fit any terminal
     return placeScreens(size_.columns, size_.rows).arrangement == Arrangement::tooSmall;
 }
 
 void PlayLoop::onFrame(std::uint64_t frames, const host::Screens& screens) {
     if (std::optional<std::string> failure = tape_.frameDone(frames); failure && !tapeFailure_)
         tapeFailure_ = failure;
+    if (screenReader_)
+        for (const std::string& text : words_.frameDone())
+            writeLine(text);
     if (tape_.fastForwarding(frames)) {
         Clock::time_point now = Clock::now();
         if (now - lastLook_ >= fastLookInterval) {
@@ -96,6 +102,14 @@ void PlayLoop::take(const KeyEvent& event) {
     case KeyEvent::Action::suspend:
         terminal_.suspend();
         break;
+    case KeyEvent::Action::whereAmI:
+        if (screenReader_)
+            writeLine(frontend::whereAmI());
+        break;
+    case KeyEvent::Action::showField:
+        if (screenReader_)
+            writeField();
+        break;
     case KeyEvent::Action::kittyAvailable:
         terminal_.useKittyKeyboard();
         kitty_ = true;
@@ -128,7 +142,29 @@ void PlayLoop::takeSignals() {
     }
 }
 
+void PlayLoop::writeLine(const std::string& text) {
+    terminal_.write(text + "\n");
+}
+
+// The upper screen as the runner's --text reads it, from the model as it stands, so that no
+// frame needs to be drawn for it; blanks at the ends of lines left out.
+void PlayLoop::writeField() {
+    std::string text = frontend::readText(host::screensNow().upper, frontend::screenFonts().upper);
+    std::string lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        std::string line = text.substr(start, end - start);
+        line.erase(line.find_last_not_of(' ') + 1);
+        lines += line + "\n";
+        start = end + 1;
+    }
+    terminal_.write(lines);
+}
+
 void PlayLoop::draw(const host::Screens& screens) {
+    if (screenReader_)
+        return;
     bool same = shown_ && std::memcmp(&*shown_, &screens, sizeof screens) == 0;
     if (same && !redraw_)
         return;

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "frame_pacer.h"
+#include "game_words.h"
 #include "host_model.h"
 #include "key_reader.h"
 #include "key_tape.h"
@@ -21,7 +22,10 @@ class PlayLoop {
     using Clock = std::chrono::steady_clock;
 
   public:
-    PlayLoop(Terminal& terminal, TerminalKeys& keys, frontend::KeyTape& tape, Drawing drawing);
+    // For a screen reader the loop writes lines of text instead of the screens: each text the
+    // game shows as it comes, and what w and f ask for.
+    PlayLoop(Terminal& terminal, TerminalKeys& keys, frontend::KeyTape& tape, Drawing drawing,
+             bool screenReader = false);
     void onFrame(std::uint64_t frames, const host::Screens& screens);
     // The recording could not be written, if so: said once the terminal is given back.
     const std::optional<std::string>& tapeFailure() const { return tapeFailure_; }
@@ -36,10 +40,13 @@ class PlayLoop {
     void takeSignals();
     void draw(const host::Screens& screens);
     bool tooSmall() const;
+    void writeLine(const std::string& text);
+    void writeField();
 
     Terminal& terminal_;
     TerminalKeys& keys_;
     frontend::KeyTape& tape_;
+    bool screenReader_;
     std::optional<std::string> tapeFailure_;
     Clock::time_point lastLook_{};
     Drawing drawing_;
@@ -48,6 +55,7 @@ class PlayLoop {
     frontend::FramePacer pacer_{host::framesPerSecond};
     TerminalSize size_;
     bool kitty_ = false;
+    frontend::GameWords words_;
     bool redraw_ = true; // the terminal must be drawn again though the frame is the same
     std::optional<host::Screens> shown_;
     std::optional<Clock::time_point> since_;

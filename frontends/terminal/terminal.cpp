@@ -148,7 +148,7 @@ std::string capability(const char* name) {
 
 } // namespace
 
-bool Terminal::open(std::string& error) {
+bool Terminal::open(std::string& error, bool plain) {
     int status = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
         const char* name = std::getenv("TERM");
@@ -168,7 +168,7 @@ bool Terminal::open(std::string& error) {
     rgb_ = tigetflag("RGB") > 0;
     cursorAddress_ = capability("cup");
     clear_ = capability("clear");
-    if (cursorAddress_.empty()) {
+    if (cursorAddress_.empty() && !plain) {
         error = "the terminal cannot place its cursor (TERM describes no cursor addressing)";
         return false;
     }
@@ -181,11 +181,15 @@ bool Terminal::open(std::string& error) {
 
     std::string hide = capability("civis"), show = capability("cnorm");
     std::string alternate = capability("smcup"), main = capability("rmcup");
-    copyInto(restore.enterBytes, restore.enterLength, alternate + hide + clear_);
-    for (int kitty = 0; kitty < 2; ++kitty)
-        copyInto(restore.leaveBytes[kitty], restore.leaveLength[kitty],
-                 std::string(cancelSequence) + resetColours + (kitty ? kittyPop : "") + show +
-                     main);
+    if (plain) {
+        queried_ = true; // keys as plain bytes: nothing is asked of the terminal
+    } else {
+        copyInto(restore.enterBytes, restore.enterLength, alternate + hide + clear_);
+        for (int kitty = 0; kitty < 2; ++kitty)
+            copyInto(restore.leaveBytes[kitty], restore.leaveLength[kitty],
+                     std::string(cancelSequence) + resetColours + (kitty ? kittyPop : "") + show +
+                         main);
+    }
 
     int wakePipe[2];
     if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {

@@ -36,8 +36,9 @@ class Terminal {
     Terminal& operator=(const Terminal&) = delete;
 
     // Reads the terminal's description and takes the signals; false and a message if the
-    // terminal has no description. Only one Terminal may be open.
-    bool open(std::string& error);
+    // terminal has no description. Only one Terminal may be open. A plain terminal is written
+    // lines of text only: no alternate screen, no cursor moves, no keyboard protocol.
+    bool open(std::string& error, bool plain = false);
 
     // Into the program's modes: keys unbuffered and unechoed, the alternate screen, no
     // cursor. Again after a stop: the modes are set anew.

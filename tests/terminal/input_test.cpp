@@ -16,6 +16,7 @@ KeyEvent key(std::uint16_t keys, Kind kind = Kind::press) {
     return {Action::dsKeys, keys, kind};
 }
 const KeyEvent quit{Action::quit}, suspend{Action::suspend}, kitty{Action::kittyAvailable};
+const KeyEvent where{Action::whereAmI}, field{Action::showField};
 
 TEST(KeyReader, BytesAndSequences) {
     using namespace frontend;
@@ -38,6 +39,8 @@ TEST(KeyReader, BytesAndSequences) {
           key(keySelect), key(keySelect)}},
         {"quitting: q, Q, Ctrl-C", {"qQ\x03"}, {quit, quit, quit}},
         {"Ctrl-Z", {"\x1a"}, {suspend}},
+        {"where am I and the field, either case", {"wWfF"}, {where, where, field, field}},
+        {"kitty: where am I when pressed, not released", {"\x1b[119u\x1b[119;1:3u"}, {where}},
         {"a lone Esc, once nothing follows", {"\x1b"}, {quit}},
         {"Esc twice", {"\x1b\x1b"}, {quit, quit}},
         {"a sequence split over reads", {"\x1b", "[", "D"}, {key(keyLeft)}},

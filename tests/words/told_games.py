@@ -1,10 +1,13 @@
-"""Generated games for the tests of what the programs tell: key scripts that bump an item,
-bump it again, bump another, find kitten, and start the next game, planned on the runner's
---state as each part is reached."""
+"""Generated games for the tests of what the programs tell: a plan that bumps an item, bumps it
+again, bumps another, finds kitten and bumps an item in the next game, made on the runner's
+--state as each part is reached. The plan is a key script for the runner and, for the
+interactive programs, steps that wait for what the program tells before going on."""
 import json
 import os
+import re
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import field_walk  # noqa: E402
@@ -16,6 +19,9 @@ ENDING_WAIT = 240
 # What the programs tell when kitten is found: the upper screen's words, then the picture.
 FOUND_WORDS = "You found kitten! Way to go, robot! Press Start to continue"
 ENDING_PICTURE = "A picture of robot and kitten."
+# The start of every "where am I" answer during play.
+WHERE_PREFIX = "Robot at "
+WHERE_TEXT = re.compile(r"Robot at column (\d+), row (\d+)\.")
 
 
 def state(runner, clock, script):
@@ -24,46 +30,115 @@ def state(runner, clock, script):
     return json.loads(out)
 
 
-def cells(game):
+def field(runner, clock, script):
+    game = state(runner, clock, script)
     items = [(item["x"], item["y"]) for item in game["items"]]
-    return (game["robot"]["x"], game["robot"]["y"]), (game["kitten"]["x"], game["kitten"]["y"]), items
+    kitten = (game["kitten"]["x"], game["kitten"]["y"])
+    return (game["robot"]["x"], game["robot"]["y"]), kitten, items
 
 
-def walk_script(walk):
-    return " ".join(walk)
+class Plan:
+    """The runner's key script and the steps of the same game for a program played live."""
+
+    def __init__(self):
+        self.script = ["wait 20"]
+        self.steps = [("await_told", 1)]  # the title's instructions
+        self.told = 1
+
+    def start(self):
+        self.script.append("start wait 6")
+        self.steps.append(("key", "start"))
+
+    def wait_at(self, robot):
+        self.steps.append(("await_at", robot))
+
+    def bump(self, robot, walk, texts=1):
+        """Walks and bumps; the robot ends on the cell it bumped from."""
+        for index, name in enumerate(walk):
+            self.script.append(name)
+            self.steps.append(("key", name))
+            if index < len(walk) - 1:
+                dx, dy = field_walk.MOVES[name]
+                robot = (robot[0] + dx, robot[1] + dy)
+                self.steps.append(("await_at", robot))
+        self.told += texts
+        self.steps.append(("await_told", self.told))
+        return robot
+
+    def key_script(self):
+        return " ".join(self.script)
+
+
+def nearest_bump(robot, targets, blocked):
+    best = None
+    for target in targets:
+        plan = field_walk.walk_to_bump(robot, target, blocked - {target})
+        if plan and (best is None or len(plan[0]) < len(best[0][0])):
+            best = (plan, target)
+    return best
+
+
+def plan_game(runner, clock):
+    plan = Plan()
+    plan.start()
+    robot, kitten, items = field(runner, clock, plan.key_script())
+    plan.wait_at(robot)  # a key pressed before the field is up would go to the title
+    blocked = set(items) | {kitten}
+    (walk, _), first = nearest_bump(robot, items, blocked)
+    robot = plan.bump(robot, walk)
+    robot = plan.bump(robot, walk[-1:])  # the same item again
+    (walk, _), _ = nearest_bump(robot, [i for i in items if i != first], blocked)
+    robot = plan.bump(robot, walk)
+    (walk, _), _ = nearest_bump(robot, [kitten], blocked)
+    robot = plan.bump(robot, walk, texts=2)  # the words, then the picture
+    plan.script.append("wait %d" % ENDING_WAIT)
+    plan.start()
+    robot, kitten, items = field(runner, clock, plan.key_script())
+    plan.wait_at(robot)
+    (walk, _), _ = nearest_bump(robot, items, set(items) | {kitten})
+    plan.bump(robot, walk)
+    plan.script.append("wait 10")
+    return plan
 
 
 def game_script(runner, clock):
-    """A key script: title, Start, two bumps of one item, one of another, kitten, Start, a
-    bump in the second game."""
-    script = "wait 20 start wait 6"
-    game = state(runner, clock, script)
-    robot, kitten, items = cells(game)
-    blocked = set(items) | {kitten}
-    # The two items nearest by walk, then kitten.
-    plans = sorted((field_walk.walk_to_bump(robot, item, blocked - {item}) or ([0] * 999, None),
-                    item) for item in items)
-    (first_walk, first_stand), first_item = plans[0]
-    script += " " + walk_script(first_walk)
-    script += " " + first_walk[-1]  # the same item bumped again
-    robot = first_stand
-    second = None
-    for item in items:
-        if item == first_item:
-            continue
-        plan = field_walk.walk_to_bump(robot, item, blocked - {item})
-        if plan and (second is None or len(plan[0]) < len(second[0])):
-            second = plan
-    script += " " + walk_script(second[0])
-    robot = second[1]
-    to_kitten = field_walk.walk_to_bump(robot, kitten, blocked - {kitten})
-    script += " " + walk_script(to_kitten[0]) + " wait %d start wait 6" % ENDING_WAIT
-    game = state(runner, clock, script)
-    robot, kitten, items = cells(game)
-    blocked = set(items) | {kitten}
-    near = min((field_walk.walk_to_bump(robot, item, blocked - {item}) or ([0] * 999, None))
-               for item in items)
-    return script + " " + walk_script(near[0]) + " wait 10"
+    return plan_game(runner, clock).key_script()
+
+
+def drive(plan, press, lines, what, timeout=30):
+    """Plays the plan's steps in a live program: press(name) presses start, up, down, left,
+    right or where; lines() gives every line the program has told so far."""
+    def told():
+        return [line for line in lines() if not line.startswith(WHERE_PREFIX)]
+
+    def wait(condition, description, retry=None, every=1.0):
+        deadline = time.monotonic() + timeout
+        last_try = time.monotonic()
+        while not condition():
+            now = time.monotonic()
+            if now > deadline:
+                raise AssertionError("%s: %s never came; told: %r" % (what, description, lines()))
+            if retry and now - last_try > every:
+                retry()
+                last_try = now
+            time.sleep(0.02)
+
+    for step in plan.steps:
+        if step[0] == "key":
+            press(step[1])
+        elif step[0] == "await_told":
+            wait(lambda n=step[1]: len(told()) >= n, "text %d" % step[1])
+        elif step[0] == "await_at":
+            want = "Robot at column %d, row %d." % (step[1][0] + 1, step[1][1] + 1)
+            answers = lambda: [l for l in lines() if l.startswith(WHERE_PREFIX)]  # noqa: E731
+            seen = len(answers())
+            press("where")
+
+            def there(seen=seen, want=want):
+                got = answers()[seen:]
+                return any(line.startswith(want) for line in got)
+            wait(there, want, retry=lambda: press("where"), every=0.15)
+    return told()
 
 
 if __name__ == "__main__":

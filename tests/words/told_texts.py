@@ -4,9 +4,12 @@ name each text at the frame it appears (the runner's --text of that frame shows 
 other program given must tell the same texts in the same order."""
 import argparse
 import os
+import secrets
+import shlex
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import told_games  # noqa: E402
@@ -89,13 +92,79 @@ def check_runner(runner, clock, script, told):
     return failures
 
 
+class ScreenReaderTerminal:
+    """zovrantequimbles-term --screen-reader in a tmux pane of its own; everything it writes is
+    kept, byte for byte, through pipe-pane."""
+    KEYS = {"start": "Enter", "up": "Up", "down": "Down", "left": "Left", "right": "Right",
+            "where": "w", "field": "f", "quit": "q"}
+
+    def __init__(self, term, clock, folder):
+        self.socket = "zq-told-%d-%s" % (os.getpid(), secrets.token_hex(4))
+        self.output = os.path.join(folder, "output")
+        self.status = os.path.join(folder, "status")
+        open(self.output, "wb").close()
+        command = "%s --screen-reader --clock %s; echo $? > %s; exec sleep 600" % (
+            shlex.quote(term), clock, shlex.quote(self.status))
+        self.tmux("new-session", "-d", "-x", "100", "-y", "30", "-s", "game", "sh", "-c",
+                  "sleep 0.2; " + command)
+        self.tmux("pipe-pane", "-t", "game", "-o", "cat >> " + shlex.quote(self.output))
+
+    def tmux(self, *arguments):
+        subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *arguments], check=True,
+                       capture_output=True, timeout=30)
+
+    def press(self, name):
+        self.tmux("send-keys", "-t", "game", self.KEYS[name])
+
+    def written(self):
+        with open(self.output, "rb") as out:
+            return out.read()
+
+    def lines(self):
+        text = self.written().decode(errors="replace")
+        return [line for line in text.replace("\r\n", "\n").split("\n")[:-1]]
+
+    def close(self):
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
+
+
+def terminal_texts(term, runner, clock, plan):
+    """The game played in the terminal for screen readers: what it told, and any problem."""
+    with tempfile.TemporaryDirectory() as folder:
+        pane = ScreenReaderTerminal(term, clock, folder)
+        try:
+            told = told_games.drive(plan, pane.press, pane.lines, "terminal " + clock)
+            # The field when asked: the runner's upper screen at the end, line for line.
+            before = len(pane.lines())
+            pane.press("field")
+            top, _ = screens_at(runner, clock, plan.key_script())
+            want = [line.rstrip() for line in top.splitlines()]
+            deadline = time.monotonic() + 10
+            while len(pane.lines()) < before + len(want) and time.monotonic() < deadline:
+                time.sleep(0.02)
+            problems = []
+            if pane.lines()[before:before + len(want)] != want:
+                problems.append("f wrote %r, the runner shows %r" % (
+                    pane.lines()[before:], want))
+            pane.press("quit")
+            while not os.path.exists(pane.status) and time.monotonic() < deadline:
+                time.sleep(0.02)
+            if b"\x1b" in pane.written():
+                problems.append("the terminal was sent an escape sequence")
+            return told, problems
+        finally:
+            pane.close()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--headless", required=True)
+    parser.add_argument("--term")
     options = parser.parse_args()
     failures = []
     for clock in told_games.CLOCKS:
-        script = told_games.game_script(options.headless, clock)
+        plan = told_games.plan_game(options.headless, clock)
+        script = plan.key_script()
         told = runner_messages(options.headless, clock, script)
         texts = [text for _, text in told]
         # Title, a bump, the same again, another, kitten's words and picture, the next bump.
@@ -103,7 +172,16 @@ def main():
                 told_games.FOUND_WORDS, told_games.ENDING_PICTURE]:
             failures.append("%s: told %r" % (clock, texts))
         failures += ["%s: %s" % (clock, f) for f in check_runner(options.headless, clock, script, told)]
-        print("%s: %d texts told" % (clock, len(told)))
+        programs = {}
+        if options.term:
+            programs["terminal"], problems = terminal_texts(options.term, options.headless,
+                                                            clock, plan)
+            failures += ["%s: terminal: %s" % (clock, p) for p in problems]
+        for name, got in programs.items():
+            if got != texts:
+                failures.append("%s: %s told %r, the runner %r" % (clock, name, got, texts))
+        print("%s: %d texts told by the runner%s" % (
+            clock, len(told), "".join(", the same by the " + n for n in programs)))
     for failure in failures:
         print("FAIL", failure)
     return 1 if failures else 0
