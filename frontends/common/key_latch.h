@@ -1,13 +1,24 @@
-// What the game sees of the keys. A quick tap often goes down and up between two of the game's
-// looks at the keys (it looks once a pass, two frames; the page runs several frames between its
-// turns), so a press stays down until the game has read it. What the game reads during a frame
-// is fixed at its first read in that frame: the keys held then and every key pressed since its
-// last read, even if released since.
+// What the game sees of the keys. A keyboard can deliver a press and its release within one
+// frame, which no DS button does, so a press made and let go between two of the game's looks
+// at the keys still counts at the second look when the two are at most two frames apart (play
+// looks once a pass of two frames, the waits every frame: every tap in play counts). Where the
+// looks are further apart (the found-kitten animation runs 84 frames without one), such a
+// press is lost, as on the DS, and the game reads only what is held. What the game reads
+// during a frame is fixed at its first read in that frame.
 #pragma once
 
 #include <cstdint>
 
 namespace frontend {
+
+// The longest gap between two reads, in frames, across which a press already let go counts.
+constexpr std::uint64_t tapKeepingFrames = 2;
+
+// True if a press let go before the read in `frame` still counts there, the game having read
+// last in `lastRead` (none yet: it counts).
+constexpr bool tapCounts(bool readBefore, std::uint64_t lastRead, std::uint64_t frame) {
+    return !readBefore || frame - lastRead <= tapKeepingFrames;
+}
 
 class KeyLatch {
   public:
@@ -19,7 +30,7 @@ class KeyLatch {
     // A read of the key register during the given frame.
     std::uint16_t read(std::uint64_t frame) {
         if (!readOnce_ || frame != readFrame_) {
-            shown_ = held_ | pressed_;
+            shown_ = tapCounts(readOnce_, readFrame_, frame) ? held_ | pressed_ : held_;
             pressed_ = 0;
             readFrame_ = frame;
             readOnce_ = true;

@@ -32,6 +32,7 @@ bool PlayLoop::tooSmall() const {
 }
 
 void PlayLoop::onFrame(std::uint64_t frames, const host::Screens& screens) {
+    frame_ = frames;
     if (std::optional<std::string> failure = tape_.frameDone(frames); failure && !tapeFailure_)
         tapeFailure_ = failure;
     if (screenReader_)
@@ -116,7 +117,7 @@ void PlayLoop::take(const KeyEvent& event) {
         break;
     case KeyEvent::Action::dsKeys:
         if (!kitty_)
-            keys_.tap(event.keys); // presses and auto-repeats alike
+            keys_.tap(event.keys, frame_); // presses and auto-repeats alike
         else if (event.kind == KeyEvent::Kind::press)
             keys_.press(event.keys);
         else if (event.kind == KeyEvent::Kind::release)

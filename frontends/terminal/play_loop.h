@@ -56,7 +56,8 @@ class PlayLoop {
     TerminalSize size_;
     bool kitty_ = false;
     frontend::GameWords words_;
-    bool redraw_ = true; // the terminal must be drawn again though the frame is the same
+    std::uint64_t frame_ = 0; // the frame to run next, which keys arriving now come before
+    bool redraw_ = true;      // the terminal must be drawn again though the frame is the same
     std::optional<host::Screens> shown_;
     std::optional<Clock::time_point> since_;
     std::optional<double> firstPicture_;

@@ -2,10 +2,21 @@
 
 namespace terminal {
 
+void TerminalKeys::tap(std::uint16_t keys, std::uint64_t frame) {
+    waiting_ |= keys;
+    for (std::size_t bit = 0; bit < tappedIn_.size(); ++bit)
+        if (keys & (1u << bit))
+            tappedIn_[bit] = frame;
+}
+
 std::uint16_t TerminalKeys::read(std::uint64_t frame) {
     std::uint16_t held = latch_.read(frame);
     if (readOnce_ && frame == readFrame_)
         return shown_ | held;
+    if (!frontend::tapCounts(readOnce_, readFrame_, frame))
+        for (std::size_t bit = 0; bit < tappedIn_.size(); ++bit)
+            if (tappedIn_[bit] + frontend::tapKeepingFrames < frame)
+                waiting_ &= std::uint16_t(~(1u << bit));
     // A tap read down last time reads up now; the next tap of that key shows after.
     std::uint16_t startNow = std::uint16_t(waiting_ & ~tapsShown_);
     waiting_ &= std::uint16_t(~startNow);

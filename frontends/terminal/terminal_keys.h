@@ -2,9 +2,12 @@
 // its release: each one is a tap, which the game reads down once and then up once before the
 // next tap of the same key shows, so that every tap is a fresh press and held keys walk at the
 // terminal's repeat rate (at most one tap waits per key: the robot stops when the key does).
+// Across a gap between reads too long for a tap to count (the shared key latch's rule), a tap
+// is lost unless it came within that many frames of the read, as the key may still be down.
 // Terminals that report releases (the kitty keyboard protocol) give real holds instead.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "key_latch.h"
@@ -13,7 +16,8 @@ namespace terminal {
 
 class TerminalKeys {
   public:
-    void tap(std::uint16_t keys) { waiting_ |= keys; }
+    // Taps arriving before the frame `frame` is run.
+    void tap(std::uint16_t keys, std::uint64_t frame);
     void press(std::uint16_t keys) { latch_.setHeld(held_ |= keys); }
     void release(std::uint16_t keys) { latch_.setHeld(held_ &= std::uint16_t(~keys)); }
     // A read of the key register during the given frame.
@@ -23,8 +27,9 @@ class TerminalKeys {
     frontend::KeyLatch latch_;
     std::uint16_t held_ = 0;
     std::uint16_t waiting_ = 0;   // taps not shown yet
-    std::uint16_t tapsShown_ = 0; // taps read down in tapsFrame_
+    std::uint16_t tapsShown_ = 0; // taps read down at the last read
     std::uint16_t shown_ = 0;
+    std::array<std::uint64_t, 16> tappedIn_{}; // each key's latest tap's frame
     std::uint64_t readFrame_ = 0;
     bool readOnce_ = false;
 };

@@ -51,6 +51,12 @@ TEST(KeyLatch, EachStepAsTheGameSeesIt) {
          {hold(keyDown), read(0, keyDown), hold(0), read(9, 0)}},
         {"the first read may come at any frame, 0 included",
          {hold(keyB), hold(0), read(0, keyB), read(1, 0)}},
+        {"a tap across the found-kitten animation is lost, the read after it too",
+         {read(100, 0), hold(keyStart), hold(0), read(184, 0), read(185, 0)}},
+        {"a press still held after the animation counts",
+         {read(100, 0), hold(keyStart), read(184, keyStart), hold(0), read(185, 0)}},
+        {"let go and pressed again across a long gap reads as held",
+         {hold(keyStart), read(100, keyStart), hold(0), hold(keyStart), read(184, keyStart)}},
     };
     for (const Case& c : cases) {
         KeyLatch latch;
@@ -61,6 +67,23 @@ TEST(KeyLatch, EachStepAsTheGameSeesIt) {
             else
                 EXPECT_EQ(latch.read(step.value), step.seen) << c.name << ", step " << i;
         }
+    }
+}
+
+// A press let go again before the next read, by how far apart the reads are: kept across the
+// gaps of play (two frames) and of the waits (one), lost across longer ones.
+TEST(KeyLatch, TapCountsAcrossAtMostTwoFrames) {
+    const struct {
+        std::uint64_t gap;
+        bool counts;
+    } rows[] = {{1, true}, {2, true}, {3, false}, {4, false}, {84, false}};
+    for (auto row : rows) {
+        KeyLatch latch;
+        EXPECT_EQ(latch.read(10), 0);
+        latch.setHeld(keyStart);
+        latch.setHeld(0);
+        EXPECT_EQ(latch.read(10 + row.gap), row.counts ? keyStart : 0) << "gap " << row.gap;
+        EXPECT_EQ(latch.read(11 + row.gap), 0) << "gap " << row.gap;
     }
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Recordings end to end, on a virtual X display. A game is played in the window with
-xdotool (taps, a long hold, a diagonal, a walk into kitten, Start pressed during the found-kitten
-animation, a second game) under --record; the headless runner, replaying what comes before
+xdotool (taps, a long hold, a diagonal, a walk into kitten, Start tapped during the found-kitten
+animation and lost, a second game) under --record; the headless runner, replaying what comes before
 each F12 mark in the recording, must write the PNG the window's F12 wrote. The file must read
 as a whole recording while the game goes on, and after a kill. Then the window replays the
 recording, --fast and at the DS's pace, must show the runner's last frame, and hand the keys to
@@ -115,12 +115,17 @@ class RecordingRun(window_e2e.Run):
         self.screenshots = [self.screenshot()]
         for key in walk_into_kitten(state):
             self.tap(key)
-        # Start pressed during the found-kitten animation (about 1.2 s): whether the ending
-        # picture then waits for a new press or not, the runner must see the same.
-        self.hold_keys(["Return"], 0.5)
+        # Start tapped during the found-kitten animation (84 frames, 1.4 s, without a key
+        # read) is lost, as on the DS: the game stays on the ending, and the recording, which
+        # keeps what the game read, holds no Start at the wait's first read.
+        time.sleep(0.3)
+        self.tap("Return")
         time.sleep(2.0)
-        if self.state_now(recording)["games_completed"] != 1:
+        state = self.state_now(recording)
+        if state["games_completed"] != 1:
             raise Failure("the walk did not reach kitten")
+        if not state["kitten_found"]:
+            raise Failure("a Start tapped during the found-kitten animation left the ending")
         self.screenshots.append(self.screenshot())
         self.tap("Return")
         time.sleep(0.5)

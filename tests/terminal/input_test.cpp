@@ -100,7 +100,7 @@ std::string reads(terminal::TerminalKeys& keys, int frames, int every,
     for (int frame = 0; frame < frames; ++frame) {
         for (auto [at, key] : taps)
             if (at == frame)
-                keys.tap(key);
+                keys.tap(key, std::uint64_t(frame));
         if (frame % every == 0)
             seen += keys.read(std::uint64_t(frame)) != 0 ? 'D' : 'u';
     }
@@ -130,6 +130,23 @@ TEST(TerminalKeys, EveryTapIsAFreshPress) {
     for (const Row& row : rows) {
         terminal::TerminalKeys keys;
         EXPECT_EQ(reads(keys, 7 * row.every, row.every, row.taps), row.expected) << row.what;
+    }
+}
+
+// Reads far apart, as around the found-kitten animation: a tap made long before the next read
+// is lost, one of the last two frames before it may be a key still down and counts.
+TEST(TerminalKeys, TapsAcrossALongGap) {
+    using frontend::keyStart;
+    const struct {
+        std::uint64_t tappedIn;
+        bool counts;
+    } rows[] = {{101, false}, {150, false}, {181, false}, {182, true}, {183, true}, {184, true}};
+    for (auto row : rows) {
+        terminal::TerminalKeys keys;
+        EXPECT_EQ(keys.read(100), 0);
+        keys.tap(keyStart, row.tappedIn);
+        EXPECT_EQ(keys.read(184), row.counts ? keyStart : 0) << "tapped in " << row.tappedIn;
+        EXPECT_EQ(keys.read(185), 0) << "tapped in " << row.tappedIn;
     }
 }
 

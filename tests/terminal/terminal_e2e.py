@@ -613,6 +613,40 @@ def no_terminal(args):
                       % (result.returncode, result.stdout, result.stderr))
 
 
+def start_tapped_during_animation(args, work, runner):
+    """A Start tapped during the found-kitten animation, when the game reads no keys for 84
+    frames, is lost as on the DS: the pane stays on the ending, and the recording, which keeps
+    what the game read, holds no Start at the wait's first read."""
+    path = os.path.join(work, "tapped.keys")
+    pane = Pane(args, work, "tapped", 80, 24, TRUE_COLOUR, flags=("--record", path))
+    try:
+        field = "wait 30 start wait 30"
+        pane.wait_until("title", screens_show(SIDE_BY_SIDE_80x24, *runner.text("wait 30")))
+        pane.send("Enter")
+        pane.wait_until("field", screens_show(SIDE_BY_SIDE_80x24, *runner.text(field)))
+        to_item, item, to_kitten = emulator_test.plan(args.headless)
+        state = runner.state(field)
+        position = walk(pane, to_item, (state["robot"]["x"], state["robot"]["y"]),
+                        until_last=True)
+        walk(pane, to_kitten, position, until_last=True)
+        time.sleep(0.3)  # well inside the animation's 1.4 s
+        pane.send("Enter")
+        ending = field + " " + " ".join(to_item + to_kitten) + " wait 400"
+        upper, lower = runner.text(ending)
+        pane.wait_until("ending", screens_show(SIDE_BY_SIDE_80x24, upper, lower))
+        time.sleep(1.0)  # a Start kept would have left the ending by now
+        pane.wait_until("still the ending", screens_show(SIDE_BY_SIDE_80x24, upper, lower))
+        pane.send("q")
+        if pane.wait_for_end() != 0:
+            raise Failure("tapped: q did not end the program with status 0")
+    finally:
+        pane.close()
+    replayed = runner.state("@" + path)
+    if replayed["games_completed"] != 1 or not replayed["kitten_found"]:
+        raise Failure("tapped: the recording replays to %d games and kitten_found %s, not the "
+                      "ending" % (replayed["games_completed"], replayed["kitten_found"]))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--term", required=True)
@@ -628,6 +662,7 @@ def main():
         no_terminal(args)
         play_through(args, work, runner)
         recording(args, work, runner)
+        start_tapped_during_animation(args, work, runner)
         kitty_keyboard(args, work)
         waits_while_small(args, work)
         colour_depths(args, work, runner)

@@ -221,7 +221,8 @@ test("the page's recording replays in the runner to its picture; ?replay= plays 
     await waitForScreens(page, runnerScreens("", 10), "title screen");
     await tap(page, "Enter");
     // Keys that cancel out, a button play ignores held down, a diagonal, then into kitten and
-    // Start at once, during the found-kitten animation; a step in the next field.
+    // Start at once, during the found-kitten animation, which loses it; a step the ending
+    // ignores.
     await page.keyboard.down("ArrowLeft");
     await page.keyboard.down("ArrowRight");
     await tap(page, "x");
@@ -251,6 +252,9 @@ test("the page's recording replays in the runner to its picture; ?replay= plays 
                                        { encoding: "utf8" }).stdout);
     if (state.games_completed !== 1)
         throw new Error(`the recording replays to ${state.games_completed} games completed`);
+    // The Start tapped during the animation, when the game reads no keys, is lost.
+    if (!state.kitten_found)
+        throw new Error("a Start tapped during the found-kitten animation left the ending");
     await waitForScreens(page, runnerScreensOf(recorded), "the page at its recording's end");
 
     // Played back from the site, with the recording's own clock; then the player's keys.
