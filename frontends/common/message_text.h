@@ -12,8 +12,8 @@ namespace frontend {
 // How much of one argument a message shows.
 constexpr std::size_t echoedArgumentLimit = 100;
 
-// Control characters become '?', so that what the user gave cannot break the line or drive
-// the terminal.
+// Control characters, C0 and C1, and bytes that are not well-formed UTF-8 become '?', so that
+// what the user gave cannot break the line or drive the terminal.
 std::string oneLine(std::string_view text);
 // At most `limit` bytes of `text`, never ending inside a UTF-8 character, and "..." after a
 // cut, so the reader knows there was more.

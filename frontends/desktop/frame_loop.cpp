@@ -131,7 +131,9 @@ void FrameLoop::takeKey(std::uint64_t frames, const SDL_KeyboardEvent& key,
         if (key.repeat)
             return;
         std::string error;
-        if (std::optional<std::string> path = saveScreenshot(screens, picturesFolder(), error)) {
+        std::optional<std::string> folder = picturesFolder(error);
+        if (std::optional<std::string> path =
+                folder ? saveScreenshot(screens, *folder, error) : std::nullopt) {
             std::printf("%s\n", path->c_str());
             tape_.screenshotTaken(frames, *path);
         } else

@@ -118,13 +118,11 @@ int run(int argc, char** argv) {
     input.setBindings(saved.bindings);
     frontend::KeyRepeat repeat(repeatOn);
     desktop::FrameLoop loop(*window, input, *tape);
-    // Hiding or showing the help line is remembered, unless the file is one we could not read.
+    // Hiding or showing the help line is remembered in its own line of the file.
     loop.onHintChanged([&](bool shown) {
-        if (!loaded.error.empty())
-            return;
-        saved.hint = shown;
         std::string failure;
-        if (!desktop::saveSettings(settingsPath, saved, failure))
+        if (!desktop::changeSetting(settingsPath, "window", "hint", shown ? "shown" : "hidden",
+                                    failure))
             std::cerr << "zovrantequimbles: " << frontend::oneLine(failure) << "\n";
     });
     if (wantFirstFrameReport())

@@ -3,18 +3,21 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "message_text.h"
 #include "options.h"
 #include "output_file.h"
+#include "user_file.h"
 
 namespace desktop {
 
 namespace {
 
 constexpr std::size_t maxSettingsBytes = 64 * 1024;
+// What a binding says for a DS key no keyboard key presses.
+constexpr const char* noKeyName = "none";
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 std::string trimmed(const std::string& text) {
     std::size_t first = text.find_first_not_of(" \t\r");
@@ -37,21 +40,40 @@ std::optional<int> dsKeyIndex(const std::string& name) {
     return std::nullopt;
 }
 
+// The key names of a binding, split at its commas; a comma right after "Keypad" is part of
+// the name ("Keypad ,").
+std::vector<std::string> keyNames(const std::string& value) {
+    std::vector<std::string> names{""};
+    for (char c : value) {
+        if (c == ',' && lowered(trimmed(names.back())) != "keypad")
+            names.emplace_back();
+        else
+            names.back() += c;
+    }
+    for (std::string& name : names)
+        name = trimmed(name);
+    return names;
+}
+
 // "" when fine, else what is wrong with the line.
-std::string takeKeys(const std::string& name, const std::string& value, Settings& settings) {
+std::string takeKeys(const std::string& name, const std::string& value, const std::string& line,
+                     Settings& settings) {
     std::optional<int> index = dsKeyIndex(name);
     if (!index)
         return "unknown DS key " + frontend::quotedArgument(name) +
                " (A B Select Start Right Left Up Down R L)";
     std::vector<SDL_Keycode> keys;
-    std::istringstream list(value);
-    std::string keyText;
-    while (std::getline(list, keyText, ',')) {
-        keyText = trimmed(keyText);
+    if (lowered(value) == noKeyName) {
+        settings.bindings.keys[std::size_t(*index)] = keys;
+        return "";
+    }
+    for (const std::string& keyText : keyNames(value)) {
         if (keyText.empty())
-            continue;
+            return frontend::quotedArgument(line) +
+                   " leaves a key name out (names separated by commas, or none for no key)";
         SDL_Keycode key = SDL_GetKeyFromName(keyText.c_str());
-        if (key == SDLK_UNKNOWN)
+        // Only a key that its own name gives back, so that the file written reads the same.
+        if (key == SDLK_UNKNOWN || SDL_GetKeyFromName(keyName(key).c_str()) != key)
             return "unknown keyboard key " + frontend::quotedArgument(keyText);
         if (isWindowKey(key))
             return frontend::quotedArgument(keyText) +
@@ -99,20 +121,20 @@ std::string settingsPath(const Environment& environment) {
     return configFolder(environment) + "/zovrantequimbles/settings.ini";
 }
 
-LoadedSettings parseSettings(const std::string& text, const std::string& path) {
-    LoadedSettings loaded;
-    loaded.found = true;
-    Settings settings;
+namespace {
+
+// "" with `settings` set from the text, else what is wrong: the file and the line.
+std::string readSettingsText(const std::string& text, const std::string& path, Settings& settings) {
+    settings = Settings{};
     enum class Section { none, keys, window } section = Section::none;
-    std::istringstream lines(text);
+    // An editor may put a byte order mark first.
+    std::istringstream lines(text.starts_with(byteOrderMark) ? text.substr(byteOrderMark.size())
+                                                             : text);
     std::string line;
     int number = 0;
     auto bad = [&](const std::string& what) {
-        LoadedSettings refused;
-        refused.found = true;
-        refused.error = "settings file " + frontend::quotedArgument(path) + " line " +
-                        std::to_string(number) + ": " + what + "; using the defaults";
-        return refused;
+        return "settings file " + frontend::quotedArgument(path) + " line " +
+               std::to_string(number) + ": " + what;
     };
     while (std::getline(lines, line)) {
         ++number;
@@ -137,7 +159,7 @@ LoadedSettings parseSettings(const std::string& text, const std::string& path) {
         std::string value = trimmed(line.substr(equals + 1));
         std::string problem;
         if (section == Section::keys)
-            problem = takeKeys(name, value, settings);
+            problem = takeKeys(name, value, line, settings);
         else if (section == Section::window)
             problem = takeWindowSetting(name, value, settings);
         else
@@ -145,47 +167,109 @@ LoadedSettings parseSettings(const std::string& text, const std::string& path) {
         if (!problem.empty())
             return bad(problem);
     }
-    loaded.settings = settings;
+    return "";
+}
+
+// The lines of a text, each with its line break ("\n", "\r\n", or none for the last).
+std::vector<std::string> linesOf(std::string_view text) {
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        end = end == std::string_view::npos ? text.size() : end + 1;
+        lines.emplace_back(text.substr(0, end));
+        text.remove_prefix(end);
+    }
+    return lines;
+}
+
+} // namespace
+
+LoadedSettings parseSettings(const std::string& text, const std::string& path) {
+    LoadedSettings loaded;
+    loaded.found = true;
+    std::string problem = readSettingsText(text, path, loaded.settings);
+    if (!problem.empty()) {
+        loaded.settings = Settings{};
+        loaded.error = problem + "; using the defaults";
+    }
     return loaded;
 }
 
-LoadedSettings loadSettings(const std::string& path) {
-    std::error_code ignored;
-    if (!std::filesystem::exists(path, ignored))
-        return {};
-    std::ifstream file(path, std::ios::binary);
-    std::string text;
-    if (file) {
-        text.resize(maxSettingsBytes + 1);
-        file.read(text.data(), std::streamsize(text.size()));
-        text.resize(std::size_t(file.gcount()));
+std::string withSetting(const std::string& text, const std::string& section,
+                        const std::string& name, const std::string& value) {
+    std::string_view body = text;
+    std::string out;
+    if (body.starts_with(byteOrderMark)) {
+        out = byteOrderMark;
+        body.remove_prefix(byteOrderMark.size());
     }
-    if (!file && !file.eof()) {
+    std::vector<std::string> lines = linesOf(body);
+    const std::string header = "[" + lowered(section) + "]";
+    bool inSection = false;
+    bool changed = false;
+    std::optional<std::size_t> sectionEnd; // after the section's last line that is not blank
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        std::string& line = lines[index];
+        std::string content = trimmed(line.substr(0, line.find('\n')));
+        if (content.empty() || content[0] == '#' || content[0] == ';')
+            continue;
+        if (content[0] == '[') {
+            inSection = lowered(content) == header;
+            if (inSection)
+                sectionEnd = index + 1;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        sectionEnd = index + 1;
+        std::size_t equals = line.find('=');
+        if (equals == std::string::npos ||
+            lowered(trimmed(line.substr(0, equals))) != lowered(name))
+            continue;
+        // The name as written, with its indentation; the value and nothing else is new.
+        std::string lineBreak = line.ends_with("\r\n") ? "\r\n" : line.ends_with('\n') ? "\n" : "";
+        line = line.substr(0, equals + 1) + " " + value + lineBreak;
+        changed = true;
+    }
+    if (!changed && sectionEnd) {
+        std::string& last = lines[*sectionEnd - 1];
+        std::string lineBreak = last.ends_with("\r\n") ? "\r\n" : "\n";
+        if (!last.ends_with('\n'))
+            last += lineBreak;
+        lines.insert(lines.begin() + std::ptrdiff_t(*sectionEnd), name + " = " + value + lineBreak);
+    } else if (!changed) {
+        if (!lines.empty() && !lines.back().ends_with('\n'))
+            lines.back() += "\n";
+        lines.push_back((lines.empty() ? "" : "\n") + header + "\n" + name + " = " + value + "\n");
+    }
+    for (const std::string& line : lines)
+        out += line;
+    return out;
+}
+
+LoadedSettings loadSettings(const std::string& path) {
+    frontend::UserFile file = frontend::readUserFile(path, maxSettingsBytes);
+    if (file.outcome == frontend::UserFile::Outcome::missing)
+        return {};
+    if (file.outcome == frontend::UserFile::Outcome::refused) {
         LoadedSettings unreadable;
         unreadable.found = true;
-        unreadable.error =
-            "cannot read settings file " + frontend::quotedArgument(path) + "; using the defaults";
+        unreadable.error = "cannot read settings file " + frontend::quotedArgument(path) + ": " +
+                           file.reason + "; using the defaults";
         return unreadable;
     }
-    if (text.size() > maxSettingsBytes) {
-        LoadedSettings large;
-        large.found = true;
-        large.error = "settings file " + frontend::quotedArgument(path) +
-                      " is larger than 64 KiB; using the defaults";
-        return large;
-    }
-    return parseSettings(text, path);
+    return parseSettings(file.text, path);
 }
 
 std::string settingsText(const Settings& settings) {
     std::string text =
         "# The zovrantequimbles window's settings. Key names as the window's key list "
-        "(F1) shows them,\n# several keys separated by commas.\n[keys]\n";
+        "(F1) shows them,\n# several keys separated by commas, or none.\n[keys]\n";
     for (std::size_t index = 0; index < dsKeyNames.size(); ++index) {
         std::string names;
         for (SDL_Keycode key : settings.bindings.keys[index])
             names += (names.empty() ? "" : ", ") + keyName(key);
-        text += std::string(dsKeyNames[index]) + " = " + names + "\n";
+        text += std::string(dsKeyNames[index]) + " = " + (names.empty() ? noKeyName : names) + "\n";
     }
     text += "\n[window]\n";
     text += std::string("repeat = ") + (settings.repeat ? "on" : "off") + "\n";
@@ -194,7 +278,21 @@ std::string settingsText(const Settings& settings) {
     return text;
 }
 
-bool saveSettings(const std::string& path, const Settings& settings, std::string& error) {
+bool changeSetting(const std::string& path, const std::string& section, const std::string& name,
+                   const std::string& value, std::string& error) {
+    frontend::UserFile file = frontend::readUserFile(path, maxSettingsBytes);
+    if (file.outcome == frontend::UserFile::Outcome::refused) {
+        error = "cannot read settings file " + frontend::quotedArgument(path) + ": " + file.reason +
+                "; not changed";
+        return false;
+    }
+    std::string text =
+        file.outcome == frontend::UserFile::Outcome::missing ? settingsText(Settings{}) : file.text;
+    Settings ignored;
+    if (std::string problem = readSettingsText(text, path, ignored); !problem.empty()) {
+        error = problem + "; not changed";
+        return false;
+    }
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
     std::error_code made;
     std::filesystem::create_directories(folder, made);
@@ -203,7 +301,8 @@ bool saveSettings(const std::string& path, const Settings& settings, std::string
                 ": " + made.message();
         return false;
     }
-    return frontend::writeOutputFile(path, settingsText(settings), error, {.what = "settings"});
+    return frontend::writeOutputFile(path, withSetting(text, section, name, value), error,
+                                     {.what = "settings"});
 }
 
 } // namespace desktop

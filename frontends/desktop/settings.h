@@ -1,6 +1,6 @@
 // The window's settings file, settings.ini in $XDG_CONFIG_HOME/zovrantequimbles/: the keyboard
 // keys for every DS key, the repeat, the help line, the scale. Flags override it for one run.
-// The window writes it back when the player hides or shows the help line.
+// When the player hides or shows the help line, the window changes that line of the file.
 //
 //     [keys]
 //     Start = Return, Space, Keypad Enter
@@ -38,7 +38,16 @@ std::string settingsPath(const Environment& environment = processEnvironment);
 LoadedSettings parseSettings(const std::string& text, const std::string& path);
 LoadedSettings loadSettings(const std::string& path);
 std::string settingsText(const Settings& settings);
-// Makes the folder if need be and replaces the file whole (a temporary, then a rename).
-bool saveSettings(const std::string& path, const Settings& settings, std::string& error);
+// The text with one setting of a section set to `value`: the setting's own line changed (each
+// of them, if it is there more than once), else a line added at the end of the section, else
+// the section added at the end; every other byte as it was.
+std::string withSetting(const std::string& text, const std::string& section,
+                        const std::string& name, const std::string& value);
+// Changes one setting in the file as it is now on disk (the defaults' text where there is
+// none), leaving everything else in it as it is: a key's change never undoes an edit made
+// meanwhile. A file that cannot be read or does not read as settings is left alone, said in
+// `error`. Makes the folder if need be; the file is replaced through a temporary and a rename.
+bool changeSetting(const std::string& path, const std::string& section, const std::string& name,
+                   const std::string& value, std::string& error);
 
 } // namespace desktop

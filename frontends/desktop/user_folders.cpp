@@ -1,12 +1,17 @@
 #include "user_folders.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <optional>
+#include <sstream>
+
+#include "message_text.h"
+#include "user_file.h"
 
 namespace desktop {
 
 namespace {
+
+// Far more than xdg-user-dirs writes.
+constexpr std::size_t maxDirsBytes = 64 * 1024;
 
 std::string homeFolder(const Environment& environment) {
     const char* home = environment("HOME");
@@ -38,14 +43,20 @@ std::string configFolder(const Environment& environment) {
     return (home == "/" ? "" : home) + "/.config";
 }
 
-std::string picturesFolder(const Environment& environment) {
+std::optional<std::string> picturesFolder(std::string& error, const Environment& environment) {
     if (const char* set = environment("XDG_PICTURES_DIR"))
         if (auto folder = expandFolder(set, environment))
             return *folder;
-    std::ifstream dirs(configFolder(environment) + "/user-dirs.dirs");
+    std::string dirsPath = configFolder(environment) + "/user-dirs.dirs";
+    frontend::UserFile dirs = frontend::readUserFile(dirsPath, maxDirsBytes);
+    if (dirs.outcome == frontend::UserFile::Outcome::refused) {
+        error = "cannot read " + frontend::quotedArgument(dirsPath) + ": " + dirs.reason;
+        return std::nullopt;
+    }
+    std::istringstream lines(dirs.text);
     std::string line;
     std::optional<std::string> found;
-    while (std::getline(dirs, line)) {
+    while (std::getline(lines, line)) {
         const std::string key = "XDG_PICTURES_DIR=";
         if (line.rfind(key, 0) == 0)
             found = expandFolder(line.substr(key.size()), environment);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace desktop {
@@ -16,6 +17,8 @@ const char* processEnvironment(const char* name);
 std::string configFolder(const Environment& environment = processEnvironment);
 // The user's pictures folder: XDG_PICTURES_DIR from the environment or from user-dirs.dirs
 // in the configuration folder ("$HOME/..." or an absolute path), else the home folder.
-std::string picturesFolder(const Environment& environment = processEnvironment);
+// Nullopt, with the reason in `error`, where user-dirs.dirs is there but cannot be read.
+std::optional<std::string> picturesFolder(std::string& error,
+                                          const Environment& environment = processEnvironment);
 
 } // namespace desktop

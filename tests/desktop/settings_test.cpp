@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "settings.h"
@@ -37,7 +38,7 @@ TEST(Settings, AGoodFileSetsEveryPart) {
                                           "start = p, Return\n"
                                           "UP = w\n"
                                           "  Left=a  \n"
-                                          "L =\n"
+                                          "L = none\n"
                                           "[Window]\n"
                                           "repeat = off\n"
                                           "hint = hidden\n"
@@ -57,7 +58,8 @@ TEST(Settings, AGoodFileSetsEveryPart) {
 
 TEST(Settings, WhatIsWrittenReadsBackTheSame) {
     Settings settings;
-    settings.bindings.keys[3] = {SDLK_KP_ENTER, SDLK_F5};
+    settings.bindings.keys[3] = {SDLK_KP_ENTER, SDLK_F5, SDLK_KP_COMMA};
+    settings.bindings.keys[9] = {};
     settings.hint = false;
     settings.scale = 5;
     LoadedSettings loaded = parseSettings(settingsText(settings), "s.ini");
@@ -83,6 +85,14 @@ TEST(Settings, ABadLineIsNamedAndTheDefaultsPlay) {
         {"[sound]\n", "line 1: unknown section '[sound]'"},
         {"[keys]\nStart Return\n", "line 2: expected NAME = VALUE"},
         {"hint = shown\n", "line 1: a setting before any [keys] or [window]"},
+        {"[keys]\nA = ,\n", "line 2: 'A = ,' leaves a key name out"},
+        {"[keys]\nL =\n", "line 2: 'L =' leaves a key name out"},
+        {"[keys]\nStart = Return,,Space\n", "line 2: 'Start = Return,,Space' leaves a key"},
+        {"[keys]\nStart = Return,\n", "line 2: 'Start = Return,' leaves a key name out"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF[keys]\n", "line 1: expected NAME = VALUE"},
+        {"[keys]\nStart = \xC2\x9B"
+         "2J\n",
+         "line 2: unknown keyboard key '?2J'"},
     };
     for (const auto& row : table) {
         LoadedSettings loaded = parseSettings(row.text, "/home/me/settings.ini");
@@ -95,6 +105,108 @@ TEST(Settings, ABadLineIsNamedAndTheDefaultsPlay) {
     }
 }
 
+TEST(Settings, ByteOrderMarkAndKeypadComma) {
+    LoadedSettings loaded =
+        parseSettings("\xEF\xBB\xBF[keys]\nStart = Keypad ,, Return\nA = keypad ,\n", "s.ini");
+    ASSERT_EQ(loaded.error, "");
+    EXPECT_EQ(loaded.settings.bindings.keys[3],
+              (std::vector<SDL_Keycode>{SDLK_KP_COMMA, SDLK_RETURN}));
+    EXPECT_EQ(loaded.settings.bindings.keys[0], std::vector<SDL_Keycode>{SDLK_KP_COMMA});
+}
+
+// A key's change in the file's text: its own line, and nothing else.
+TEST(Settings, AChangeRewritesOnlyItsOwnLine) {
+    const struct {
+        const char* what;
+        std::string before;
+        std::string after;
+    } rows[] = {
+        {"the line changed in place, comments and odd spacing kept",
+         "# mine\n[keys]\nStart = p\n\n[window]\n  HINT=shown   \nscale = 2\n",
+         "# mine\n[keys]\nStart = p\n\n[window]\n  HINT= hidden\nscale = 2\n"},
+        {"a commented line is not the setting",
+         "[window]\n# hint = shown\nrepeat = off\n\n[keys]\n",
+         "[window]\n# hint = shown\nrepeat = off\nhint = hidden\n\n[keys]\n"},
+        {"no window section yet", "[keys]\nStart = p\n",
+         "[keys]\nStart = p\n\n[window]\nhint = hidden\n"},
+        {"no last line break", "[window]\nrepeat = off", "[window]\nrepeat = off\nhint = hidden\n"},
+        {"Windows line breaks", "[window]\r\nhint = shown\r\nscale = 3\r\n",
+         "[window]\r\nhint = hidden\r\nscale = 3\r\n"},
+        {"the byte order mark kept", "\xEF\xBB\xBF[window]\nhint = shown\n",
+         "\xEF\xBB\xBF[window]\nhint = hidden\n"},
+        {"every copy of the line", "[window]\nhint = shown\nhint = shown\n",
+         "[window]\nhint = hidden\nhint = hidden\n"},
+        {"an empty file", "", "[window]\nhint = hidden\n"},
+    };
+    for (const auto& row : rows) {
+        std::string after = withSetting(row.before, "window", "hint", "hidden");
+        EXPECT_EQ(after, row.after) << row.what;
+        LoadedSettings loaded = parseSettings(after, "s.ini");
+        EXPECT_EQ(loaded.error, "") << row.what;
+        EXPECT_FALSE(loaded.settings.hint) << row.what;
+    }
+}
+
+// H, after the file was edited while the window ran: the edit stays, only the hint changes.
+TEST(Settings, AChangeKeepsAnEditMadeMeanwhile) {
+    std::string path = freshFolder("meanwhile") + "/settings.ini";
+    std::ofstream(path) << "[window]\nhint = shown\n";
+    LoadedSettings atStart = loadSettings(path);
+    ASSERT_EQ(atStart.error, "");
+    std::ofstream(path) << "# edited\n[keys]\nStart = p\n[window]\nhint = shown\nscale = 4\n";
+    std::string error;
+    ASSERT_TRUE(changeSetting(path, "window", "hint", "hidden", error)) << error;
+    EXPECT_EQ(slurp(path), "# edited\n[keys]\nStart = p\n[window]\nhint = hidden\nscale = 4\n");
+    // A file that no longer reads as settings is left as it is.
+    std::ofstream(path) << "[window]\nhint = gone\n";
+    EXPECT_FALSE(changeSetting(path, "window", "hint", "shown", error));
+    EXPECT_NE(error.find("line 2: hint is shown or hidden"), std::string::npos) << error;
+    EXPECT_NE(error.find("not changed"), std::string::npos) << error;
+    EXPECT_EQ(slurp(path), "[window]\nhint = gone\n");
+}
+
+// What is not a readable regular file is refused at once, with the system's reason: a FIFO
+// must not hang the window at the start, on H or on F12.
+TEST(Settings, WhatCannotBeReadIsRefusedAtOnceWithTheReason) {
+    std::string folder = freshFolder("unreadable");
+    ASSERT_EQ(::mkfifo((folder + "/fifo").c_str(), 0600), 0);
+    std::filesystem::create_directories(folder + "/folder");
+    std::ofstream(folder + "/file") << "[window]\n";
+    const struct {
+        std::string path;
+        const char* reason;
+    } rows[] = {
+        {folder + "/fifo", ": it is a FIFO, not a regular file"},
+        {folder + "/folder", ": it is a folder, not a regular file"},
+        {folder + "/file/settings.ini", ": Not a directory"},
+        {"/dev/null", ": it is a device, not a regular file"},
+    };
+    for (const auto& row : rows) {
+        LoadedSettings loaded = loadSettings(row.path);
+        EXPECT_TRUE(loaded.found) << row.path;
+        EXPECT_EQ(loaded.settings, Settings{}) << row.path;
+        EXPECT_NE(loaded.error.find("cannot read settings file '" + row.path + "'" + row.reason),
+                  std::string::npos)
+            << loaded.error;
+        std::string error;
+        EXPECT_FALSE(changeSetting(row.path, "window", "hint", "hidden", error)) << row.path;
+        EXPECT_NE(error.find(row.reason), std::string::npos) << error;
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(folder + "/fifo"));
+
+    // user-dirs.dirs as a FIFO: F12 says why it takes no picture.
+    std::filesystem::create_directories(folder + "/cfg");
+    ASSERT_EQ(::mkfifo((folder + "/cfg/user-dirs.dirs").c_str(), 0600), 0);
+    std::string configHome = folder + "/cfg";
+    Environment environment = [&](const char* name) -> const char* {
+        return std::string(name) == "XDG_CONFIG_HOME" ? configHome.c_str() : nullptr;
+    };
+    std::string error;
+    EXPECT_EQ(picturesFolder(error, environment), std::nullopt);
+    EXPECT_EQ(error,
+              "cannot read '" + configHome + "/user-dirs.dirs': it is a FIFO, not a regular file");
+}
+
 TEST(Settings, AMissingFileIsTheDefaultsWithoutAWord) {
     LoadedSettings loaded = loadSettings(freshFolder("missing") + "/settings.ini");
     EXPECT_FALSE(loaded.found);
@@ -104,14 +216,13 @@ TEST(Settings, AMissingFileIsTheDefaultsWithoutAWord) {
 
 TEST(Settings, SavingMakesTheFolderAndReplacesTheFileWhole) {
     std::string path = freshFolder("save") + "/config/zovrantequimbles/settings.ini";
-    Settings settings;
-    settings.hint = false;
     std::string error;
-    ASSERT_TRUE(saveSettings(path, settings, error)) << error;
-    EXPECT_EQ(loadSettings(path).settings, settings);
-    settings.hint = true;
-    ASSERT_TRUE(saveSettings(path, settings, error)) << error;
-    EXPECT_EQ(slurp(path), settingsText(settings));
+    ASSERT_TRUE(changeSetting(path, "window", "hint", "hidden", error)) << error;
+    Settings hidden;
+    hidden.hint = false;
+    EXPECT_EQ(slurp(path), settingsText(hidden)) << "a missing file becomes the defaults' text";
+    ASSERT_TRUE(changeSetting(path, "window", "hint", "shown", error)) << error;
+    EXPECT_EQ(slurp(path), settingsText(Settings{}));
     auto entries = std::distance(
         std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()),
         std::filesystem::directory_iterator());
@@ -124,8 +235,8 @@ TEST(Settings, AnUnwritableFolderIsOneLineAndNoFile) {
     std::ofstream(folder + "/config") << "not a folder";
     std::string path = folder + "/config/zovrantequimbles/settings.ini";
     std::string error;
-    EXPECT_FALSE(saveSettings(path, Settings{}, error));
-    EXPECT_NE(error.find("cannot make the settings folder"), std::string::npos) << error;
+    EXPECT_FALSE(changeSetting(path, "window", "hint", "hidden", error));
+    EXPECT_NE(error.find("Not a directory"), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos);
     EXPECT_EQ(slurp(folder + "/config"), "not a folder");
 }
@@ -162,7 +273,8 @@ TEST(UserFolders, ConfigurationAndPicturesByTheXdgRules) {
             return found == row.variables.end() ? nullptr : found->second.c_str();
         };
         EXPECT_EQ(configFolder(environment), row.config);
-        EXPECT_EQ(picturesFolder(environment), row.pictures) << row.config;
+        std::string error;
+        EXPECT_EQ(picturesFolder(error, environment), row.pictures) << row.config;
         EXPECT_EQ(settingsPath(environment), row.config + "/zovrantequimbles/settings.ini");
     }
 }

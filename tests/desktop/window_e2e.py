@@ -296,15 +296,23 @@ class Run:
                           % (HOLD_SECONDS, walked))
         self.walked = walked
 
+        # The file edited while the window runs: H changes its own line and keeps the edit.
+        settings = os.path.join(self.config, "zovrantequimbles", "settings.ini")
+        os.makedirs(os.path.dirname(settings), exist_ok=True)
+        edit = "# my own words\n[keys]\nSelect = Backspace, Tab\n"
+        with open(settings, "w") as file:
+            file.write(edit)
         self.press("h")
         self.wait_for_geometry("H hides the help line", (None, None, WIDTH, PICTURE_HEIGHT))
         # The window may resize before it writes the file: wait for the file too.
-        settings = os.path.join(self.config, "zovrantequimbles", "settings.ini")
         deadline = time.monotonic() + SETTLE_SECONDS
         while not self.remembers_hint_hidden(settings):
             if time.monotonic() > deadline:
                 raise Failure("settings.ini does not remember the help line hidden")
             time.sleep(0.05)
+        with open(settings) as file:
+            if not file.read().startswith(edit):
+                raise Failure("H undid the edit made meanwhile: %r" % open(settings).read())
         self.close_window()
 
     @staticmethod
@@ -330,6 +338,33 @@ class Run:
         if walked != 1:
             raise Failure("with --no-repeat, holding Right walked %s cells, not 1" % walked)
         self.close_window()
+
+    def fifo_run(self):
+        """FIFOs as settings.ini and user-dirs.dirs are refused at once with the reason: the
+        window opens, H and F12 say why they cannot, Esc ends it."""
+        settings = os.path.join(self.config, "zovrantequimbles", "settings.ini")
+        dirs = os.path.join(self.config, "user-dirs.dirs")
+        kept = {path: path + ".kept" for path in (settings, dirs)}
+        for path in kept:
+            os.rename(path, kept[path])
+            os.mkfifo(path)
+        try:
+            self.open_window("--scale", "1")
+            self.wait_for("title with FIFO settings", self.headless_screens(TITLE_SCRIPT))
+            self.press("h")
+            self.press("F12")
+            deadline = time.monotonic() + SETTLE_SECONDS
+            reason = "it is a FIFO, not a regular file"
+            while self.game_errors().count(reason) < 3:
+                if time.monotonic() > deadline:
+                    raise Failure("the FIFOs were not refused at start, on H and on F12 with "
+                                  "the reason: %s" % self.game_errors())
+                time.sleep(0.05)
+            self.close_window()
+        finally:
+            for path in kept:
+                os.remove(path)
+                os.rename(kept[path], path)
 
     def fullscreen_run(self):
         """A scale too large is lowered, and fullscreen by F11 with no window manager."""
@@ -380,6 +415,7 @@ class Run:
             self.start_display("1024x768x24")
             self.first_run()
             self.second_run()
+            self.fifo_run()
             self.fullscreen_run()
         finally:
             self.stop_all()

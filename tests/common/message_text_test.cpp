@@ -1,0 +1,34 @@
+// What a message echoes of the user's bytes: one line, nothing that drives a terminal.
+#include <gtest/gtest.h>
+
+#include "message_text.h"
+
+namespace {
+
+TEST(MessageText, ControlsAndBrokenUtf8BecomeQuestionMarks) {
+    const struct {
+        const char* what;
+        std::string in;
+        std::string out;
+    } rows[] = {
+        {"plain text", "settings.ini", "settings.ini"},
+        {"C0 controls and DEL", std::string("a\nb\x1b[2J\x7f\0c", 10), "a?b?[2J??c"},
+        {"C1 controls as UTF-8: CSI, NEL, U+0080",
+         "\xC2\x9B"
+         "2J \xC2\x85 \xC2\x80",
+         "?2J ? ?"},
+        {"U+00A0 and later letters stay", "\xC2\xA0 caf\xC3\xA9 \xE2\x96\x80 \xF0\x9F\x90\xB1",
+         "\xC2\xA0 caf\xC3\xA9 \xE2\x96\x80 \xF0\x9F\x90\xB1"},
+        {"stray bytes of 0x80 and above, C1 as Latin-1 too",
+         "\x9B"
+         "2J \x80\xFF",
+         "?2J ??"},
+        {"a sequence cut short", "\xE2\x96 x \xC3", "?? x ?"},
+        {"overlong forms and surrogates", "\xC0\x80 \xE0\x80\x80 \xED\xA0\x80", "?? ??? ???"},
+        {"past U+10FFFF", "\xF4\x90\x80\x80 \xF5\x80", "???? ??"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(frontend::oneLine(row.in), row.out) << row.what;
+}
+
+} // namespace
