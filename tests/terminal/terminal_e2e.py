@@ -628,10 +628,12 @@ def start_tapped_during_animation(args, work, runner):
         state = runner.state(field)
         position = walk(pane, to_item, (state["robot"]["x"], state["robot"]["y"]),
                         until_last=True)
+        bumped = field + " " + " ".join(to_item) + " wait 30"
+        pane.wait_until("bump", screens_show(SIDE_BY_SIDE_80x24, *runner.text(bumped)))
         walk(pane, to_kitten, position, until_last=True)
         time.sleep(0.3)  # well inside the animation's 1.4 s
         pane.send("Enter")
-        ending = field + " " + " ".join(to_item + to_kitten) + " wait 400"
+        ending = bumped + " " + " ".join(to_kitten) + " wait 400"
         upper, lower = runner.text(ending)
         pane.wait_until("ending", screens_show(SIDE_BY_SIDE_80x24, upper, lower))
         time.sleep(1.0)  # a Start kept would have left the ending by now
