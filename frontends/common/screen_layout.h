@@ -1,6 +1,7 @@
-// Where the two screens go in a window of a given size: one above the other with a gap, scaled
-// by the largest whole factor that fits and centred, as every frontend draws them; optionally a
-// line of help below them. And the size a new window opens at on a given display.
+// Where the two screens go in a window of a given size: one above the other (the DS's own way) or
+// side by side, with a gap, scaled by the largest whole factor that fits and centred, as every
+// frontend draws them; optionally a line of help below them. Which way gives the larger scale
+// for an area, and the size a new window opens at on a given display.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,11 @@ inline constexpr int pictureHeight = 2 * host::screenHeight + screenGap;
 inline constexpr std::uint32_t gapColour = 0x2C2C34;
 // The help line under the screens, in DS pixels: two rows of the 8-pixel font and a margin.
 inline constexpr int hintHeight = 20;
+
+// Upper above lower, or upper left of lower.
+enum class Arrangement { stacked, sideBySide };
+// What the player asked for: the arrangement with the larger scale for the area, or one.
+enum class LayoutChoice { automatic, stacked, sideBySide };
 
 struct Size {
     int width = 0;
@@ -40,16 +46,23 @@ struct ScreenLayout {
     Rect upper;
     Rect lower;
     Rect hint = {}; // the help line under the picture; empty when there is none
+    Arrangement arrangement = Arrangement::stacked;
     bool operator==(const ScreenLayout&) const = default;
 };
 
+// Both screens and the gap at scale 1: 256 x 392 stacked, 520 x 192 side by side.
+Size pictureSize(Arrangement arrangement);
 // The window that shows the picture, and the help line if asked, at a scale with no border.
-Size windowSizeForScale(int scale, bool hint = false);
+Size windowSizeForScale(int scale, bool hint = false, Arrangement = Arrangement::stacked);
 // The largest whole scale whose picture (and help line) fits; 1 when even that does not fit.
-int scaleForWindow(Size window, bool hint = false);
+int scaleForWindow(Size window, bool hint = false, Arrangement = Arrangement::stacked);
+// The arrangement whose scale is the larger in `area`; stacked on a tie. A choice other than
+// automatic is kept as it is.
+Arrangement arrangementFor(LayoutChoice choice, Size area, bool hint);
 // The screens' rectangles in the window, picture and help line centred together. A window too
 // small for scale 1 shows the middle of them at scale 1, cropped evenly on each side.
-ScreenLayout layoutForWindow(Size window, bool hint = false);
+ScreenLayout layoutForWindow(Size window, bool hint = false,
+                             Arrangement arrangement = Arrangement::stacked);
 
 struct ScaleChoice {
     int scale = 1;
@@ -61,8 +74,12 @@ struct ScaleChoice {
 // high-DPI display that scales windows, else 1). The scale counts real pixels. With none asked
 // for, the largest whose window fits with room to spare (a tenth of each side, for the title
 // bar and borders); one asked for that does not fit that way is lowered to it.
-ScaleChoice chooseScale(Size usable, int pixelsPerPoint, std::optional<int> asked, bool hint);
+ScaleChoice chooseScale(Size usable, int pixelsPerPoint, std::optional<int> asked, bool hint,
+                        Arrangement arrangement = Arrangement::stacked);
+// The area chooseScale fits a new window in, in real pixels: nine tenths of each side.
+Size roomForWindow(Size usable, int pixelsPerPoint);
 // The window's size in window coordinates for a scale in real pixels.
-Size windowPointsForScale(int scale, int pixelsPerPoint, bool hint);
+Size windowPointsForScale(int scale, int pixelsPerPoint, bool hint,
+                          Arrangement arrangement = Arrangement::stacked);
 
 } // namespace frontend

@@ -97,6 +97,49 @@ TEST(ScreenLayout, TheHelpLineGoesUnderThePictureAndCountsInTheScale) {
                                                                  {704, 912, 512, 40}}));
 }
 
+TEST(ScreenLayout, SideBySideWhereItGivesTheLargerScaleStackedOnATie) {
+    using frontend::Arrangement;
+    using frontend::LayoutChoice;
+    const struct {
+        const char* name;
+        Size area;
+        bool hint;
+        Arrangement expected;
+        int scale;
+    } table[] = {
+        // The room a new window may take on common displays (nine tenths of each side).
+        {"1366x768", frontend::roomForWindow({1366, 768}, 1), true, Arrangement::sideBySide, 2},
+        {"1280x720", frontend::roomForWindow({1280, 720}, 1), true, Arrangement::sideBySide, 2},
+        {"1920x1080", frontend::roomForWindow({1920, 1080}, 1), true, Arrangement::sideBySide, 3},
+        {"1280x1024: 2 either way", frontend::roomForWindow({1280, 1024}, 1), true,
+         Arrangement::stacked, 2},
+        {"2560x1440", frontend::roomForWindow({2560, 1440}, 1), true, Arrangement::sideBySide, 4},
+        // Fullscreen takes the whole display.
+        {"fullscreen 1920x1080", {1920, 1080}, true, Arrangement::sideBySide, 3},
+        {"fullscreen 1366x768", {1366, 768}, false, Arrangement::sideBySide, 2},
+        {"a phone upright", {1080, 2340}, false, Arrangement::stacked, 4},
+        {"too small for either: a tie at 1", {100, 100}, true, Arrangement::stacked, 1},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        Arrangement chosen = frontend::arrangementFor(LayoutChoice::automatic, row.area, row.hint);
+        EXPECT_EQ(chosen, row.expected);
+        EXPECT_EQ(frontend::scaleForWindow(row.area, row.hint, chosen), row.scale);
+        EXPECT_EQ(frontend::arrangementFor(LayoutChoice::stacked, row.area, row.hint),
+                  Arrangement::stacked);
+        EXPECT_EQ(frontend::arrangementFor(LayoutChoice::sideBySide, row.area, row.hint),
+                  Arrangement::sideBySide);
+    }
+    // Side by side the lower screen stands right of the upper, a gap between.
+    EXPECT_EQ(layoutForWindow({1040, 424}, true, Arrangement::sideBySide),
+              (ScreenLayout{2,
+                            {0, 0, 1040, 384},
+                            {0, 0, 512, 384},
+                            {528, 0, 512, 384},
+                            {0, 384, 1040, 40},
+                            Arrangement::sideBySide}));
+}
+
 TEST(ScreenLayout, ANewWindowTakesTheLargestScaleThatFitsWithRoomToSpare) {
     const struct {
         const char* name;
