@@ -45,6 +45,8 @@ class KeyTape {
         return fast_ && framesCompleted < replayFrames_;
     }
 
+    // The frames the replayed recording lasts; 0 without --replay.
+    std::uint64_t replayFrames() const { return replayFrames_; }
     // The keys the game is given during `frame`, the player's keys being `player`.
     std::uint16_t keys(std::uint64_t frame, std::uint16_t player);
     // Puts the empty recording in place; false with the message if it cannot be written.

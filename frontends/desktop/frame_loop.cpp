@@ -1,6 +1,7 @@
 #include "frame_loop.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "game_session.h"
@@ -18,6 +19,29 @@ constexpr std::chrono::milliseconds fastLookInterval{100};
 // or a change of picture brings every frame back at once.
 constexpr std::uint64_t idleAfterFrames = 30;
 constexpr std::uint64_t idleReadEvery = 6;
+// How long a notice stays: long enough to read two lines.
+constexpr std::chrono::milliseconds noticeTime{4000};
+
+// m:ss of frames at the DS's pace.
+std::string playTime(std::uint64_t frames) {
+    auto seconds = std::uint64_t(double(frames) / host::framesPerSecond);
+    std::string text = std::to_string(seconds / 60) + ":";
+    text += char('0' + seconds % 60 / 10);
+    text += char('0' + seconds % 10);
+    return text;
+}
+
+// The home folder as ~, and a text too long for the line cut at its start.
+std::string shownPath(const std::string& path, std::size_t columns) {
+    std::string shown = path;
+    const char* home = std::getenv("HOME");
+    std::string prefix = home != nullptr ? std::string(home) + "/" : "";
+    if (prefix.size() > 1 && shown.compare(0, prefix.size(), prefix) == 0)
+        shown = "~/" + shown.substr(prefix.size());
+    if (shown.size() > columns)
+        shown = "..." + shown.substr(shown.size() - (columns - 3));
+    return shown;
+}
 
 void reportTapeFailure(const std::optional<std::string>& failure) {
     if (failure)
@@ -31,12 +55,14 @@ void FrameLoop::onFrame(std::uint64_t frames, const host::Screens& screens) {
         auto now = std::chrono::steady_clock::now();
         if (now - lastLook_ >= fastLookInterval) {
             lastLook_ = now;
+            tellReplay(frames);
             window_.present(screens);
             takeEvents(frames, screens);
         }
         reportTapeFailure(tape_.frameDone(frames));
         return;
     }
+    tellReplay(frames);
     // Sleep, then show: each frame reaches the screen at its due time whatever emulating it
     // cost, and the next one is emulated right after the events are read, so the keys it sees
     // are fresh. The model only advances between these sleeps, so the game's busy waits for a
@@ -58,6 +84,54 @@ void FrameLoop::onFrame(std::uint64_t frames, const host::Screens& screens) {
     takeEvents(frames, screens);
     reportTapeFailure(tape_.frameDone(frames));
     readFrames(frames);
+}
+
+void FrameLoop::tellReplay(std::uint64_t frames) {
+    std::uint64_t length = tape_.replayFrames();
+    if (length == 0 || replayTold_)
+        return;
+    bool pressed = input_.takePressed();
+    if (frames >= length) {
+        replayTold_ = true;
+        window_.showNotice({"Replay over:", "the keys are yours now"}, noticeTime);
+        return;
+    }
+    std::string first = (tape_.fastForwarding(frames) ? "Replay, fast: " : "Replay: ") +
+                        std::to_string(frames * 100 / length) + " % of " + playTime(length);
+    std::string second =
+        pressed || replayShown_.ends_with("!") ? "Keys wait for its end!" : "Your keys at its end";
+    // Said anew only when the words change: a second's progress, a key pressed.
+    if (first + second == replayShown_)
+        return;
+    replayShown_ = first + second;
+    window_.showNotice({first, second}, std::chrono::hours(24));
+}
+
+void FrameLoop::setKeyList(bool shown) {
+    if (shown != window_.keyListShown())
+        window_.toggleKeyList();
+    input_.setBlocked(shown);
+}
+
+void FrameLoop::takeScreenshot(std::uint64_t frames, const host::Screens& screens) {
+    std::size_t columns = window_.arrangement() == frontend::Arrangement::sideBySide ? 65 : 32;
+    std::string error;
+    std::optional<std::string> folder = picturesFolder(error);
+    if (std::optional<std::string> path =
+            folder ? saveScreenshot(screens, *folder, error) : std::nullopt) {
+        std::printf("%s\n", path->c_str());
+        tape_.screenshotTaken(frames, *path);
+        std::size_t slash = path->rfind('/');
+        std::string name = slash == std::string::npos ? *path : path->substr(slash + 1);
+        std::string in = slash == std::string::npos ? "" : path->substr(0, slash + 1);
+        window_.showNotice(
+            {"Screenshot " + shownPath(name, columns - 11), "in " + shownPath(in, columns - 3)},
+            noticeTime);
+    } else {
+        std::fprintf(stderr, "zovrantequimbles: %s\n", error.c_str());
+        window_.showNotice({"No screenshot:", shownPath(error, columns)}, noticeTime);
+    }
+    std::fflush(stdout);
 }
 
 void FrameLoop::readFrames(std::uint64_t frames) {
@@ -95,6 +169,12 @@ void FrameLoop::takeEvents(std::uint64_t frames, const host::Screens& screens) {
             activeAt_ = frames;
             takeKey(frames, event.key, screens);
             break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (window_.keyListShown()) {
+                activeAt_ = frames;
+                setKeyList(false);
+            }
+            break;
         default:
             if (input_.handle(event))
                 activeAt_ = frames;
@@ -105,45 +185,45 @@ void FrameLoop::takeEvents(std::uint64_t frames, const host::Screens& screens) {
 
 void FrameLoop::takeKey(std::uint64_t frames, const SDL_KeyboardEvent& key,
                         const host::Screens& screens) {
-    SDL_Keycode code = key.keysym.sym;
-    bool enter = code == SDLK_RETURN || code == SDLK_KP_ENTER;
-    if (code == SDLK_ESCAPE)
-        throw frontend::StopRun{};
-    if (code == SDLK_F11 || (enter && (key.keysym.mod & KMOD_ALT))) {
-        if (!key.repeat)
-            window_.toggleFullscreen();
-        return;
-    }
-    if (code == SDLK_F1) {
-        if (!key.repeat)
-            window_.toggleKeyList();
-        return;
-    }
-    if (code == SDLK_h && (key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) == 0) {
-        if (!key.repeat) {
-            window_.showHint(!window_.hintShown());
-            if (hintChanged_)
-                hintChanged_(window_.hintShown());
-        }
-        return;
-    }
-    if (code == SDLK_F12) {
-        if (key.repeat)
+    std::optional<WindowAction> action = keys_.actionFor(key.keysym.sym, key.keysym.mod);
+    // An overlay takes Esc, F1 and a click for itself; other window keys still work, and no
+    // key reaches the game.
+    bool overlay = window_.keyListShown();
+    if (!action) {
+        if (overlay)
             return;
-        std::string error;
-        std::optional<std::string> folder = picturesFolder(error);
-        if (std::optional<std::string> path =
-                folder ? saveScreenshot(screens, *folder, error) : std::nullopt) {
-            std::printf("%s\n", path->c_str());
-            tape_.screenshotTaken(frames, *path);
-        } else
-            std::fprintf(stderr, "zovrantequimbles: %s\n", error.c_str());
-        std::fflush(stdout);
+        SDL_Event event{};
+        event.key = key;
+        input_.handle(event);
         return;
     }
-    SDL_Event event{};
-    event.key = key;
-    input_.handle(event);
+    if (key.repeat)
+        return;
+    switch (*action) {
+    case WindowAction::quit:
+        if (overlay) {
+            setKeyList(false);
+            return;
+        }
+        throw frontend::StopRun{};
+    case WindowAction::keyList:
+        setKeyList(!overlay);
+        return;
+    case WindowAction::hideHint:
+        window_.showHint(!window_.hintShown());
+        if (hintChanged_)
+            hintChanged_(window_.hintShown());
+        return;
+    case WindowAction::layout:
+        window_.switchLayout();
+        return;
+    case WindowAction::fullscreen:
+        window_.toggleFullscreen();
+        return;
+    case WindowAction::screenshot:
+        takeScreenshot(frames, screens);
+        return;
+    }
 }
 
 } // namespace desktop

@@ -11,13 +11,14 @@
 #include "host_model.h"
 #include "input.h"
 #include "key_tape.h"
+#include "window_keys.h"
 
 namespace desktop {
 
 class FrameLoop {
   public:
-    FrameLoop(GameWindow& window, Input& input, frontend::KeyTape& tape)
-        : window_(window), input_(input), tape_(tape) {}
+    FrameLoop(GameWindow& window, Input& input, frontend::KeyTape& tape, WindowKeys keys)
+        : window_(window), input_(input), tape_(tape), keys_(std::move(keys)) {}
     // Prints to stderr how long after `since` the first frame was on screen.
     void reportFirstFrame(std::chrono::steady_clock::time_point since) { reportSince_ = since; }
     // Called when the player hides or shows the help line.
@@ -32,10 +33,18 @@ class FrameLoop {
     void takeKey(std::uint64_t frames, const SDL_KeyboardEvent& key, const host::Screens& screens);
     // Which frames' pictures the model is to make next: every one, or while idle a few.
     void readFrames(std::uint64_t frames);
+    void takeScreenshot(std::uint64_t frames, const host::Screens& screens);
+    // While a recording plays: that it is one, how far it is, whose keys count; then the
+    // hand-over.
+    void tellReplay(std::uint64_t frames);
+    void setKeyList(bool shown);
 
     GameWindow& window_;
     Input& input_;
     frontend::KeyTape& tape_;
+    WindowKeys keys_;
+    std::string replayShown_; // the replay's notice as last shown
+    bool replayTold_ = false; // its end was told
     frontend::FramePacer pacer_{host::framesPerSecond};
     bool presentedOnce_ = false;
     std::optional<std::chrono::steady_clock::time_point> reportSince_;

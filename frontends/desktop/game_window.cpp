@@ -88,7 +88,6 @@ std::optional<GameWindow> GameWindow::open(const WindowRequest& request, std::st
         return std::nullopt;
     }
     setIcon(made.window_.get());
-    SDL_SetWindowMinimumSize(made.window_.get(), frontend::pictureWidth, frontend::pictureHeight);
     // No vsync: the frame pacer sleeps to the DS's own rate, and a present that waits for the
     // display would spin in some drivers and beat against 60 Hz in all of them.
     made.renderer_ = makeRenderer(made.window_.get());
@@ -98,26 +97,68 @@ std::optional<GameWindow> GameWindow::open(const WindowRequest& request, std::st
     }
 
     int pixelsPerPoint = std::max(1, made.outputSize().width / first.width);
-    SDL_Rect usable{0, 0, 0, 0};
-    if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
-        SDL_GetDisplayBounds(display, &usable);
-    frontend::ScaleChoice choice =
-        frontend::chooseScale({usable.w, usable.h}, pixelsPerPoint, request.scale, request.hint);
+    SDL_Rect usable = made.usableArea(display);
+    made.layoutChoice_ = request.layout;
+    made.askedScale_ = request.scale;
+    made.arrangement_ = frontend::arrangementFor(
+        request.layout, frontend::roomForWindow({usable.w, usable.h}, pixelsPerPoint),
+        request.hint);
+    frontend::ScaleChoice choice = frontend::chooseScale(
+        {usable.w, usable.h}, pixelsPerPoint, request.scale, request.hint, made.arrangement_);
     if (choice.lowered)
         notice = "scale " + std::to_string(*request.scale) + " does not fit the display (" +
                  std::to_string(usable.w * pixelsPerPoint) + "x" +
                  std::to_string(usable.h * pixelsPerPoint) + " usable): using " +
                  std::to_string(choice.scale);
-    frontend::Size size =
-        frontend::windowPointsForScale(choice.scale, pixelsPerPoint, request.hint);
-    SDL_SetWindowSize(made.window_.get(), size.width, size.height);
-    SDL_SetWindowPosition(made.window_.get(), usable.x + (usable.w - size.width) / 2,
-                          usable.y + (usable.h - size.height) / 2);
+    made.fitWindow(choice.scale, pixelsPerPoint, usable);
     SDL_ShowWindow(made.window_.get());
     SDL_SetWindowTitle(made.window_.get(), "zovrantequimbles");
     if (request.fullscreen)
         made.toggleFullscreen();
     return made;
+}
+
+SDL_Rect GameWindow::usableArea(int display) const {
+    // The work area where the window manager gives one: without panels and docks.
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+        SDL_GetDisplayBounds(display, &usable);
+    return usable;
+}
+
+void GameWindow::fitWindow(int scale, int pixelsPerPoint, const SDL_Rect& usable) {
+    frontend::Size least = frontend::pictureSize(arrangement_);
+    SDL_SetWindowMinimumSize(window_.get(), least.width, least.height);
+    frontend::Size size =
+        frontend::windowPointsForScale(scale, pixelsPerPoint, hintShown_, arrangement_);
+    SDL_SetWindowSize(window_.get(), size.width, size.height);
+    SDL_SetWindowPosition(window_.get(), usable.x + (usable.w - size.width) / 2,
+                          usable.y + (usable.h - size.height) / 2);
+}
+
+void GameWindow::switchLayout() {
+    bool stacked = arrangement_ == frontend::Arrangement::stacked;
+    arrangement_ = stacked ? frontend::Arrangement::sideBySide : frontend::Arrangement::stacked;
+    layoutChoice_ = stacked ? frontend::LayoutChoice::sideBySide : frontend::LayoutChoice::stacked;
+    drawn_.reset();
+    windowChanged();
+    if (fullscreen_)
+        return;
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_.get(), &width, &height);
+    int pixelsPerPoint = std::max(1, width > 0 ? outputSize().width / width : 1);
+    int display = std::max(0, SDL_GetWindowDisplayIndex(window_.get()));
+    SDL_Rect usable = usableArea(display);
+    frontend::ScaleChoice choice = frontend::chooseScale({usable.w, usable.h}, pixelsPerPoint,
+                                                         askedScale_, hintShown_, arrangement_);
+    fitWindow(choice.scale, pixelsPerPoint, usable);
+}
+
+void GameWindow::showNotice(std::vector<std::string> lines, std::chrono::milliseconds lasting) {
+    notice_ = std::move(lines);
+    noticeUntil_ = std::chrono::steady_clock::now() + lasting;
+    drawn_.reset();
 }
 
 std::string GameWindow::rendererName() const {
@@ -172,9 +213,9 @@ void GameWindow::toggleKeyList() {
     drawn_.reset();
 }
 
-bool GameWindow::makeTexture(int scale, bool hint) {
+bool GameWindow::makeTexture(int scale, bool hint, frontend::Arrangement arrangement) {
     forgetTexture();
-    frontend::Size size = frontend::windowSizeForScale(scale, hint);
+    frontend::Size size = frontend::windowSizeForScale(scale, hint, arrangement);
     // No alpha channel, so drawing it is a plain copy, in the format most displays use.
     texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888,
                                      SDL_TEXTUREACCESS_STREAMING, size.width, size.height));
@@ -183,6 +224,7 @@ bool GameWindow::makeTexture(int scale, bool hint) {
     SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);
     textureScale_ = scale;
     textureHint_ = hint;
+    textureArrangement_ = arrangement;
     row_.assign(std::size_t(size.width), 0);
     return true;
 }
@@ -197,21 +239,34 @@ void GameWindow::draw(const host::Screens& screens) {
     const int scale = textureScale_;
     const std::size_t rowBytes = row_.size() * sizeof(std::uint32_t);
     auto line = [&](int y) { return static_cast<std::uint8_t*>(pixels) + std::size_t(y) * pitch; };
+    auto expand = [&](const host::Picture& picture, int sourceY, std::uint32_t* to) {
+        const std::uint16_t* from = picture.data() + sourceY * host::screenWidth;
+        for (int x = 0; x < host::screenWidth; ++x)
+            for (int copy = 0; copy < scale; ++copy)
+                *to++ = rgbOf_[from[x] & 0x7FFF];
+        return to;
+    };
     int y = 0;
-    for (const host::Picture* picture : {&screens.upper, &screens.lower}) {
+    if (textureArrangement_ == frontend::Arrangement::sideBySide) {
         for (int sourceY = 0; sourceY < host::screenHeight; ++sourceY) {
-            const std::uint16_t* from = picture->data() + sourceY * host::screenWidth;
-            std::uint32_t* to = row_.data();
-            for (int x = 0; x < host::screenWidth; ++x)
-                for (int copy = 0; copy < scale; ++copy)
-                    *to++ = rgbOf_[from[x] & 0x7FFF];
+            std::uint32_t* to = expand(screens.upper, sourceY, row_.data());
+            to = std::fill_n(to, frontend::screenGap * scale, frontend::gapColour);
+            expand(screens.lower, sourceY, to);
             for (int copy = 0; copy < scale; ++copy)
                 std::memcpy(line(y++), row_.data(), rowBytes);
         }
-        if (picture == &screens.upper) {
-            std::fill(row_.begin(), row_.end(), frontend::gapColour);
-            for (int gap = 0; gap < frontend::screenGap * scale; ++gap)
-                std::memcpy(line(y++), row_.data(), rowBytes);
+    } else {
+        for (const host::Picture* picture : {&screens.upper, &screens.lower}) {
+            for (int sourceY = 0; sourceY < host::screenHeight; ++sourceY) {
+                expand(*picture, sourceY, row_.data());
+                for (int copy = 0; copy < scale; ++copy)
+                    std::memcpy(line(y++), row_.data(), rowBytes);
+            }
+            if (picture == &screens.upper) {
+                std::fill(row_.begin(), row_.end(), frontend::gapColour);
+                for (int gap = 0; gap < frontend::screenGap * scale; ++gap)
+                    std::memcpy(line(y++), row_.data(), rowBytes);
+            }
         }
     }
     drawHelp(static_cast<std::uint32_t*>(pixels), pitch / int(sizeof(std::uint32_t)));
@@ -223,38 +278,56 @@ void GameWindow::draw(const host::Screens& screens) {
 
 void GameWindow::drawHelp(std::uint32_t* pixels, int pitch) {
     const int scale = textureScale_;
-    const int width = frontend::pictureWidth * scale;
+    const frontend::Size picture = frontend::pictureSize(textureArrangement_);
+    const int width = picture.width * scale;
+    const int columns = picture.width / 8;
     if (keyListShown_) {
-        for (int y = 0; y < frontend::pictureHeight * scale; ++y)
+        for (int y = 0; y < picture.height * scale; ++y)
             std::fill_n(pixels + std::size_t(y) * std::size_t(pitch), width, listBackground);
+        // Side by side, the list runs on from the upper screen's half into the lower's.
+        int left = 0;
         int y = 4 * scale;
         for (std::size_t index = 0; index < keyList_.size(); ++index) {
-            if (y + 8 * scale > frontend::pictureHeight * scale)
-                break;
-            drawText(pixels, pitch, 0, y, scale, keyList_[index],
+            if (y + 8 * scale > picture.height * scale) {
+                if (textureArrangement_ != frontend::Arrangement::sideBySide || left != 0)
+                    break;
+                left = (host::screenWidth + frontend::screenGap) * scale;
+                y = 4 * scale;
+            }
+            drawText(pixels, pitch, left, y, scale, keyList_[index],
                      index == 0 ? listTitleColour : listColour);
             y += listLineHeight * scale;
         }
     }
-    if (!textureHint_)
+    // The notice takes the help line's place, or the foot of the picture while it is hidden.
+    const std::vector<std::string>& lines = notice_.empty() ? hint_ : notice_;
+    if (!textureHint_ && notice_.empty())
         return;
-    int top = frontend::pictureHeight * scale;
+    int top = (textureHint_ ? picture.height : picture.height - frontend::hintHeight) * scale;
     for (int y = top; y < top + frontend::hintHeight * scale; ++y)
         std::fill_n(pixels + std::size_t(y) * std::size_t(pitch), width, 0);
     int y = top + 2 * scale;
-    for (const std::string& text : hint_) {
-        int left = (helpColumns - int(std::min<std::size_t>(text.size(), helpColumns))) * 4;
-        drawText(pixels, pitch, left * scale, y, scale, text, helpColour);
+    for (std::size_t index = 0; index < lines.size() && index < 2; ++index) {
+        const std::string& text = lines[index];
+        int left = (columns - int(std::min<std::size_t>(text.size(), std::size_t(columns)))) * 4;
+        drawText(pixels, pitch, left * scale, y, scale, text, helpColour, columns);
         y += 9 * scale;
     }
 }
 
 bool GameWindow::present(const host::Screens& screens) {
+    if (!notice_.empty() && std::chrono::steady_clock::now() >= noticeUntil_) {
+        notice_.clear();
+        drawn_.reset();
+    }
     frontend::Size size = outputSize();
-    frontend::ScreenLayout layout = frontend::layoutForWindow(size, hintShown_);
+    arrangement_ = frontend::arrangementFor(layoutChoice_, size, hintShown_);
+    frontend::ScreenLayout layout = frontend::layoutForWindow(size, hintShown_, arrangement_);
     int scale = textureScaleFor(layout.scale);
     shownScale_ = layout.scale;
-    if ((scale != textureScale_ || hintShown_ != textureHint_) && !makeTexture(scale, hintShown_))
+    if ((scale != textureScale_ || hintShown_ != textureHint_ ||
+         arrangement_ != textureArrangement_) &&
+        !makeTexture(scale, hintShown_, arrangement_))
         return false;
     bool changed = !drawn_ || std::memcmp(&screens, drawn_.get(), sizeof screens) != 0;
     // The window keeps what was presented last: the same frame again is neither drawn nor

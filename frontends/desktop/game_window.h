@@ -1,7 +1,9 @@
-// The window and what is drawn in it: both screens, scaled by whole factors, with a dark gap
-// between them and the help line under them, on black; F1's key list over them.
+// The window and what is drawn in it: both screens, stacked or side by side, scaled by whole
+// factors, with a dark gap between them and the help line under them, on black; F1's key list
+// over them; a notice for a few seconds in the help line's place.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,6 +20,7 @@ struct WindowRequest {
     std::optional<int> scale; // in real pixels; none: the largest that fits the display
     bool fullscreen = false;
     bool hint = true; // the help line under the screens
+    frontend::LayoutChoice layout = frontend::LayoutChoice::automatic;
 };
 
 class GameWindow {
@@ -41,12 +44,22 @@ class GameWindow {
     bool hintShown() const { return hintShown_; }
     void toggleKeyList();
     bool keyListShown() const { return keyListShown_; }
+    // Stacked to side by side or back, the window fitted to it unless fullscreen.
+    void switchLayout();
+    frontend::Arrangement arrangement() const { return arrangement_; }
+    // Lines said in the help line's place (over the foot of the lower screen while the line
+    // is hidden) for `lasting`; a new notice replaces the one shown.
+    void showNotice(std::vector<std::string> lines, std::chrono::milliseconds lasting);
     // The renderer SDL chose, for the record.
     std::string rendererName() const;
 
   private:
     GameWindow() = default;
-    bool makeTexture(int scale, bool hint);
+    bool makeTexture(int scale, bool hint, frontend::Arrangement arrangement);
+    // The display's usable area in window coordinates and the real pixels per coordinate.
+    SDL_Rect usableArea(int display) const;
+    void fitWindow(int scale, int pixelsPerPoint, const SDL_Rect& usable);
+    void drawNotice(std::uint32_t* pixels, int pitch);
     void draw(const host::Screens& screens);
     void drawHelp(std::uint32_t* pixels, int pitch);
     bool hasWindowManager() const;
@@ -58,6 +71,12 @@ class GameWindow {
     int textureScale_ = 0;
     int shownScale_ = 0; // the picture's scale in the window, in real pixels
     bool textureHint_ = false;
+    frontend::Arrangement textureArrangement_ = frontend::Arrangement::stacked;
+    frontend::LayoutChoice layoutChoice_ = frontend::LayoutChoice::automatic;
+    std::optional<int> askedScale_;
+    frontend::Arrangement arrangement_ = frontend::Arrangement::stacked; // as last laid out
+    std::vector<std::string> notice_;
+    std::chrono::steady_clock::time_point noticeUntil_;
     std::unique_ptr<host::Screens> drawn_; // what the texture shows; none when out of date
     std::vector<std::uint32_t> rgbOf_;     // BGR555 to XRGB8888
     std::vector<std::uint32_t> row_;       // one scaled line

@@ -1,6 +1,9 @@
 #include "help_text.h"
 
+#include <algorithm>
 #include <sstream>
+
+#include <cstring>
 
 #include "font/font.h"
 
@@ -22,11 +25,15 @@ enum DsKeyIndex : int {
     indexL
 };
 
+// Each arrow still moves its way, whatever other keys do too (the list names those).
 bool arrowsMove(const KeyBindings& bindings) {
     const KeyBindings defaults = KeyBindings::defaults();
-    for (DsKeyIndex index : {indexRight, indexLeft, indexUp, indexDown})
-        if (bindings.keys[std::size_t(index)] != defaults.keys[std::size_t(index)])
+    for (DsKeyIndex index : {indexRight, indexLeft, indexUp, indexDown}) {
+        const std::vector<SDL_Keycode>& keys = bindings.keys[std::size_t(index)];
+        SDL_Keycode arrow = defaults.keys[std::size_t(index)].front();
+        if (std::find(keys.begin(), keys.end(), arrow) == keys.end())
             return false;
+    }
     return true;
 }
 
@@ -62,15 +69,32 @@ std::vector<std::string> hintLines(const KeyBindings& bindings) {
     std::string starts = start.empty() ? "-" : keyName(start[0]);
     if (start.size() > 1)
         starts += " or " + keyName(start[1]);
-    std::vector<std::string> lines = {"Start: " + starts, "Move: " + move + "  F1: keys  H: hide"};
+    // Whole words only: what does not fit moves up a line, or goes (the list has it all).
+    std::string first = "Start: " + starts;
+    std::string second = "Move: " + move;
+    if (second.size() > std::size_t(helpColumns))
+        second = "Move: keys as F1 lists";
+    for (const char* more : {"  F1: keys", "  H: hide"}) {
+        if (second.size() + std::strlen(more) <= std::size_t(helpColumns))
+            second += more;
+        else if (first.size() + std::strlen(more) <= std::size_t(helpColumns))
+            first += more;
+    }
+    std::vector<std::string> lines = {first, second};
     for (std::string& line : lines)
         if (line.size() > std::size_t(helpColumns))
             line = line.substr(0, std::size_t(helpColumns));
     return lines;
 }
 
-std::vector<std::string> keyListLines(const KeyBindings& bindings, bool repeat) {
-    std::vector<std::string> lines = {"Keys (F1 closes this list)", ""};
+std::vector<std::string> keyListLines(const KeyBindings& bindings, bool repeat,
+                                      const std::vector<std::string>& windowKeys,
+                                      const std::string& settingsProblem) {
+    std::vector<std::string> lines = {"Keys (Esc, F1 or a click closes)", ""};
+    if (!settingsProblem.empty()) {
+        addWrapped(lines, settingsProblem);
+        lines.push_back("");
+    }
     for (DsKeyIndex index : {indexStart, indexUp, indexDown, indexLeft, indexRight})
         addWrapped(lines,
                    std::string(dsKeyNames[std::size_t(index)]) + ": " + bindings.namesFor(index));
@@ -82,20 +106,16 @@ std::vector<std::string> keyListLines(const KeyBindings& bindings, bool repeat) 
                    std::string(dsKeyNames[std::size_t(index)]) + ": " + bindings.namesFor(index));
     lines.push_back("");
     lines.push_back("The window:");
-    addWrapped(lines, "F1: this list");
-    addWrapped(lines, "H: hide or show the help line");
-    addWrapped(lines, "F11, Alt+Return: fullscreen");
-    addWrapped(lines, "F12: screenshot into Pictures");
-    addWrapped(lines, "Esc: quit");
+    for (const std::string& line : windowKeys)
+        addWrapped(lines, line);
     lines.push_back("");
     addWrapped(lines, "A gamepad: d-pad or left stick moves; Start, A, B, L, R; Back is Select.");
     return lines;
 }
 
 void drawText(std::uint32_t* pixels, int pitch, int x, int y, int scale, const std::string& text,
-              std::uint32_t colour) {
-    for (std::size_t column = 0; column < text.size() && column < std::size_t(helpColumns);
-         ++column) {
+              std::uint32_t colour, int columns) {
+    for (std::size_t column = 0; column < text.size() && column < std::size_t(columns); ++column) {
         unsigned char code = static_cast<unsigned char>(text[column]);
         if (code <= ' ' || code >= 127)
             continue;

@@ -15,13 +15,16 @@ inline constexpr int helpColumns = 32;
 
 // The two lines under the screens.
 std::vector<std::string> hintLines(const KeyBindings& bindings);
-// Every key, wrapped to helpColumns.
-std::vector<std::string> keyListLines(const KeyBindings& bindings, bool repeat);
+// Every key, wrapped to helpColumns: the game's, then the window's (`windowKeys`, one line each);
+// a settings file that could not be used is said first.
+std::vector<std::string> keyListLines(const KeyBindings& bindings, bool repeat,
+                                      const std::vector<std::string>& windowKeys,
+                                      const std::string& settingsProblem = "");
 
 // Writes text into XRGB8888 pixels, `pitch` pixels to a row, each font pixel a `scale` square;
 // the cell at (x, y) is the top left of the first character. Characters outside the font
 // show as blanks; nothing is drawn beyond `columns` characters.
 void drawText(std::uint32_t* pixels, int pitch, int x, int y, int scale, const std::string& text,
-              std::uint32_t colour);
+              std::uint32_t colour, int columns = helpColumns);
 
 } // namespace desktop

@@ -65,6 +65,10 @@ bool Input::handle(const SDL_Event& event) {
         if (dsKey == 0 || event.key.repeat)
             return true;
         if (event.type == SDL_KEYDOWN)
+            pressed_ = true;
+        if (event.type == SDL_KEYDOWN && blocked_)
+            return true;
+        if (event.type == SDL_KEYDOWN)
             keysDown_[key] = dsKey;
         else
             keysDown_.erase(key);
@@ -88,6 +92,7 @@ bool Input::handle(const SDL_Event& event) {
         if (found == gamepads_.end())
             return true;
         std::uint16_t dsKey = keyForButton(event.cbutton.button);
+        pressed_ = pressed_ || (event.type == SDL_CONTROLLERBUTTONDOWN && dsKey != 0);
         if (event.type == SDL_CONTROLLERBUTTONDOWN)
             found->second.buttons |= dsKey;
         else
@@ -111,6 +116,13 @@ bool Input::handle(const SDL_Event& event) {
     return true;
 }
 
+void Input::setBlocked(bool blocked) {
+    blocked_ = blocked;
+    if (blocked)
+        keysDown_.clear();
+    update();
+}
+
 void Input::releaseKeyboard() {
     keysDown_.clear();
     update();
@@ -122,6 +134,8 @@ void Input::update() {
         held |= dsKey;
     for (const auto& [id, gamepad] : gamepads_)
         held |= gamepad.buttons | keysForStick(gamepad.stickX, gamepad.stickY);
+    if (blocked_)
+        held = 0;
     held_ = held;
     latch_.setHeld(held);
 }

@@ -30,6 +30,11 @@ class Input {
     // The DS keys down now, on every keyboard and gamepad.
     std::uint16_t held() const { return held_; }
     void setBindings(KeyBindings bindings) { bindings_ = std::move(bindings); }
+    // While an overlay is open no key reaches the game: those held are let go, and presses
+    // meanwhile are not taken.
+    void setBlocked(bool blocked);
+    // Keys the player pressed since the last call (keyboard or gamepad), taken or not.
+    bool takePressed() { return std::exchange(pressed_, false); }
 
   private:
     struct Gamepad {
@@ -44,6 +49,8 @@ class Input {
     std::map<SDL_JoystickID, Gamepad> gamepads_;
     frontend::KeyLatch latch_;
     std::uint16_t held_ = 0;
+    bool blocked_ = false;
+    bool pressed_ = false;
     KeyBindings bindings_ = KeyBindings::defaults();
 };
 

@@ -38,11 +38,6 @@ std::string KeyBindings::namesFor(int dsKeyIndex) const {
     return names.empty() ? "none" : names;
 }
 
-bool isWindowKey(SDL_Keycode key) {
-    return key == SDLK_F1 || key == SDLK_h || key == SDLK_F11 || key == SDLK_F12 ||
-           key == SDLK_ESCAPE;
-}
-
 std::string keyName(SDL_Keycode key) {
     const char* name = SDL_GetKeyName(key);
     return name != nullptr && name[0] != '\0' ? name : "?";

@@ -1,5 +1,5 @@
 // Which keyboard keys press which DS key: the defaults, or what the settings file says. The
-// window's own keys (F1, H, F11, F12, Esc) are never DS keys.
+// window's own keys (window_keys.h) are never DS keys, but for those that yield to a binding.
 #pragma once
 
 #include <SDL.h>
@@ -26,7 +26,7 @@ struct KeyBindings {
 
 // The DS keys' names as the settings file and the key list write them, in bit order.
 extern const std::array<const char*, 10> dsKeyNames;
-// True for the keys the window keeps for itself.
+// True for the keys the window keeps for itself whatever the settings say (window_keys.cpp).
 bool isWindowKey(SDL_Keycode key);
 // A key's name as SDL gives it ("Return", "Keypad Enter", "X").
 std::string keyName(SDL_Keycode key);

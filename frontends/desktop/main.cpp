@@ -98,8 +98,8 @@ int run(int argc, char** argv) {
 
     std::string notice;
     std::optional<desktop::GameWindow> window = desktop::GameWindow::open(
-        {options.scale ? options.scale : saved.scale, options.fullscreen, saved.hint}, error,
-        notice);
+        {options.scale ? options.scale : saved.scale, options.fullscreen, saved.hint, saved.layout},
+        error, notice);
     quiet.reset();
     if (!window) {
         std::cerr << "zovrantequimbles: " << frontend::oneLine(error)
@@ -111,13 +111,21 @@ int run(int argc, char** argv) {
         std::cerr << "zovrantequimbles: " << frontend::oneLine(loaded.error) << "\n";
     if (!notice.empty())
         std::cerr << "zovrantequimbles: " << notice << "\n";
-    window->setHelp(desktop::hintLines(saved.bindings),
-                    desktop::keyListLines(saved.bindings, repeatOn));
+    desktop::WindowKeys windowKeys(saved.bindings);
+    // The list says what was wrong with the file.
+    std::string settingsProblem = frontend::oneLine(loaded.error);
+    window->setHelp(
+        desktop::hintLines(saved.bindings),
+        desktop::keyListLines(saved.bindings, repeatOn, windowKeys.listLines(), settingsProblem));
+    if (!loaded.error.empty())
+        window->showNotice({"settings.ini not used:", "F1 says why"}, std::chrono::seconds(8));
+    else if (!notice.empty())
+        window->showNotice({"Scale lowered to fit", "the display"}, std::chrono::seconds(4));
 
     desktop::Input input;
     input.setBindings(saved.bindings);
     frontend::KeyRepeat repeat(repeatOn);
-    desktop::FrameLoop loop(*window, input, *tape);
+    desktop::FrameLoop loop(*window, input, *tape, windowKeys);
     // Hiding or showing the help line is remembered in its own line of the file.
     loop.onHintChanged([&](bool shown) {
         std::string failure;

@@ -19,9 +19,10 @@ const char* const windowUsage =
     "  --fast            with --replay: run the recording as fast as possible, show its end\n"
     "  --help, --version\n"
     "Keys: arrows move, Enter or Space is Start, X = A, Z = B, A = L, S = R,\n"
-    "Backspace = Select; F1 lists the keys, H hides the help line, F11 or Alt+Enter\n"
-    "fullscreen, F12 screenshot into the pictures folder, Esc quits. The keys, the repeat,\n"
-    "the help line and the scale are kept in $XDG_CONFIG_HOME/zovrantequimbles/settings.ini;\n"
+    "Backspace = Select; F1 lists the keys, H hides the help line, F9 stacks the screens\n"
+    "or sets them side by side, F11 or Alt+Enter fullscreen, F12 screenshot into the\n"
+    "pictures folder, Esc quits. The keys, the repeat, the help line, the scale and the\n"
+    "layout are kept in $XDG_CONFIG_HOME/zovrantequimbles/settings.ini;\n"
     "flags override it for one run.\n";
 
 namespace {

@@ -109,8 +109,19 @@ std::string takeWindowSetting(const std::string& name, const std::string& value,
             return "scale is auto or a whole number from 1 to 16, not " +
                    frontend::quotedArgument(value);
         settings.scale = scale;
+    } else if (setting == "layout") {
+        if (word == "auto")
+            settings.layout = frontend::LayoutChoice::automatic;
+        else if (word == "stacked")
+            settings.layout = frontend::LayoutChoice::stacked;
+        else if (word == "side-by-side")
+            settings.layout = frontend::LayoutChoice::sideBySide;
+        else
+            return "layout is auto, stacked or side-by-side, not " +
+                   frontend::quotedArgument(value);
     } else {
-        return "unknown setting " + frontend::quotedArgument(name) + " (repeat, hint, scale)";
+        return "unknown setting " + frontend::quotedArgument(name) +
+               " (repeat, hint, scale, layout)";
     }
     return "";
 }
@@ -275,6 +286,11 @@ std::string settingsText(const Settings& settings) {
     text += std::string("repeat = ") + (settings.repeat ? "on" : "off") + "\n";
     text += std::string("hint = ") + (settings.hint ? "shown" : "hidden") + "\n";
     text += "scale = " + (settings.scale ? std::to_string(*settings.scale) : "auto") + "\n";
+    text += std::string("layout = ") +
+            (settings.layout == frontend::LayoutChoice::stacked      ? "stacked"
+             : settings.layout == frontend::LayoutChoice::sideBySide ? "side-by-side"
+                                                                     : "auto") +
+            "\n";
     return text;
 }
 

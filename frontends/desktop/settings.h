@@ -1,6 +1,7 @@
 // The window's settings file, settings.ini in $XDG_CONFIG_HOME/zovrantequimbles/: the keyboard
-// keys for every DS key, the repeat, the help line, the scale. Flags override it for one run.
-// When the player hides or shows the help line, the window changes that line of the file.
+// keys for every DS key, the repeat, the help line, the scale, the screens' layout. Flags
+// override it for one run. When the player hides or shows the help line, the window changes that
+// line of the file.
 //
 //     [keys]
 //     Start = Return, Space, Keypad Enter
@@ -9,12 +10,14 @@
 //     repeat = on
 //     hint = shown
 //     scale = auto
+//     layout = auto
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "key_bindings.h"
+#include "screen_layout.h"
 #include "user_folders.h"
 
 namespace desktop {
@@ -24,6 +27,8 @@ struct Settings {
     bool repeat = true;
     bool hint = true;
     std::optional<int> scale; // none: the largest that fits the display
+    // automatic: stacked or side by side, whichever is the larger on the display
+    frontend::LayoutChoice layout = frontend::LayoutChoice::automatic;
     bool operator==(const Settings&) const = default;
 };
 

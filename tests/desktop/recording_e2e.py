@@ -5,7 +5,8 @@ animation and lost, a second game) under --record; the headless runner, replayin
 each F12 mark in the recording, must write the PNG the window's F12 wrote. The file must read
 as a whole recording while the game goes on, and after a kill. Then the window replays the
 recording, --fast and at the DS's pace, must show the runner's last frame, and hand the keys to
-the player.
+the player. While a recording plays the help line says so, tells a key pressed meanwhile that it
+waits, and tells the hand-over at the end.
 
 usage: recording_e2e.py --window PATH --headless PATH --out DIR
 On a failure the pictures compared are left in DIR."""
@@ -100,9 +101,29 @@ class RecordingRun(window_e2e.Run):
                 shutil.copytree(self.work, os.environ["ZQ_KEEP_RECORDING"], dirs_exist_ok=True)
             shutil.rmtree(self.work, ignore_errors=True)
 
+    def help_rows(self, line):
+        """The pixels of the help line's first or second line of text, at scale 1."""
+        width = window_e2e.WIDTH
+        top = window_e2e.PICTURE_HEIGHT + 2 + 9 * line
+        shot = self.capture(self.window, width, window_e2e.PICTURE_HEIGHT + window_e2e.HINT_HEIGHT)
+        return shot[top * width * 3:(top + 8) * width * 3]
+
+    def wait_help_line(self, what, line, unlike):
+        """The help line's text once it differs from every one in `unlike`."""
+        deadline = time.monotonic() + window_e2e.SETTLE_SECONDS
+        while True:
+            self.check_alive()
+            rows = self.help_rows(line)
+            if all(rows != other for other in unlike):
+                return rows
+            if time.monotonic() > deadline:
+                raise Failure("%s: the help line did not change" % what)
+            time.sleep(0.05)
+
     def play_and_record(self, recording):
         self.open_window("--clock", CLOCK, "--record", recording)
         self.wait_for("title", self.headless_screens(window_e2e.TITLE_SCRIPT))
+        self.plain_help = self.help_rows(1)
         self.tap("Return")
         self.wait_for("first field", self.headless_screens(window_e2e.FIELD_SCRIPT))
         for key in ("Left", "Up", "Left"):
@@ -183,15 +204,21 @@ class RecordingRun(window_e2e.Run):
         # left), then the player's keys.
         short = os.path.join(self.work, "short.keys")
         with open(short, "w") as file:
-            file.write("clock %s\nwait 30\nhold start 2\nwait 60\nhold left 2\nwait 10\n" % CLOCK)
+            file.write("clock %s\nwait 150\nhold start 2\nwait 60\nhold left 2\nwait 10\n" % CLOCK)
         with open(short) as file:
             short_text = file.read()
         started = time.monotonic()
         kept = os.path.join(self.work, "short-again.keys")
         self.open_window("--replay", short, "--record", kept)
+        # The help line's second line: the keys' owner; a key pressed meanwhile is told it
+        # waits; at the end, the hand-over.
+        sign = self.wait_help_line("a replay's sign", 1, [self.plain_help])
+        self.tap("x")
+        told = self.wait_help_line("a key pressed during a replay", 1, [self.plain_help, sign])
         self.wait_for("the end of a replay", self.runner_png(short_text))
-        if time.monotonic() - started < 92 / 59.8261 * 0.9:
+        if time.monotonic() - started < 212 / 59.8261 * 0.9:
             raise Failure("the replay ran faster than the DS's pace")
+        self.wait_help_line("the hand-over", 1, [self.plain_help, sign, told])
         time.sleep(HANDOVER_SECONDS)
         self.tap("Up")
         stepped = self.runner_png(short_text + "up wait 30\n")

@@ -42,7 +42,8 @@ TEST(Settings, AGoodFileSetsEveryPart) {
                                           "[Window]\n"
                                           "repeat = off\n"
                                           "hint = hidden\n"
-                                          "scale = 3\n",
+                                          "scale = 3\n"
+                                          "layout = Side-by-Side\n",
                                           "s.ini");
     ASSERT_EQ(loaded.error, "");
     const Settings& settings = loaded.settings;
@@ -54,6 +55,7 @@ TEST(Settings, AGoodFileSetsEveryPart) {
     EXPECT_FALSE(settings.repeat);
     EXPECT_FALSE(settings.hint);
     EXPECT_EQ(settings.scale, 3);
+    EXPECT_EQ(settings.layout, frontend::LayoutChoice::sideBySide);
 }
 
 TEST(Settings, WhatIsWrittenReadsBackTheSame) {
@@ -62,6 +64,7 @@ TEST(Settings, WhatIsWrittenReadsBackTheSame) {
     settings.bindings.keys[9] = {};
     settings.hint = false;
     settings.scale = 5;
+    settings.layout = frontend::LayoutChoice::stacked;
     LoadedSettings loaded = parseSettings(settingsText(settings), "s.ini");
     ASSERT_EQ(loaded.error, "");
     EXPECT_EQ(loaded.settings, settings);

@@ -5,7 +5,10 @@ it shows equals the headless runner's pictures pixel for pixel, the gap in its d
 writes the same PNG into the pictures folder; F1 shows the key list; holding Right walks as
 taps would, or steps once with --no-repeat; H hides the help line and the next run remembers
 it; a scale too large is lowered; F11 fills the display at a whole factor and brings the
-window back; Esc ends it with status 0.
+window back; Esc ends it with status 0. On 1366x768 and 1920x1080 the window opens side by
+side at the larger scale that gives, F9 stacks it; with F1's list open Left does not reach the
+game (nor its recording) and Esc closes the list rather than the game; F12 says so where the
+help line was.
 
 usage: window_e2e.py --window PATH --headless PATH --out DIR
 On a failure the pictures compared are left in DIR for a person to look at."""
@@ -398,6 +401,82 @@ class Run:
         self.wait_for_geometry("F11 brings the window back", windowed)
         self.close_window()
 
+    def side_by_side_picture(self, scale):
+        """The window's screens as the runner writes them (upper above lower), from a window
+        showing them side by side at `scale`."""
+        _, _, width, height = self.geometry()
+        shot = self.capture(self.window, width, height)
+        left, gap_left = crop(shot, width, 0, 0, WIDTH * scale, SCREEN_HEIGHT * scale), None
+        right = crop(shot, width, (WIDTH + GAP) * scale, 0, WIDTH * scale, SCREEN_HEIGHT * scale)
+        gap_left = crop(shot, width, WIDTH * scale, 0, GAP * scale, SCREEN_HEIGHT * scale)
+        return left + right, gap_left, shot
+
+    def wait_side_by_side(self, what, expected, scale):
+        deadline = time.monotonic() + SETTLE_SECONDS
+        while True:
+            self.check_alive()
+            screens, gap, shot = self.side_by_side_picture(scale)
+            if screens == expected and gap == GAP_RGB * (len(gap) // 3):
+                return shot
+            if time.monotonic() > deadline:
+                self.keep(what, screens, expected)
+                raise Failure("%s: the window never showed the runner's screens side by side "
+                              "at scale %d (pictures in %s)" % (what, scale, self.args.out))
+            time.sleep(0.05)
+
+    def layout_run(self, display, scale, stacked_scale):
+        """A display where side by side gives the larger scale; the key list as an overlay."""
+        display_width, display_height = display
+        # The help line shown again, as a first run has it.
+        settings = os.path.join(self.config, "zovrantequimbles", "settings.ini")
+        if os.path.exists(settings):
+            os.remove(settings)
+        self.start_display("%dx%dx24" % display)
+        recording = os.path.join(self.work, "layout-%d.keys" % display_width)
+        self.open_window("--record", recording)
+        side_width = (2 * WIDTH + GAP) * scale
+        side_height = (SCREEN_HEIGHT + HINT_HEIGHT) * scale
+        self.wait_for_geometry("side by side on %dx%d" % display,
+                               (None, None, side_width, side_height))
+        self.wait_side_by_side("title side by side", scaled(self.headless_screens(TITLE_SCRIPT),
+                                                            scale), scale)
+        self.press("Return")
+        field = scaled(self.headless_screens(FIELD_SCRIPT), scale)
+        shown = self.wait_side_by_side("first field side by side", field, scale)
+        self.press("F1")
+        deadline = time.monotonic() + SETTLE_SECONDS
+        while self.side_by_side_picture(scale)[2][:3] != LIST_BACKGROUND:
+            if time.monotonic() > deadline:
+                raise Failure("F1 did not show the key list side by side")
+            time.sleep(0.05)
+        self.press("Left")
+        self.press("Escape")
+        time.sleep(0.3)  # long enough for a wrong Esc to end the window
+        self.check_alive()
+        self.wait_side_by_side("Esc closed the key list; Left did not reach the game", field,
+                               scale)
+        hint_top = SCREEN_HEIGHT * scale * side_width * 3
+        self.press("F12")
+        path = self.read_stdout_line(10)
+        if not path or not os.path.isfile(path):
+            raise Failure("F12 printed %r, not a screenshot's path" % path)
+        deadline = time.monotonic() + SETTLE_SECONDS
+        while self.side_by_side_picture(scale)[2][hint_top:] == shown[hint_top:]:
+            if time.monotonic() > deadline:
+                raise Failure("F12 said nothing where the help line is")
+            time.sleep(0.05)
+        self.press("F9")
+        self.wait_for_geometry("F9 stacks the screens",
+                               (None, None, WIDTH * stacked_scale,
+                                (PICTURE_HEIGHT + HINT_HEIGHT) * stacked_scale))
+        self.close_window()
+        with open(recording) as kept:
+            text = kept.read()
+        if "left" in text:
+            raise Failure("Left pressed with the key list open reached the recording:\n" + text)
+        if "start" not in text:
+            raise Failure("the recording lacks the Start that was pressed:\n" + text)
+
     def make_work(self, prefix):
         """A folder for the run, with the home, settings and current folder the window gets."""
         self.work = tempfile.mkdtemp(prefix=prefix)
@@ -417,6 +496,9 @@ class Run:
             self.second_run()
             self.fifo_run()
             self.fullscreen_run()
+            # Nine tenths of each side is the room: 2 side by side against 1 stacked; 3 to 2.
+            self.layout_run((1366, 768), 2, 1)
+            self.layout_run((1920, 1080), 3, 2)
         finally:
             self.stop_all()
             shutil.rmtree(self.work, ignore_errors=True)
@@ -489,7 +571,8 @@ def main():
         return 1
     print("window_e2e: the window matched the headless runner at the title, the first field, "
           "after a step and after holding Right (%d cells; 1 with --no-repeat); icon, F12 into "
-          "the pictures folder, F1, H remembered, scale lowered, F11 both ways and Esc worked"
+          "the pictures folder, F1, H remembered, scale lowered, F11 both ways and Esc worked; side "
+          "by side on 1366x768 and 1920x1080, F9, the key list an overlay, F12's notice"
           % run.walked)
     return 0
 

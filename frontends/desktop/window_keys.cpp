@@ -1,0 +1,63 @@
+#include "window_keys.h"
+
+namespace desktop {
+
+const std::vector<WindowKey>& windowKeyTable() {
+    static const std::vector<WindowKey> table = {
+        {WindowAction::keyList, SDLK_F1, "this list", false},
+        {WindowAction::hideHint, SDLK_h, "hide or show the help line", false},
+        {WindowAction::layout, SDLK_F9, "stacked or side by side", true},
+        {WindowAction::fullscreen, SDLK_F11, "fullscreen (Alt+Return too)", false},
+        {WindowAction::screenshot, SDLK_F12, "screenshot; below the screens, where it went", false},
+        {WindowAction::quit, SDLK_ESCAPE, "quit (or close this list)", false},
+    };
+    return table;
+}
+
+bool isWindowKey(SDL_Keycode key) {
+    for (const WindowKey& entry : windowKeyTable())
+        if (entry.key == key && !entry.yields)
+            return true;
+    return false;
+}
+
+WindowKeys::WindowKeys(const KeyBindings& bindings) {
+    for (const WindowKey& entry : windowKeyTable())
+        bound_.push_back(!entry.yields || bindings.dsKeysFor(entry.key) == 0);
+}
+
+std::optional<WindowAction> WindowKeys::actionFor(SDL_Keycode key, Uint16 modifiers) const {
+    const std::vector<WindowKey>& table = windowKeyTable();
+    for (std::size_t index = 0; index < table.size(); ++index) {
+        if (table[index].key != key || !bound_[index])
+            continue;
+        // H with Ctrl, Alt or the logo key is left to the system.
+        if (key == SDLK_h && (modifiers & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0)
+            return std::nullopt;
+        return table[index].action;
+    }
+    bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
+    if (enter && (modifiers & KMOD_ALT) != 0)
+        return WindowAction::fullscreen;
+    return std::nullopt;
+}
+
+bool WindowKeys::bound(WindowAction action) const {
+    const std::vector<WindowKey>& table = windowKeyTable();
+    for (std::size_t index = 0; index < table.size(); ++index)
+        if (table[index].action == action)
+            return bound_[index];
+    return false;
+}
+
+std::vector<std::string> WindowKeys::listLines() const {
+    std::vector<std::string> lines;
+    const std::vector<WindowKey>& table = windowKeyTable();
+    for (std::size_t index = 0; index < table.size(); ++index)
+        lines.push_back(keyName(table[index].key) + ": " +
+                        (bound_[index] ? table[index].does
+                                       : std::string("unbound (a game key in settings.ini)")));
+    return lines;
+}
+
+} // namespace desktop

@@ -1,0 +1,99 @@
+// The window's own keys beside a player's bindings, and what the help line and key list say.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "help_text.h"
+#include "settings.h"
+#include "window_keys.h"
+
+namespace {
+
+using namespace desktop;
+
+bool listSays(const std::vector<std::string>& lines, const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line == text; });
+}
+
+TEST(WindowKeys, AKeyTheWindowTookLaterYieldsToABindingInTheSettings) {
+    // A file written before the window took F9 binds it to Start: it still loads, F9 starts
+    // the game, and the window's F9 stands unbound.
+    LoadedSettings loaded = parseSettings("[keys]\nStart = F9, Return\n", "s.ini");
+    ASSERT_EQ(loaded.error, "");
+    const KeyBindings& bindings = loaded.settings.bindings;
+    EXPECT_EQ(bindings.dsKeysFor(SDLK_F9), 1u << 3);
+    WindowKeys keys(bindings);
+    EXPECT_EQ(keys.actionFor(SDLK_F9, 0), std::nullopt);
+    EXPECT_FALSE(keys.bound(WindowAction::layout));
+    EXPECT_TRUE(listSays(keys.listLines(), "F9: unbound (a game key in settings.ini)"));
+
+    WindowKeys unchanged(KeyBindings::defaults());
+    EXPECT_EQ(unchanged.actionFor(SDLK_F9, 0), WindowAction::layout);
+    EXPECT_TRUE(listSays(unchanged.listLines(), "F9: stacked or side by side"));
+}
+
+TEST(WindowKeys, TheKeysPlayersCouldNeverBindStayTheWindows) {
+    for (const char* key : {"F1", "H", "F11", "F12", "Escape"}) {
+        SCOPED_TRACE(key);
+        LoadedSettings loaded = parseSettings(std::string("[keys]\nA = ") + key + "\n", "s.ini");
+        EXPECT_NE(loaded.error.find("is the window's own key"), std::string::npos) << loaded.error;
+    }
+    WindowKeys keys(KeyBindings::defaults());
+    const struct {
+        SDL_Keycode key;
+        Uint16 modifiers;
+        std::optional<WindowAction> action;
+    } table[] = {
+        {SDLK_F1, 0, WindowAction::keyList},
+        {SDLK_h, 0, WindowAction::hideHint},
+        {SDLK_h, KMOD_LCTRL, std::nullopt},
+        {SDLK_F11, 0, WindowAction::fullscreen},
+        {SDLK_RETURN, KMOD_LALT, WindowAction::fullscreen},
+        {SDLK_RETURN, 0, std::nullopt},
+        {SDLK_F12, 0, WindowAction::screenshot},
+        {SDLK_ESCAPE, 0, WindowAction::quit},
+        {SDLK_LEFT, 0, std::nullopt},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(SDL_GetKeyName(row.key));
+        EXPECT_EQ(keys.actionFor(row.key, row.modifiers), row.action);
+    }
+}
+
+TEST(HelpText, TheHelpLineNamesWholeWordsWhateverTheBindings) {
+    const struct {
+        const char* settings;
+        std::vector<std::string> lines;
+    } table[] = {
+        {"", {"Start: Return or Space", "Move: arrows  F1: keys  H: hide"}},
+        // Arrows that still move, with more keys beside them: the list names the rest.
+        {"[keys]\nUp = Up, W\n", {"Start: Return or Space", "Move: arrows  F1: keys  H: hide"}},
+        {"[keys]\nUp = W\nLeft = Q\nDown = S\nRight = D\nR = none\nL = none\n",
+         {"Start: Return or Space", "Move: W Q S D  F1: keys  H: hide"}},
+        {"[keys]\nUp = Keypad 8\nLeft = Keypad 4\nDown = Keypad 2\nRight = Keypad 6\n",
+         {"Start: Return or Space  H: hide", "Move: keys as F1 lists  F1: keys"}},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.settings);
+        LoadedSettings loaded = parseSettings(row.settings, "s.ini");
+        ASSERT_EQ(loaded.error, "");
+        std::vector<std::string> lines = hintLines(loaded.settings.bindings);
+        EXPECT_EQ(lines, row.lines);
+        for (const std::string& line : lines)
+            EXPECT_LE(line.size(), std::size_t(helpColumns));
+    }
+}
+
+TEST(HelpText, TheKeyListSaysWhyTheSettingsWereNotUsed) {
+    std::vector<std::string> lines =
+        keyListLines(KeyBindings::defaults(), true, WindowKeys(KeyBindings::defaults()).listLines(),
+                     "settings file 's.ini' line 2: unknown DS key 'Q'");
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "Keys (Esc, F1 or a click closes)");
+    EXPECT_EQ(lines[2].rfind("settings file 's.ini' line 2:", 0), 0u) << lines[2];
+    for (const std::string& line : lines)
+        EXPECT_LE(line.size(), std::size_t(helpColumns));
+}
+
+} // namespace
