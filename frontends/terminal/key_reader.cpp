@@ -109,8 +109,17 @@ std::vector<std::string_view> fields(std::string_view parameters) {
 
 // A complete CSI sequence: its parameter bytes and final byte.
 std::optional<KeyEvent> forCsi(std::string_view parameters, char final) {
-    if (!parameters.empty() && parameters[0] == '?')
-        return final == 'u' ? std::optional(KeyEvent{Action::kittyAvailable}) : std::nullopt;
+    if (!parameters.empty() && parameters[0] == '?') {
+        if (final == 'u')
+            return KeyEvent{Action::kittyAvailable};
+        if (final == 'c')
+            return KeyEvent{Action::deviceAttributes};
+        return std::nullopt;
+    }
+    // Other private parameters ('<' of SGR mouse reports, '>' and '=' of answers) are no keys.
+    if (!parameters.empty() &&
+        (parameters[0] == '<' || parameters[0] == '=' || parameters[0] == '>'))
+        return std::nullopt;
     std::vector<std::string_view> parts = fields(parameters);
     // The second field is "modifiers:event"; the event is a press when absent.
     unsigned modifiers = 0;
@@ -166,8 +175,16 @@ std::vector<KeyEvent> KeyReader::expire(Clock::time_point now) {
 
 void KeyReader::parse(std::vector<KeyEvent>& events, bool final) {
     std::size_t at = 0;
-    auto emit = [&events](std::optional<KeyEvent> event) {
-        if (event)
+    auto emit = [this, &events](std::optional<KeyEvent> event) {
+        if (!event)
+            return;
+        // Only the answer to our query counts, and only once: it comes before the device
+        // attributes' answer, which every terminal gives. A late or stray one is ignored.
+        if (event->action == Action::kittyAvailable && !awaitingKittyAnswer_)
+            return;
+        if (event->action == Action::kittyAvailable || event->action == Action::deviceAttributes)
+            awaitingKittyAnswer_ = false;
+        if (event->action != Action::deviceAttributes)
             events.push_back(*event);
     };
     while (at < pending_.size()) {
@@ -186,8 +203,9 @@ void KeyReader::parse(std::vector<KeyEvent>& events, bool final) {
         }
         char introducer = pending_[at + 1];
         if (introducer == '[') {
+            // Parameter and intermediate bytes (0x20 to 0x3F), then the final byte.
             std::size_t end = at + 2;
-            while (end < pending_.size() && (pending_[end] < 0x40 || pending_[end] > 0x7E))
+            while (end < pending_.size() && pending_[end] >= 0x20 && pending_[end] <= 0x3F)
                 ++end;
             if (end == pending_.size()) {
                 if (!final)
@@ -195,7 +213,24 @@ void KeyReader::parse(std::vector<KeyEvent>& events, bool final) {
                 at = end; // never finished: dropped
                 continue;
             }
-            emit(forCsi(std::string_view(pending_).substr(at + 2, end - at - 2), pending_[end]));
+            char last = pending_[end];
+            if (last < 0x40 || last > 0x7E) {
+                at = end; // broken off by another byte, an Esc or a control: that byte is read anew
+                continue;
+            }
+            std::string_view parameters = std::string_view(pending_).substr(at + 2, end - at - 2);
+            if (parameters.empty() && last == 'M') {
+                // An X10 mouse report: three bytes of button and position, of any value.
+                if (end + 3 >= pending_.size()) {
+                    if (!final)
+                        break;
+                    at = pending_.size();
+                    continue;
+                }
+                at = end + 4;
+                continue;
+            }
+            emit(forCsi(parameters, last));
             at = end + 1;
         } else if (introducer == 'O') {
             if (at + 2 == pending_.size()) {
@@ -210,6 +245,22 @@ void KeyReader::parse(std::vector<KeyEvent>& events, bool final) {
             else if (key == 'M')
                 emit(dsKey(frontend::keyStart));
             at += 3;
+        } else if (introducer == ']' || introducer == 'P' || introducer == '_' ||
+                   introducer == '^' || introducer == 'X') {
+            // A string (OSC, DCS, APC, PM, SOS): an answer, never a key. It ends at BEL or at
+            // the string terminator, Esc then backslash.
+            std::size_t end = at + 2;
+            while (end < pending_.size() && pending_[end] != '\a' &&
+                   !(pending_[end] == escape && end + 1 < pending_.size() &&
+                     pending_[end + 1] == '\\'))
+                ++end;
+            if (end == pending_.size()) {
+                if (!final)
+                    break;
+                at = pending_.size(); // never finished: dropped
+                continue;
+            }
+            at = end + (pending_[end] == '\a' ? 1 : 2);
         } else {
             // Esc then anything else (Esc pressed twice, or Alt with a key): the Esc quits.
             emit(KeyEvent{Action::quit});

@@ -1,6 +1,8 @@
 // Turns the bytes a terminal sends into key events: plain bytes and the usual escape sequences
-// for the arrows, and the kitty keyboard protocol's press, repeat and release reports. A lone
-// Esc is told apart from the start of a sequence by time: nothing follows it for escWait.
+// for the arrows, and the kitty keyboard protocol's press, repeat and release reports. Whatever
+// else comes (mouse reports of every kind, answers, strings) is read to its end and ignored,
+// never taken for keys. A lone Esc is told apart from the start of a sequence by time: nothing
+// follows it for escWait.
 #pragma once
 
 #include <chrono>
@@ -14,12 +16,13 @@ namespace terminal {
 
 struct KeyEvent {
     enum class Action {
-        dsKeys,         // `keys` (DS key bits) went down, repeated or came up
-        quit,           // q, Ctrl-C or Esc
-        suspend,        // Ctrl-Z
-        kittyAvailable, // the terminal answered the query for the kitty keyboard protocol
-        whereAmI,       // w: the robot's cell and what is near, in words
-        showField,      // f: the field as lines of text
+        dsKeys,           // `keys` (DS key bits) went down, repeated or came up
+        quit,             // q, Ctrl-C or Esc
+        suspend,          // Ctrl-Z
+        kittyAvailable,   // the terminal answered the query for the kitty keyboard protocol
+        deviceAttributes, // (the reader's own) the attributes' answer: no kitty answer after it
+        whereAmI,         // w: the robot's cell and what is near, in words
+        showField,        // f: the field as lines of text
     };
     enum class Kind { press, repeat, release };
 
@@ -46,6 +49,7 @@ class KeyReader {
 
     std::string pending_;
     Clock::time_point pendingSince_;
+    bool awaitingKittyAnswer_ = true;
 };
 
 } // namespace terminal

@@ -113,16 +113,13 @@ void PlayLoop::take(const KeyEvent& event) {
         break;
     case KeyEvent::Action::kittyAvailable:
         terminal_.useKittyKeyboard();
-        kitty_ = true;
+        keys_.useKittyKeyboard();
         break;
     case KeyEvent::Action::dsKeys:
-        if (!kitty_)
-            keys_.tap(event.keys, frame_); // presses and auto-repeats alike
-        else if (event.kind == KeyEvent::Kind::press)
-            keys_.press(event.keys);
-        else if (event.kind == KeyEvent::Kind::release)
-            keys_.release(event.keys);
-        break; // a held key's repeats: the shared key repeat walks instead
+        keys_.take(event, frame_);
+        break;
+    case KeyEvent::Action::deviceAttributes:
+        break; // kept by the reader
     }
 }
 

@@ -54,7 +54,6 @@ class PlayLoop {
     KeyReader reader_;
     frontend::FramePacer pacer_{host::framesPerSecond};
     TerminalSize size_;
-    bool kitty_ = false;
     frontend::GameWords words_;
     std::uint64_t frame_ = 0; // the frame to run next, which keys arriving now come before
     bool redraw_ = true;      // the terminal must be drawn again though the frame is the same

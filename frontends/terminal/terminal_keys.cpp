@@ -9,6 +9,20 @@ void TerminalKeys::tap(std::uint16_t keys, std::uint64_t frame) {
             tappedIn_[bit] = frame;
 }
 
+void TerminalKeys::take(const KeyEvent& event, std::uint64_t frame) {
+    using Kind = KeyEvent::Kind;
+    if (kitty_ && event.kind == Kind::release)
+        releasesSeen_ = true;
+    if (!releasesSeen_) {
+        if (event.kind != Kind::release)
+            tap(event.keys, frame); // presses and auto-repeats alike
+    } else if (event.kind == Kind::press) {
+        press(event.keys);
+    } else if (event.kind == Kind::release) {
+        release(event.keys);
+    } // a held key's repeats: the shared key repeat walks instead
+}
+
 std::uint16_t TerminalKeys::read(std::uint64_t frame) {
     std::uint16_t held = latch_.read(frame);
     if (readOnce_ && frame == readFrame_)

@@ -4,18 +4,25 @@
 // terminal's repeat rate (at most one tap waits per key: the robot stops when the key does).
 // Across a gap between reads too long for a tap to count (the shared key latch's rule), a tap
 // is lost unless it came within that many frames of the read, as the key may still be down.
-// Terminals that report releases (the kitty keyboard protocol) give real holds instead.
+// Terminals that report releases (the kitty keyboard protocol) give real holds instead, once
+// one has reported a release: a stray answer from a terminal that sends none must not turn a
+// press into a hold that never ends.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
 #include "key_latch.h"
+#include "key_reader.h"
 
 namespace terminal {
 
 class TerminalKeys {
   public:
+    // The terminal answered for the kitty keyboard protocol, which reports releases.
+    void useKittyKeyboard() { kitty_ = true; }
+    // A key event read before the frame `frame` is run.
+    void take(const KeyEvent& event, std::uint64_t frame);
     // Taps arriving before the frame `frame` is run.
     void tap(std::uint16_t keys, std::uint64_t frame);
     void press(std::uint16_t keys) { latch_.setHeld(held_ |= keys); }
@@ -32,6 +39,8 @@ class TerminalKeys {
     std::array<std::uint64_t, 16> tappedIn_{}; // each key's latest tap's frame
     std::uint64_t readFrame_ = 0;
     bool readOnce_ = false;
+    bool kitty_ = false;
+    bool releasesSeen_ = false;
 };
 
 } // namespace terminal

@@ -60,6 +60,20 @@ TEST(KeyReader, BytesAndSequences) {
          {quit}},
         {"kitty: Ctrl-C and Ctrl-Z", {"\x1b[99;5u\x1b[122;5u"}, {quit, suspend}},
         {"kitty: a shifted letter is still the key", {"\x1b[120;2u"}, {key(keyA)}},
+        {"a kitty answer after the attributes' answer is stray", {"\x1b[?62c\x1b[?0u"}, {}},
+        {"the kitty answer counts once", {"\x1b[?0u\x1b[?1u\x1b[?62c"}, {kitty}},
+        {"X10 mouse reports, whatever their bytes",
+         {"\x1b[M !!\x1b[Mq!!\x1b[M\xff\xff\xff\x1b[M\x1b[Ax"},
+         {key(keyA)}},
+        {"an X10 report split over reads", {"\x1b[M", " q", "!q"}, {quit}},
+        {"SGR and urxvt mouse reports", {"\x1b[<0;10;5M\x1b[<0;10;5m\x1b[32;10;5M"}, {}},
+        {"focus reports and answers with private parameters", {"\x1b[I\x1b[O\x1b[>1;2c"}, {}},
+        {"strings, ended by BEL or by Esc backslash",
+         {"\x1b]11;rgb:0000/0000/0000\x07\x1bP1$r0m\x1b\\\x1b_q\x1b\\q"},
+         {quit}},
+        {"a string split over reads", {"\x1b]11;rgb:", "0/0/0\x1b", "\\x"}, {key(keyA)}},
+        {"an unfinished string is dropped", {"\x1b]11;q"}, {}},
+        {"a sequence broken off by a control byte", {"\x1b[1\r"}, {key(keyStart)}},
     };
     for (const Row& row : rows) {
         KeyReader reader;
@@ -148,6 +162,24 @@ TEST(TerminalKeys, TapsAcrossALongGap) {
         EXPECT_EQ(keys.read(184), row.counts ? keyStart : 0) << "tapped in " << row.tappedIn;
         EXPECT_EQ(keys.read(185), 0) << "tapped in " << row.tappedIn;
     }
+}
+
+// Once the kitty answer came, presses are holds only after a release has shown that the
+// terminal reports them.
+TEST(TerminalKeys, AStrayKittyAnswerHoldsNoKey) {
+    using frontend::keyRight;
+    terminal::TerminalKeys keys;
+    keys.useKittyKeyboard();
+    keys.take(key(keyRight), 0);
+    EXPECT_EQ(keys.read(0), keyRight);
+    EXPECT_EQ(keys.read(2), 0) << "no release yet: a tap";
+    keys.take(key(keyRight, Kind::release), 3);
+    keys.take(key(keyRight), 3);
+    EXPECT_EQ(keys.read(4), keyRight);
+    EXPECT_EQ(keys.read(6), keyRight) << "held until released";
+    keys.take(key(keyRight, Kind::repeat), 7);
+    keys.take(key(keyRight, Kind::release), 7);
+    EXPECT_EQ(keys.read(8), 0);
 }
 
 TEST(TerminalKeys, HoldsWhereReleasesAreReported) {

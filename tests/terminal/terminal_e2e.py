@@ -604,6 +604,65 @@ def kitty_keyboard(args, work):
                       "holds of %s frames" % holds)
 
 
+def stray_bytes(args, work):
+    """On a pseudo-terminal without the kitty protocol: mouse reports of every kind are no keys
+    (X10's ' ' would be Start, its 'q' would quit), and a stray kitty answer, after the
+    attributes' answer, neither turns the protocol on nor makes an arrow a hold that never
+    ends."""
+    import fcntl
+    import pty
+    import select
+    import struct
+    import termios
+
+    path = os.path.join(work, "stray.keys")
+    pid, fd = pty.fork()
+    if pid == 0:
+        fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
+        env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8")
+        os.execve(args.term, [args.term, "--clock", CLOCK, "--no-repeat", "--record", path], env)
+    output = b""
+
+    def read_for(seconds):
+        nonlocal output
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if select.select([fd], [], [], max(0, deadline - time.monotonic()))[0]:
+                try:
+                    output += os.read(fd, 65536)
+                except OSError:
+                    return
+
+    try:
+        deadline = time.monotonic() + SETTLE_SECONDS
+        while b"\x1b[c" not in output and time.monotonic() < deadline:
+            read_for(0.05)
+        os.write(fd, b"\x1b[?62;22c")
+        read_for(0.6)  # the title screen
+        os.write(fd, b"\x1b[M !!\x1b[<0;10;5M\x1b[<0;10;5m\x1b[32;10;5M\x1b[Mq!!\x1b[M#!!")
+        read_for(0.3)
+        os.write(fd, b"\r")
+        read_for(0.6)  # the field
+        os.write(fd, b"\x1b[?0u\x1b[C")
+        read_for(1.0)
+        os.write(fd, b"q")
+        read_for(0.5)
+        _, status = os.waitpid(pid, 0)
+    finally:
+        os.close(fd)
+    if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0:
+        raise Failure("stray: q ended the program with status %r" % status)
+    if b"\x1b[>11u" in output:
+        raise Failure("stray: a kitty answer after the attributes' answer turned the protocol on")
+    with open(path) as recorded:
+        text = recorded.read()
+    starts = re.findall(r"^hold start (\d+)$", text, re.M)
+    rights = [int(m) for m in re.findall(r"^hold right (\d+)$", text, re.M)]
+    if len(starts) != 1 or len(rights) != 1 or rights[0] > 2:
+        raise Failure("stray: the recording holds Start %d times and Right for %s frames, not "
+                      "once each, one tap:\n%s" % (len(starts), rights, text))
+
+
 def no_terminal(args):
     result = subprocess.run([args.term, "--clock", CLOCK], stdin=subprocess.DEVNULL,
                             capture_output=True, text=True, timeout=30)
@@ -666,6 +725,7 @@ def main():
         recording(args, work, runner)
         start_tapped_during_animation(args, work, runner)
         kitty_keyboard(args, work)
+        stray_bytes(args, work)
         waits_while_small(args, work)
         colour_depths(args, work, runner)
         endings(args, work, runner)
