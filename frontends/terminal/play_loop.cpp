@@ -13,6 +13,9 @@ namespace {
 
 // How often a fast replay shows where it is and takes the keys (q, Esc).
 constexpr std::chrono::milliseconds fastLookInterval{100};
+// A resize is taken at once, and the next ones of a storm (a window dragged, a program
+// sending SIGWINCH in a loop) no sooner than this after it: one redraw for each.
+constexpr std::chrono::milliseconds resizeInterval{100};
 
 } // namespace
 
@@ -76,6 +79,11 @@ void PlayLoop::waitForEvents(std::optional<Clock::time_point> until) {
     std::optional<Clock::time_point> wake = until;
     if (std::optional<Clock::time_point> keyDeadline = reader_.deadline())
         wake = wake ? std::min(*wake, *keyDeadline) : *keyDeadline;
+    // Within resizeInterval of the last resize taken, more wait as one pending signal.
+    Clock::time_point resizesFrom = lastResize_ + resizeInterval;
+    bool resizes = Clock::now() >= resizesFrom;
+    if (!resizes)
+        wake = wake ? std::min(*wake, resizesFrom) : resizesFrom;
     timespec timeout{};
     timespec* wait = nullptr;
     if (wake) {
@@ -86,7 +94,8 @@ void PlayLoop::waitForEvents(std::optional<Clock::time_point> until) {
         wait = &timeout;
     }
     pollfd ready[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_.signalDescriptor(), POLLIN, 0}};
-    if (ppoll(ready, 2, wait, nullptr) > 0 && (ready[0].revents & (POLLHUP | POLLERR | POLLNVAL)))
+    if (ppoll(ready, 2, wait, terminal_.waitMask(resizes)) > 0 &&
+        (ready[0].revents & (POLLHUP | POLLERR | POLLNVAL)))
         throw TerminalGone("the terminal has gone");
     if (ready[0].revents & POLLIN) {
         for (const KeyEvent& event : reader_.feed(terminal_.readAvailable(), Clock::now()))
@@ -131,6 +140,7 @@ void PlayLoop::takeSignals() {
         redraw_ = true;
     }
     if (seen.resized) {
+        lastResize_ = Clock::now();
         TerminalSize now = terminal_.size();
         if (now != size_) {
             size_ = now;

@@ -49,6 +49,7 @@ class PlayLoop {
     bool screenReader_;
     std::optional<std::string> tapeFailure_;
     Clock::time_point lastLook_{};
+    Clock::time_point lastResize_{}; // when a resize was last taken
     Drawing drawing_;
     ScreenWriter writer_;
     KeyReader reader_;

@@ -203,8 +203,21 @@ bool Terminal::open(std::string& error, bool plain) {
     install(SIGTSTP, onStop, SA_RESTART);
     install(SIGWINCH, onNote, SA_RESTART);
     install(SIGCONT, onNote, SA_RESTART);
+    // Resizes come in only while the program waits and lets them (waitMask), so that a storm
+    // of them is one pending signal, not a wake for each.
+    sigset_t resize;
+    sigemptyset(&resize);
+    sigaddset(&resize, SIGWINCH);
+    sigprocmask(SIG_BLOCK, &resize, &maskFound_);
+    resizesIn_ = maskFound_;
+    sigdelset(&resizesIn_, SIGWINCH);
+    sigprocmask(SIG_SETMASK, nullptr, &resizesOut_);
     open_ = true;
     return true;
+}
+
+const sigset_t* Terminal::waitMask(bool resizes) const {
+    return resizes ? &resizesIn_ : &resizesOut_;
 }
 
 Terminal::~Terminal() {
@@ -213,6 +226,7 @@ Terminal::~Terminal() {
     leave();
     for (std::size_t i = 0; i < std::size(takenSignals); ++i)
         sigaction(takenSignals[i], &before[i], nullptr);
+    sigprocmask(SIG_SETMASK, &maskFound_, nullptr);
     ::close(restore.wakeRead);
     ::close(restore.wakeWrite);
     restore.wakeRead = restore.wakeWrite = -1;

@@ -5,6 +5,7 @@
 // the terminal back while stopped.
 #pragma once
 
+#include <csignal>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -61,6 +62,8 @@ class Terminal {
     std::string readAvailable();
     // Readable when a signal has come: wait on it and the input together.
     int signalDescriptor() const;
+    // The signal mask to wait with (ppoll): with resizes let in, or kept pending for later.
+    const sigset_t* waitMask(bool resizes) const;
     SignalsSeen takeSignals();
 
   private:
@@ -71,6 +74,9 @@ class Terminal {
     bool rgb_ = false;
     std::string cursorAddress_;
     std::string clear_;
+    sigset_t maskFound_{};
+    sigset_t resizesIn_{};
+    sigset_t resizesOut_{};
 };
 
 } // namespace terminal

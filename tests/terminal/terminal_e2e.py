@@ -351,6 +351,16 @@ def play_through(args, work, runner):
         pane.resize(80, 24)
         pane.wait_until("enlarged", screens_show(SIDE_BY_SIDE_80x24, upper, lower))
 
+        # A storm of resizes (a window dragged, a program sending SIGWINCH in a loop): the
+        # redraws are coalesced, and the last size is the one drawn.
+        deadline = time.monotonic() + 0.5
+        while time.monotonic() < deadline:
+            os.kill(pane.pid, signal.SIGWINCH)
+        pane.resize(40, 60)
+        for _ in range(2000):
+            os.kill(pane.pid, signal.SIGWINCH)
+        pane.wait_until("stacked after a storm", screens_show(((4, 5), (4, 30)), upper, lower))
+
         pane.send("C-c")
         status = pane.wait_for_end()
         if status != 0:
