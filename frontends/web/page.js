@@ -24,6 +24,9 @@
     const status = document.getElementById("status");
     const pad = document.getElementById("pad");
     const startButton = document.getElementById("start");
+    const toldLog = document.getElementById("told");
+    // Texts kept in the live region: enough for a screen reader to go back over.
+    const toldKept = 50;
 
     // What tests and curious people can read.
     const page = {
@@ -32,6 +35,7 @@
         keysHeld: 0, // as last handed to the game
         pixelsPerDsPixel: 1, // device pixels across one DS pixel, as laid out
         problem: null,
+        told: [], // every text the live region was given, in order
     };
     window.zqPage = page;
 
@@ -47,6 +51,27 @@
         status.hidden = false;
         root.classList.add("stopped");
         console.error(text);
+    }
+
+    // Each new text the game shows, and each "where am I" answer, goes to the live region once.
+    function tell(text) {
+        page.told.push(text);
+        const line = document.createElement("p");
+        line.textContent = text;
+        toldLog.appendChild(line);
+        while (toldLog.childElementCount > toldKept)
+            toldLog.firstElementChild.remove();
+    }
+
+    function cString(start) {
+        const end = Module.HEAPU8.indexOf(0, start);
+        return new TextDecoder().decode(Module.HEAPU8.subarray(start, end));
+    }
+
+    // The frontend's own question, not a DS key: the game and its recording never see it.
+    function whereAmI() {
+        if (loaded)
+            tell(cString(Module._zq_where_am_i()));
     }
 
     // Keys: the keyboard's and every touching pointer's, together.
@@ -72,12 +97,35 @@
             wakeEarly();
     }
 
+    // Enter or Space on a focused control works that control; elsewhere they are Start.
+    function onControl(event) {
+        const target = event.target;
+        return target instanceof Element && target.closest("button, a[href], input, dialog") !== null &&
+               (event.key === "Enter" || event.key === " ");
+    }
+
     function onKey(event, down) {
         if (event.ctrlKey || event.metaKey || event.altKey)
             return;
-        if (down && (event.key === "?" || (event.key === "Escape" && !keyList.hidden))) {
+        if (keyList.open) {
+            // The dialog has the keyboard: Esc (the browser's own) or ? closes it.
+            if (down && event.key === "?") {
+                event.preventDefault();
+                showKeyList(false);
+            }
+            return;
+        }
+        if (down && event.key === "?") {
             event.preventDefault();
-            showKeyList(keyList.hidden);
+            showKeyList(true);
+            return;
+        }
+        if (onControl(event))
+            return;
+        if (event.code === "KeyW") {
+            event.preventDefault();
+            if (down && !event.repeat)
+                whereAmI();
             return;
         }
         if (event.code === "KeyD") {
@@ -160,9 +208,23 @@
             // Storage refused (a private window): hidden for this visit only.
         }
     }
+    // A real dialog: focus moves into it, stays there, and goes back where it was on closing.
+    let focusBeforeKeyList = null;
     function showKeyList(shown) {
-        keyList.hidden = !shown;
+        if (shown && !keyList.open) {
+            focusBeforeKeyList = document.activeElement;
+            releaseAll();
+            keyList.showModal();
+            document.getElementById("close-keys").focus();
+        } else if (!shown && keyList.open) {
+            keyList.close();
+        }
     }
+    keyList.addEventListener("close", () => {
+        if (focusBeforeKeyList && focusBeforeKeyList.isConnected)
+            focusBeforeKeyList.focus();
+        focusBeforeKeyList = null;
+    });
     let helpHidden = false;
     try {
         helpHidden = localStorage.getItem(helpHiddenKey) === "1";
@@ -174,6 +236,14 @@
     document.getElementById("hide-help").addEventListener("click", () => setHelpHidden(true));
     showHelp.addEventListener("click", () => setHelpHidden(false));
     document.getElementById("show-keys").addEventListener("click", () => showKeyList(true));
+    document.getElementById("where").addEventListener("click", whereAmI);
+    // A control clicked with the mouse gives the keyboard back to the game, so that Enter and
+    // Space are Start again; one worked from the keyboard keeps its focus.
+    for (const button of document.querySelectorAll("#help button, #show-help"))
+        button.addEventListener("click", (event) => {
+            if (event.detail > 0)
+                button.blur();
+        });
     document.getElementById("close-keys").addEventListener("click", () => showKeyList(false));
 
     // The screens at the largest whole number of device pixels per DS pixel that fits, one
@@ -289,6 +359,7 @@
             }
         },
         reportProblem,
+        tell,
     };
 
     function startGame() {

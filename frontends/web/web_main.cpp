@@ -11,6 +11,7 @@
 #include "clock_setting.h"
 #include "ds_keys.h"
 #include "game_session.h"
+#include "game_words.h"
 #include "key_latch.h"
 #include "key_repeat.h"
 #include "message_text.h"
@@ -24,12 +25,15 @@ EM_ASYNC_JS(int, waitForDueFrames, (double framesCompleted),
             { return await Module["waitForDueFrames"](framesCompleted); });
 EM_JS(void, drawScreens, (), { Module["drawScreens"](); });
 EM_JS(void, reportProblem, (const char* text), { Module["reportProblem"](UTF8ToString(text)); });
+EM_JS(void, tellText, (const char* text), { Module["tell"](UTF8ToString(text)); });
 
 namespace {
 
 frontend::KeyLatch keys;
 frontend::KeyRepeat repeat;
 web::PagePixels pixels;
+frontend::GameWords words;
+std::string whereAnswer;
 int framesAllowed = 1; // before the next wait for the page
 
 // ?replay=: the recording's text, handed over by the page before main runs.
@@ -40,6 +44,9 @@ std::optional<frontend::Recording> recording;
 std::string recordingText;
 
 void onFrame(std::uint64_t frame, const host::Screens& screens) {
+    // Every frame, drawn or not: each text is told once, as it appears.
+    for (const std::string& text : words.frameDone())
+        tellText(text.c_str());
     if (--framesAllowed > 0)
         return;
     if (pixels.update(screens))
@@ -93,6 +100,11 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* zq_frame_pixels() {
 // The gap between the screens, 0xRRGGBB, as the desktop window draws it.
 EMSCRIPTEN_KEEPALIVE std::uint32_t zq_gap_colour() {
     return frontend::gapColour;
+}
+// Where the robot is and what is near, in words; valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* zq_where_am_i() {
+    whereAnswer = frontend::whereAmI();
+    return whereAnswer.c_str();
 }
 EMSCRIPTEN_KEEPALIVE double zq_frames_completed() {
     return double(host::framesCompleted());

@@ -188,6 +188,131 @@ test("a whole game: the kitten found shows the runner's ending, Start the next f
     await waitForScreens(page, runnerScreens(`${walk} wait 300 start`, 8), "the next field");
 });
 
+// Games planned on the runner (tests/words/told_games.py): their steps, and the texts the
+// runner's --messages told of them.
+function toldGames() {
+    const planner = path.join(repository, "tests", "words", "told_games.py");
+    const run = spawnSync("python3", [planner, runner], { encoding: "utf8" });
+    if (run.status !== 0)
+        throw new Error(`told_games.py failed: ${run.stderr}`);
+    return JSON.parse(run.stdout);
+}
+
+const pageKeys = { start: "Enter", up: "ArrowUp", down: "ArrowDown", left: "ArrowLeft",
+                   right: "ArrowRight", where: "w" };
+
+// Plays a planned game on the page, waiting for what the live region tells before going on.
+async function driveGame(page, game, wherePrefix) {
+    const lines = () => page.evaluate(() => window.zqPage.told);
+    const told = async () => (await lines()).filter((line) => !line.startsWith(wherePrefix));
+    const until = async (check, what) => {
+        const deadline = Date.now() + pictureDeadlineMs;
+        let lastTry = 0;
+        for (;;) {
+            if (await check.test())
+                return;
+            if (Date.now() > deadline)
+                throw new Error(`${game.clock}: ${what} never came; told ${JSON.stringify(await lines())}`);
+            if (check.retry && Date.now() - lastTry > 150) {
+                await check.retry();
+                lastTry = Date.now();
+            }
+            await page.waitForTimeout(20);
+        }
+    };
+    for (const [kind, value] of game.steps) {
+        if (kind === "key") {
+            await tap(page, pageKeys[value]); // the same key twice is two presses
+        } else if (kind === "await_told") {
+            await until({ test: async () => (await told()).length >= value }, `text ${value}`);
+        } else {
+            const want = `Robot at column ${value[0] + 1}, row ${value[1] + 1}.`;
+            const seen = (await lines()).length;
+            await until({
+                test: async () => (await lines()).slice(seen).some((l) => l.startsWith(want)),
+                retry: () => page.keyboard.press("w"),
+            }, want);
+        }
+    }
+    return told();
+}
+
+// axe-core's rules on the page as it stands: every violation, named.
+async function axeViolations(page) {
+    await page.addScriptTag({ path: require.resolve("axe-core") });
+    const result = await page.evaluate(() => window.axe.run(document));
+    return result.violations.map((v) => `${v.id} (${v.nodes.map((n) => n.target).join(", ")})`);
+}
+
+test("the live region tells each text as the runner's --messages does; axe finds nothing",
+     async ({ open }) => {
+    const { where_prefix: wherePrefix, games } = toldGames();
+    for (const game of games.slice(0, 2)) {
+        const page = await open(desktop, `?clock=${game.clock}`);
+        const told = await driveGame(page, game, wherePrefix);
+        if (JSON.stringify(told) !== JSON.stringify(game.texts))
+            throw new Error(`${game.clock}: the page told ${JSON.stringify(told)}, the runner ` +
+                            `${JSON.stringify(game.texts)}`);
+        // The accessibility tree, as a screen reader gets it, after the walk.
+        const tree = await page.locator("body").ariaSnapshot();
+        const wanted = ['- log "What the game says"', 'img "Upper screen', 'img "Lower screen',
+                        '- button "Where am I"', '- button "All keys (?)"',
+                        ...game.texts.map((text) => text.slice(0, 40))];
+        for (const line of wanted)
+            if (!tree.includes(line))
+                throw new Error(`${game.clock}: the accessibility tree lacks ${line}:\n${tree}`);
+        const violations = await axeViolations(page);
+        if (violations.length)
+            throw new Error(`axe after a game: ${violations.join("; ")}`);
+        console.log(`# ${game.clock}: ${told.length} texts told as the runner's; axe: 0 violations`);
+    }
+});
+
+test("controls work from the keyboard with a visible focus; the key list is a dialog",
+     async ({ open }) => {
+    const page = await open(desktop, `?clock=${clock}`);
+    await waitForScreens(page, runnerScreens("", 10), "title screen");
+    const focused = () => page.evaluate(() => {
+        const element = document.activeElement;
+        const style = getComputedStyle(element);
+        return { id: element.id, outline: style.outlineStyle, width: parseFloat(style.outlineWidth) };
+    });
+    await page.keyboard.press("Tab");
+    let now = await focused();
+    if (now.id !== "where" || now.outline === "none" || now.width < 2)
+        throw new Error(`Tab: focus on ${JSON.stringify(now)}, not a visible Where am I`);
+    for (const key of ["Enter", " "]) {
+        const before = await page.evaluate(() => window.zqPage.told.length);
+        await page.keyboard.press(key === " " ? "Space" : key);
+        await waitFor(page, (n) => window.zqPage.told.length > n, before,
+                      `${key} on Where am I answers`);
+    }
+    const answer = await page.evaluate(() => window.zqPage.told.at(-1));
+    if (!answer.startsWith("Robot at the title"))
+        throw new Error(`where am I on the title said ${answer}`);
+    // Enter on the control was no Start: the title stands.
+    await page.waitForTimeout(200);
+    await waitForScreens(page, runnerScreens("", 10), "the title after Enter on a control");
+    await page.keyboard.press("Tab");
+    now = await focused();
+    if (now.id !== "show-keys")
+        throw new Error(`the second Tab focused ${now.id}`);
+    await page.keyboard.press("Enter");
+    await waitFor(page, () => document.getElementById("key-list").open &&
+                      document.getElementById("key-list").contains(document.activeElement),
+                  undefined, "Enter on All keys opens the list with the focus in it");
+    const violations = await axeViolations(page);
+    if (violations.length)
+        throw new Error(`axe with the key list open: ${violations.join("; ")}`);
+    await page.keyboard.press("Escape");
+    await waitFor(page, () => !document.getElementById("key-list").open &&
+                      document.activeElement.id === "show-keys",
+                  undefined, "Esc closes the list and gives the focus back");
+    await page.evaluate(() => document.activeElement.blur());
+    await page.keyboard.press("Enter");
+    await waitForScreens(page, runnerScreens("start", 8), "Enter away from the controls is Start");
+});
+
 // Both screens as the runner shows them at the end of a recording file, RGBA.
 function runnerScreensOf(recordingFile, more = "") {
     const file = `${recordingFile}${more ? "-more" : ""}.png`;
@@ -399,14 +524,14 @@ test("pinch zoom is not blocked; the favicon is the ROM's icon; ? lists every ke
         throw new Error(`${wrong} favicon pixels are not the icon's, twice as large`);
 
     await page.keyboard.press("Shift+Slash");
-    await waitFor(page, () => !document.getElementById("key-list").hidden, undefined,
+    await waitFor(page, () => document.getElementById("key-list").open, undefined,
                   "? shows the key list");
     const listed = await page.locator("#key-list").innerText();
     for (const key of ["Enter", "Arrow keys", "X, Z", "A, S", "Backspace"])
         if (!listed.includes(key))
             throw new Error(`the key list lacks ${key}`);
     await page.keyboard.press("Escape");
-    await waitFor(page, () => document.getElementById("key-list").hidden, undefined,
+    await waitFor(page, () => !document.getElementById("key-list").open, undefined,
                   "Esc closes the key list");
 });
 
@@ -523,7 +648,9 @@ async function main() {
     let passed = 0;
     let failed = 0;
     try {
-        for (const { name, body } of cases) {
+        // ZQ_PAGE_TESTS=WORDS runs only the cases whose names hold those words.
+        const only = process.env.ZQ_PAGE_TESTS;
+        for (const { name, body } of cases.filter((c) => !only || c.name.includes(only))) {
             const errors = [];
             const contexts = [];
             const open = async (options, query) => {

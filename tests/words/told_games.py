@@ -141,5 +141,18 @@ def drive(plan, press, lines, what, timeout=30):
     return told()
 
 
+def runner_texts(runner, clock, script):
+    out = subprocess.run([runner, "--clock", clock, "--keys", script, "--messages"],
+                         check=True, capture_output=True, text=True).stdout
+    return [line.split("\t", 1)[1] for line in out.splitlines()]
+
+
 if __name__ == "__main__":
-    print(game_script(sys.argv[1], sys.argv[2]))
+    # For the page's test: the plan of each clock's game and what the runner told of it.
+    runner = sys.argv[1]
+    plans = []
+    for clock in CLOCKS:
+        plan = plan_game(runner, clock)
+        plans.append({"clock": clock, "script": plan.key_script(), "steps": plan.steps,
+                      "texts": runner_texts(runner, clock, plan.key_script())})
+    print(json.dumps({"where_prefix": WHERE_PREFIX, "games": plans}))
