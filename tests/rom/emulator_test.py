@@ -1,17 +1,21 @@
 #!/usr/bin/env python3
-"""Plays the DS ROM in DeSmuME and checks it against the host model, pixel for pixel.
+"""Plays the DS ROM in an emulator and checks it against the host model, pixel for pixel.
 
-Boots the ROM under Xvfb with the clock held at 12:34:56, injects keys with xdotool (each
-held until the game has read it down, then let go until it has read it up),
-captures both screens from the X display and compares them at 5 bits a channel with
-what the headless runner draws for the same clock and the same keys: the title
-screen, the first field, a bump into an item, and the ending after finding kitten.
-Each check polls until its picture appears or its deadline passes; then the DS is read
-through the emulator's GDB stub (program counter, VCOUNT, the upper screen in video
-memory) to say whether the DS did not draw the picture or the emulator did not show it. The emulator's
-pictures are written to --out; on a mismatch the host's and a diff image as well.
+Boots the ROM under Xvfb with the clock held at 12:34:56 in DeSmuME (its interpreter) or
+melonDS (its interpreter, or its JIT), injects keys with xdotool, finds both screens in
+captures of the X display and compares them at 5 bits a channel with what the headless
+runner draws for the same clock and the same keys: the title screen, the first field, a bump
+into an item, and the ending after finding kitten. Where the emulator's GDB stub runs, each
+key is held until the game has read it down, then let go until it has read it up; under
+melonDS's JIT, which has no stub, each lasts a tenth of a second. Each check polls until its
+picture appears or its deadline passes; then the DS is read through the stub (program
+counter, VCOUNT, the upper screen in video memory) to say whether the DS did not draw the
+picture, the emulator did not show it, or the screens could not be found in the capture. The
+emulator's pictures are written to --out; on a mismatch the host's, a diff image and the
+whole display as well.
 
     emulator_test.py --rom FILE --headless FILE --out DIR
+                     [--emulator desmume | melonds --melonds-tarball FILE [--jit]]
 """
 import argparse
 import json
@@ -23,6 +27,8 @@ import tempfile
 import time
 
 import desmume_session as ds
+import ds_session
+import melonds_session
 from field_walk import walk_to_bump
 
 DEADLINE_SECONDS = 30  # for each picture to appear
@@ -78,15 +84,19 @@ class Results:
             return True
         self.failed += 1
         ended = "" if emulator.alive() else " (the emulator has exited)"
+        reason = f"; {diagnose(expected)}" if emulator.alive() and diagnose else ""
+        display = emulator.keep_display(self.out / f"{name}-display.png")
+        host = self.out / f"{name}-host.png"
+        ds.write_png(host, expected)
         if actual is None:
-            print(f"FAIL {name}: no picture from the emulator{ended}")
+            seen = (f"the screens were not found in the capture of the display ({display})"
+                    if display else "no capture of the emulator's display")
+            print(f"FAIL {name}: {seen}{ended}{reason}; expected {host}")
             return False
         paths = [self.out / f"{name}-{kind}.png" for kind in ("emulator", "host", "diff")]
-        ds.write_png(paths[1], expected)
         ds.write_png(paths[2], ds.diff_image(actual, expected))
-        reason = f"; {diagnose(expected)}" if emulator.alive() else ""
         print(f"FAIL {name}: {ds.count_differences(actual, expected)} pixels differ at 5 bits"
-              f"{ended}{reason}; see {paths[0]} {paths[1]} {paths[2]}")
+              f"{ended}{reason}; see {paths[0]} {paths[1]} {paths[2]} {display}")
         return False
 
     def not_reached(self, names):
@@ -102,16 +112,26 @@ def main():
     parser.add_argument("--elf", type=pathlib.Path,
                         help="the ROM's ARM9 program (default: arm9.elf beside the ROM)")
     parser.add_argument("--out", required=True, type=pathlib.Path)
+    parser.add_argument("--emulator", choices=("desmume", "melonds"), default="desmume")
+    parser.add_argument("--melonds-tarball", type=pathlib.Path,
+                        help="melonDS's source, built once a machine (see melonds_build.py)")
+    parser.add_argument("--jit", action="store_true", help="melonDS's JIT (it has no stub)")
     args = parser.parse_args()
+    if args.emulator == "melonds" and args.melonds_tarball is None:
+        parser.error("--emulator melonds needs --melonds-tarball")
+    if args.jit and args.emulator != "melonds":
+        parser.error("--jit is melonDS's (DeSmuME's stub cannot hold its JIT)")
     args.rom = args.rom.resolve()  # the emulator runs in a directory of its own
     args.elf = args.elf or args.rom.parent / "arm9.elf"
 
-    missing = ds.missing_tools()
+    missing = ds.missing_tools() if args.emulator == "desmume" else melonds_session.missing_tools()
     if missing:
         ds.fail_setup(f"missing {', '.join(missing)} (see scripts/packages-test.txt)")
     if not args.rom.is_file() or not args.elf.is_file():
         ds.fail_setup(f"no ROM at {args.rom} or no ARM9 program at {args.elf}")
     symbols = ds.Symbols(args.elf)
+    melonds = melonds_session.build_from(args.melonds_tarball) if args.emulator == "melonds" \
+        else None
     args.out.mkdir(parents=True, exist_ok=True)
     for old in args.out.glob("*.png"):
         old.unlink()
@@ -143,11 +163,17 @@ def main():
         try:
             # Through the GDB stub a picture that does not come is put down to the emulator or
             # the DS (the stub changes nothing else: the interpreter runs the ARM9 either way).
-            port = ds.free_port()
-            emulator = ds.Emulator(processes, args.rom, work, [f"--arm9gdb={port}"])
-            stub = ds.GdbStub(port)
-            stub.go()
-            diagnose = lambda expected: ds.why_not_shown(stub, symbols, expected)  # noqa: E731
+            stub = diagnose = None
+            if melonds is None:
+                emulator = ds.Emulator(processes, args.rom, work, gdb=True)
+            else:
+                emulator = melonds_session.Melonds(processes, melonds, args.rom, work,
+                                                   jit=args.jit, gdb=not args.jit)
+            stub = None if args.jit else emulator.connect()
+            if stub is not None:
+                stub.go()
+                diagnose = lambda expected: ds_session.why_not_shown(  # noqa: E731
+                    stub, symbols, expected, emulator.display)
             if not emulator.focus(DEADLINE_SECONDS):
                 ds.fail_setup("the emulator's window did not appear")
             for position, (name, presses, _) in enumerate(scenes):

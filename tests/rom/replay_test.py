@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""Whole games nobody timed by hand, played by the replay ROM in DeSmuME and by the runner.
+"""Whole games nobody timed by hand, played by the replay ROM in an emulator and by the runner.
 
 soak-script plays chains of random games on the host model (walks, bumps, held keys,
 diagonals, cancelling keys, Start during the found-kitten animation, game after game) and
 writes them down as recordings; each gets a tail of steps and bumps in the next game, so its
 last frame depends on every key. rom-recording writes a recording into the replay build's
-ARM9 image, ndspack packs it, and DeSmuME plays it with one emulator setting. Through the
-emulator's GDB stub the test waits until the DS has counted the recording's frames and more,
-holds the ARM9, and requires both screens to equal the runner's last frame at 5 bits a channel.
+ARM9 image, ndspack packs it, and DeSmuME or melonDS plays it with one emulator setting.
+Through the emulator's GDB stub the test waits until the DS has counted the recording's frames
+and more, holds the ARM9, and requires both screens to equal the runner's last frame at 5 bits
+a channel; under a JIT, which neither stub can hold, the last frame must appear by a deadline.
 
 Should the DS stop getting there, the stub tells which side stands: the DS's frame count, its
 program counter (named by function) and VCOUNT, read twice, say whether the game is stuck in
@@ -28,6 +29,8 @@ import tempfile
 import time
 
 import desmume_session as ds
+import ds_session
+import melonds_session
 
 # DeSmuME's GDB stub cannot hold the ARM9 while the JIT runs it: that setting is checked by
 # its pictures alone. Its GTK frontend's own default is the interpreter.
@@ -38,6 +41,8 @@ SETTINGS = {
     "lite": ["--console-type=lite"],
     "dsi": ["--console-type=dsi"],
 }
+# melonDS's settings: whether its JIT runs the DS (its stub does not run under the JIT).
+MELONDS_SETTINGS = {"melonds-interpreter": False, "melonds-jit": True}
 RECORDINGS = 5
 SETTLE_FRAMES = 10  # past the recording's end, with no key down: the picture no longer moves
 STANDING_SECONDS = 10
@@ -105,19 +110,39 @@ def keep_pictures(args, recording, shot):
     return stem
 
 
-def play_unheld(args, recording, processes, work):
+def not_found(args, recording, emulator):
+    """The failure where no capture showed the screens anywhere."""
+    display = emulator.keep_display(args.out / f"{recording.name}-display.png")
+    ds.write_png(args.out / f"{recording.name}-host.png", recording.expected)
+    return (f"the screens were not found in the capture of the display ({display}); expected "
+            f"{args.out / recording.name}-host.png" if display else
+            "no capture of the emulator's display")
+
+
+def play_unheld(args, recording, emulator):
     """Without the stub: the last frame must appear in the window by the deadline."""
-    emulator = ds.Emulator(processes, recording.rom, work, SETTINGS[args.setting])
     began = time.monotonic()
     shot, matched = emulator.wait_for(recording.expected, DEADLINE_SECONDS)
     if matched:
         passed(args, recording, began)
         return None
     if shot is None:
-        return "no picture from the emulator"
+        return not_found(args, recording, emulator)
     stem = keep_pictures(args, recording, shot)
+    emulator.keep_display(f"{stem}-display.png")
     return (f"{ds.count_differences(shot, recording.expected)} pixels differ at 5 bits after "
             f"{DEADLINE_SECONDS} s; see {stem}-*.png")
+
+
+def launch(args, recording, processes, work):
+    """The emulator of the setting, playing the recording's ROM: with its stub, except under
+    a JIT."""
+    if args.setting in MELONDS_SETTINGS:
+        jit = MELONDS_SETTINGS[args.setting]
+        return melonds_session.Melonds(processes, args.melonds, recording.rom, work, jit=jit,
+                                       gdb=not jit)
+    return ds.Emulator(processes, recording.rom, work, SETTINGS[args.setting],
+                       gdb=args.setting != "jit")
 
 
 def play(args, recording, symbols):
@@ -126,12 +151,10 @@ def play(args, recording, symbols):
     with tempfile.TemporaryDirectory(prefix="zq-replay-") as temporary:
         work = pathlib.Path(temporary)
         try:
-            if args.setting == "jit":
-                return play_unheld(args, recording, processes, work)
-            port = ds.free_port()
-            emulator = ds.Emulator(processes, recording.rom, work,
-                                   [f"--arm9gdb={port}", *SETTINGS[args.setting]])
-            stub = ds.GdbStub(port)
+            emulator = launch(args, recording, processes, work)
+            if emulator.gdb_port is None:
+                return play_unheld(args, recording, emulator)
+            stub = emulator.connect()
             stub.go()
             began = time.monotonic()
             last_frames, last_change = -1, began
@@ -164,19 +187,24 @@ def play(args, recording, symbols):
             if matched:
                 passed(args, recording, began)
                 return None
-            if shot is None:
-                return "no picture from the emulator"
-            stem = keep_pictures(args, recording, shot)
             stub.go()
+            reason = ds_session.why_not_shown(stub, symbols, recording.expected,
+                                              emulator.display)
+            if shot is None:
+                return f"{not_found(args, recording, emulator)}; {reason}"
+            stem = keep_pictures(args, recording, shot)
+            emulator.keep_display(f"{stem}-display.png")
             return (f"{ds.count_differences(shot, recording.expected)} pixels differ at 5 bits; "
-                    f"{ds.why_not_shown(stub, symbols, recording.expected)}; see {stem}-*.png")
+                    f"{reason}; see {stem}-*.png")
         finally:
             processes.end_all()
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--setting", required=True, choices=SETTINGS)
+    parser.add_argument("--setting", required=True, choices=[*SETTINGS, *MELONDS_SETTINGS])
+    parser.add_argument("--melonds-tarball", type=pathlib.Path,
+                        help="melonDS's source, built once a machine (see melonds_build.py)")
     parser.add_argument("--soak-script", required=True)
     parser.add_argument("--rom-recording", required=True)
     parser.add_argument("--ndspack", required=True)
@@ -188,14 +216,19 @@ def main():
     parser.add_argument("--recordings", type=int, default=RECORDINGS)
     parser.add_argument("--jobs", type=int, default=1)
     args = parser.parse_args()
+    on_melonds = args.setting in MELONDS_SETTINGS
+    if on_melonds and args.melonds_tarball is None:
+        parser.error(f"--setting {args.setting} needs --melonds-tarball")
 
-    missing = ds.missing_tools() + [tool for tool in ["arm-none-eabi-nm"] if not shutil.which(tool)]
+    missing = (melonds_session.missing_tools() if on_melonds else ds.missing_tools()) + \
+        [tool for tool in ["arm-none-eabi-nm"] if not shutil.which(tool)]
     if missing:
         ds.fail_setup(f"missing {', '.join(missing)} (see scripts/packages-test.txt)")
     args.out.mkdir(parents=True, exist_ok=True)
     for old in args.out.glob("recording-*"):
         old.unlink()
     symbols = ds.Symbols(args.ds_build / "arm9_replay.elf")
+    args.melonds = melonds_session.build_from(args.melonds_tarball) if on_melonds else None
 
     with tempfile.TemporaryDirectory(prefix="zq-recordings-") as temporary:
         work = pathlib.Path(temporary)

@@ -1,0 +1,136 @@
+"""The least of GDB's remote protocol, as the emulators' stubs speak it to the tests.
+
+Both DeSmuME (--arm9gdb=PORT) and melonDS ([Instance0.Gdb] in its configuration) hold the
+ARM9 when a debugger connects, until it is let go with `go`. The client sends one `+` first,
+as gdb does: melonDS reads one byte and closes a connection that starts otherwise.
+
+Small packets both ways: with Nagle's algorithm and delayed acknowledgements each `m` packet
+waited tens of milliseconds and a stop reply seconds, so the socket sets TCP_NODELAY, and
+TCP_QUICKACK before every read (Linux clears it again on its own).
+
+A stub answers `c` only when the CPU stops. After `go`, either `wait_stop` for a breakpoint
+(or a stop some other way) or `stop` to interrupt; never both for one `go`.
+"""
+import socket
+import time
+
+CONNECT_SECONDS = 20
+REPLY_SECONDS = 20
+BREAKPOINT_KINDS = {"software": 0, "hardware": 1, "write": 2, "read": 3, "access": 4}
+
+
+class GdbStub:
+    """One connection to a stub: go, stop, wait for a stop, registers, memory, breakpoints."""
+
+    def __init__(self, port, seconds=CONNECT_SECONDS, host="127.0.0.1"):
+        deadline = time.monotonic() + seconds
+        while True:
+            try:
+                self.connection = socket.create_connection((host, port), timeout=REPLY_SECONDS)
+                break
+            except OSError:
+                if time.monotonic() >= deadline:
+                    raise
+                time.sleep(0.05)
+        self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        self._quick_ack()
+        self.pending = b""
+        self.connection.sendall(b"+")
+        self.stop_reply = self.request("?")  # answered once the stub holds the CPU
+
+    def _quick_ack(self):
+        self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_QUICKACK, 1)
+
+    def _send(self, data):
+        packet = data.encode()
+        self.connection.sendall(b"$%s#%02x" % (packet, sum(packet) & 0xFF))
+
+    def _reply(self, seconds=REPLY_SECONDS):
+        """The next packet's contents, acknowledged; None if none comes within seconds."""
+        deadline = time.monotonic() + seconds
+        while True:
+            start = self.pending.find(b"$")
+            end = self.pending.find(b"#", max(start, 0))
+            if start >= 0 and end >= 0 and len(self.pending) >= end + 3:
+                body = self.pending[start + 1:end]
+                self.pending = self.pending[end + 3:]
+                self.connection.sendall(b"+")
+                return body.decode()
+            if start < 0:
+                self.pending = b""  # acknowledgements and noise before a packet
+            remaining = deadline - time.monotonic()
+            if remaining <= 0:
+                return None
+            self.connection.settimeout(remaining)
+            self._quick_ack()
+            try:
+                chunk = self.connection.recv(65536)
+            except socket.timeout:
+                return None
+            finally:
+                self.connection.settimeout(REPLY_SECONDS)
+            if not chunk:
+                raise ConnectionError("the GDB stub closed the connection")
+            self.pending += chunk
+
+    def request(self, data):
+        self._send(data)
+        reply = self._reply()
+        if reply is None:
+            raise TimeoutError(f"the GDB stub did not answer {data[:20]!r}")
+        return reply
+
+    def go(self):
+        """Lets the CPU run; the stub answers only when it stops (see wait_stop, stop)."""
+        self._send("c")
+
+    def wait_stop(self, seconds):
+        """The stop reply (such as "T05...") once the CPU stops by itself, or None."""
+        return self._reply(seconds)
+
+    def stop(self):
+        """Interrupts the running CPU and returns its stop reply."""
+        self.connection.sendall(b"\x03")
+        reply = self._reply()
+        if reply is None:
+            raise TimeoutError("the GDB stub did not stop the CPU")
+        return reply
+
+    def registers(self):
+        """r0-r15, then whatever the stub adds, as numbers."""
+        raw = bytes.fromhex(self.request("g"))
+        return [int.from_bytes(raw[i:i + 4], "little") for i in range(0, len(raw) - 3, 4)]
+
+    def pc(self):
+        return self.registers()[15]
+
+    def read(self, address, size, chunk=0x200):  # melonDS answers at most 576 bytes
+        data = b""
+        while len(data) < size:
+            length = min(chunk, size - len(data))
+            reply = self.request(f"m{address + len(data):x},{length:x}")
+            if reply.startswith("E") and len(reply) == 3:
+                raise OSError(f"the GDB stub cannot read {length} bytes at {address:#x}")
+            data += bytes.fromhex(reply)
+        return data
+
+    def word(self, address, size=4):
+        return int.from_bytes(self.read(address, size), "little")
+
+    def write(self, address, data):
+        reply = self.request(f"M{address:x},{len(data):x}:{bytes(data).hex()}")
+        if reply != "OK":
+            raise OSError(f"the GDB stub did not write {len(data)} bytes at {address:#x}: {reply}")
+
+    def set_breakpoint(self, address, kind="software", length=4):
+        reply = self.request(f"Z{BREAKPOINT_KINDS[kind]},{address:x},{length:x}")
+        if reply != "OK":
+            raise OSError(f"the GDB stub set no {kind} breakpoint at {address:#x}: {reply!r}")
+
+    def clear_breakpoint(self, address, kind="software", length=4):
+        reply = self.request(f"z{BREAKPOINT_KINDS[kind]},{address:x},{length:x}")
+        if reply != "OK":
+            raise OSError(f"the GDB stub cleared no breakpoint at {address:#x}: {reply!r}")
+
+    def close(self):
+        self.connection.close()
