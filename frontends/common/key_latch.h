@@ -38,6 +38,23 @@ class KeyLatch {
         return shown_;
     }
 
+    // All it remembers, for a save state that must carry on exactly where it was taken.
+    struct Snapshot {
+        std::uint16_t held = 0;
+        std::uint16_t pressed = 0;
+        std::uint16_t shown = 0;
+        std::uint64_t readFrame = 0;
+        bool readOnce = false;
+    };
+    Snapshot snapshot() const { return {held_, pressed_, shown_, readFrame_, readOnce_}; }
+    void restore(const Snapshot& saved) {
+        held_ = saved.held;
+        pressed_ = saved.pressed;
+        shown_ = saved.shown;
+        readFrame_ = saved.readFrame;
+        readOnce_ = saved.readOnce;
+    }
+
   private:
     std::uint16_t held_ = 0;
     std::uint16_t pressed_ = 0; // went down since the game's last read

@@ -28,6 +28,24 @@ class KeyRepeat {
     // Reads come in frame order; disabled, the keys pass through unchanged.
     std::uint16_t filter(std::uint16_t keys, std::uint64_t frame);
 
+    // All it remembers, for a save state that must carry on exactly where it was taken.
+    struct Snapshot {
+        bool enabled = true;
+        std::uint16_t held = 0;
+        std::uint64_t nextRepeat = 0;
+        bool letGo = false;
+        std::uint64_t letGoFrame = 0;
+    };
+    Snapshot snapshot() const { return {enabled_, held_, nextRepeat_, letGo_, letGoFrame_}; }
+    static KeyRepeat restored(const Snapshot& saved) {
+        KeyRepeat repeat(saved.enabled);
+        repeat.held_ = saved.held;
+        repeat.nextRepeat_ = saved.nextRepeat;
+        repeat.letGo_ = saved.letGo;
+        repeat.letGoFrame_ = saved.letGoFrame;
+        return repeat;
+    }
+
   private:
     bool enabled_;
     std::uint16_t held_ = 0; // directions down at the last read

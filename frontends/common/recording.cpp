@@ -11,11 +11,6 @@ namespace frontend {
 
 namespace {
 
-// Room for the longest run a script may ask for (8,000,000 frames, some 37 hours) at the
-// 5.5 KB a minute of busy play, so that any recording the window writes replays.
-constexpr std::size_t maxScriptFileMiB = 16;
-constexpr std::size_t maxScriptFileBytes = maxScriptFileMiB << 20;
-
 std::string twoDigits(int value) {
     return {char('0' + value / 10 % 10), char('0' + value % 10)};
 }

@@ -44,7 +44,13 @@ class Recording {
 // The line that names a recording's program: "recorded by zovrantequimbles 0.1.0 (...)".
 std::string recordedBy(const std::string& program);
 
-// Reads a key script or recording from a file of at most 16 MiB. `what` names it in messages
+// Room for the longest run a script may ask for (8,000,000 frames, some 37 hours) at the
+// 5.5 KB a minute of busy play, so that any recording the window writes replays.
+inline constexpr std::size_t maxScriptFileMiB = 16;
+inline constexpr std::size_t maxScriptFileBytes = maxScriptFileMiB << 20;
+
+// Reads a key script or recording from a file of at most maxScriptFileMiB. `what` names it in
+// messages
 // ("key script", "recording").
 struct LoadedScript {
     std::optional<KeyScript> script; // nullopt with the message in error

@@ -1,0 +1,351 @@
+// zovrantequimbles_libretro: the game as a libretro core, for RetroArch, GNOME Games and the
+// other libretro frontends. Content is optional: none starts a fresh game, a recording (.keys)
+// is played back from its clock line and then the player takes over.
+#include <libretro.h>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "clock_setting.h"
+#include "core_options.h"
+#include "ds_keys.h"
+#include "key_script.h"
+#include "picture.h"
+#include "recording.h"
+#include "session.h"
+#include "version.h"
+
+namespace {
+
+constexpr double audioRate = 32768.0; // the DS's; the core sends silence
+
+retro_environment_t environment;
+retro_video_refresh_t showFrame;
+retro_audio_sample_batch_t playAudio;
+retro_input_poll_t pollInput;
+retro_input_state_t inputState;
+retro_log_printf_t logPrintf;
+
+struct Core {
+    libretro::Session session;
+    libretro::CoreSettings settings;
+    std::optional<frontend::KeyScript> content;
+    std::optional<host::ClockTime> contentClock;
+    std::vector<std::uint32_t> frame;
+    std::vector<std::int16_t> silence;
+    double audioDue = 0;
+    bool stopReported = false;
+    // The last state made, kept from the size query to the copy that follows it.
+    std::optional<std::string> state;
+    std::uint64_t stateFrames = 0;
+};
+Core* core;
+
+void say(retro_log_level level, const std::string& text) {
+    if (logPrintf)
+        logPrintf(level, "zovrantequimbles: %s\n", text.c_str());
+    else
+        std::fprintf(stderr, "zovrantequimbles: %s\n", text.c_str());
+}
+
+void show(const std::string& text) {
+    retro_message message{text.c_str(), 300};
+    environment(RETRO_ENVIRONMENT_SET_MESSAGE, &message);
+}
+
+libretro::CoreSettings readSettings() {
+    return libretro::readSettings([](const std::string& key) -> std::optional<std::string> {
+        retro_variable variable{key.c_str(), nullptr};
+        if (environment(RETRO_ENVIRONMENT_GET_VARIABLE, &variable) && variable.value)
+            return std::string(variable.value);
+        return std::nullopt;
+    });
+}
+
+host::ClockTime powerOnClock() {
+    if (core->contentClock)
+        return *core->contentClock;
+    return core->settings.clock ? *core->settings.clock : frontend::localClock();
+}
+
+void beginGame() {
+    core->session.begin(powerOnClock(), core->content ? *core->content : frontend::KeyScript{},
+                        core->settings.repeat);
+    core->stopReported = false;
+    core->state.reset();
+}
+
+retro_game_geometry geometry() {
+    libretro::FrameSize size = libretro::frameSize(core->settings.layout);
+    libretro::FrameSize largest = libretro::largestFrameSize();
+    return {size.width, size.height, largest.width, largest.height,
+            float(size.width) / float(size.height)};
+}
+
+void takeNewSettings() {
+    bool updated = false;
+    if (!environment(RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE, &updated) || !updated)
+        return;
+    libretro::Layout layout = core->settings.layout;
+    core->settings = readSettings();
+    core->session.setRepeat(core->settings.repeat);
+    core->state.reset();
+    if (core->settings.layout != layout) {
+        retro_game_geometry changed = geometry();
+        environment(RETRO_ENVIRONMENT_SET_GEOMETRY, &changed);
+    }
+}
+
+std::uint16_t retroPadKeys() {
+    static constexpr struct {
+        unsigned id;
+        std::uint16_t key;
+    } pad[] = {
+        {RETRO_DEVICE_ID_JOYPAD_A, frontend::keyA},
+        {RETRO_DEVICE_ID_JOYPAD_B, frontend::keyB},
+        {RETRO_DEVICE_ID_JOYPAD_SELECT, frontend::keySelect},
+        {RETRO_DEVICE_ID_JOYPAD_START, frontend::keyStart},
+        {RETRO_DEVICE_ID_JOYPAD_RIGHT, frontend::keyRight},
+        {RETRO_DEVICE_ID_JOYPAD_LEFT, frontend::keyLeft},
+        {RETRO_DEVICE_ID_JOYPAD_UP, frontend::keyUp},
+        {RETRO_DEVICE_ID_JOYPAD_DOWN, frontend::keyDown},
+        {RETRO_DEVICE_ID_JOYPAD_R, frontend::keyR},
+        {RETRO_DEVICE_ID_JOYPAD_L, frontend::keyL},
+    };
+    std::uint16_t keys = 0;
+    for (const auto& each : pad)
+        if (inputState(0, RETRO_DEVICE_JOYPAD, 0, each.id))
+            keys |= each.key;
+    return keys;
+}
+
+void sendSilence() {
+    core->audioDue += audioRate / host::framesPerSecond;
+    std::size_t samples = std::size_t(core->audioDue);
+    core->audioDue -= double(samples);
+    core->silence.assign(samples * 2, 0);
+    if (playAudio && samples > 0)
+        playAudio(core->silence.data(), samples);
+}
+
+bool loadContent(const retro_game_info* game) {
+    std::string text;
+    std::string name = game->path ? game->path : "the recording";
+    if (game->data) {
+        if (game->size > frontend::maxScriptFileBytes) {
+            say(RETRO_LOG_ERROR, "recording '" + name + "' is larger than " +
+                                     std::to_string(frontend::maxScriptFileMiB) + " MiB");
+            return false;
+        }
+        text.assign(static_cast<const char*>(game->data), game->size);
+        frontend::ParsedScript parsed = frontend::parseKeyScript(text);
+        if (!parsed.script) {
+            say(RETRO_LOG_ERROR, "bad recording: " + parsed.error + "; line " +
+                                     std::to_string(parsed.errorLine) + " of '" + name + "'");
+            return false;
+        }
+        core->content = std::move(parsed.script);
+        core->contentClock = parsed.clock;
+        return true;
+    }
+    frontend::LoadedScript loaded = frontend::loadScriptFile(name, "recording");
+    if (!loaded.script) {
+        say(RETRO_LOG_ERROR, loaded.error);
+        return false;
+    }
+    core->content = std::move(loaded.script);
+    core->contentClock = loaded.clock;
+    return true;
+}
+
+void declareInputs() {
+    static const retro_input_descriptor descriptors[] = {
+        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_LEFT, "Left"},
+        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_UP, "Up"},
+        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_DOWN, "Down"},
+        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_RIGHT, "Right"},
+        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_A, "A"},
+        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_B, "B"},
+        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_L, "L"},
+        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_R, "R"},
+        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_SELECT, "Select"},
+        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_START, "Start"},
+        {0, 0, 0, 0, nullptr},
+    };
+    environment(RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS,
+                const_cast<retro_input_descriptor*>(descriptors));
+}
+
+const std::optional<std::string>& currentState() {
+    if (!core->state || core->stateFrames != host::framesCompleted()) {
+        std::string error;
+        core->state = core->session.saveState(error);
+        core->stateFrames = host::framesCompleted();
+        if (!core->state)
+            say(RETRO_LOG_ERROR, error);
+    }
+    return core->state;
+}
+
+} // namespace
+
+RETRO_API unsigned retro_api_version() {
+    return RETRO_API_VERSION;
+}
+
+RETRO_API void retro_set_environment(retro_environment_t callback) {
+    environment = callback;
+    bool noContent = true;
+    environment(RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME, &noContent);
+    // libretro's variables: "label; first|second|...", the first value the default.
+    static std::vector<std::string> texts;
+    static std::vector<retro_variable> variables;
+    texts.clear();
+    variables.clear();
+    for (const libretro::CoreOption& option : libretro::coreOptions()) {
+        std::string text = option.label + "; ";
+        for (std::size_t i = 0; i < option.values.size(); ++i)
+            text += (i ? "|" : "") + option.values[i];
+        texts.push_back(text);
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        variables.push_back({libretro::coreOptions()[i].key.c_str(), texts[i].c_str()});
+    variables.push_back({nullptr, nullptr});
+    environment(RETRO_ENVIRONMENT_SET_VARIABLES, variables.data());
+    retro_log_callback log{};
+    logPrintf = environment(RETRO_ENVIRONMENT_GET_LOG_INTERFACE, &log) ? log.log : nullptr;
+}
+
+RETRO_API void retro_set_video_refresh(retro_video_refresh_t callback) {
+    showFrame = callback;
+}
+RETRO_API void retro_set_audio_sample(retro_audio_sample_t) {}
+RETRO_API void retro_set_audio_sample_batch(retro_audio_sample_batch_t callback) {
+    playAudio = callback;
+}
+RETRO_API void retro_set_input_poll(retro_input_poll_t callback) {
+    pollInput = callback;
+}
+RETRO_API void retro_set_input_state(retro_input_state_t callback) {
+    inputState = callback;
+}
+
+RETRO_API void retro_init() {
+    core = new Core;
+}
+
+RETRO_API void retro_deinit() {
+    delete core;
+    core = nullptr;
+}
+
+RETRO_API void retro_get_system_info(retro_system_info* info) {
+    *info = {};
+    info->library_name = "zovrantequimbles";
+    info->library_version = ZQ_VERSION;
+    info->valid_extensions = "keys";
+    info->need_fullpath = false;
+    info->block_extract = false;
+}
+
+RETRO_API void retro_get_system_av_info(retro_system_av_info* info) {
+    *info = {};
+    info->geometry = geometry();
+    info->timing.fps = host::framesPerSecond;
+    info->timing.sample_rate = audioRate;
+}
+
+RETRO_API void retro_set_controller_port_device(unsigned, unsigned) {}
+
+RETRO_API bool retro_load_game(const retro_game_info* game) {
+    retro_pixel_format format = RETRO_PIXEL_FORMAT_XRGB8888;
+    if (!environment(RETRO_ENVIRONMENT_SET_PIXEL_FORMAT, &format)) {
+        say(RETRO_LOG_ERROR, "the frontend does not take XRGB8888 pictures");
+        return false;
+    }
+    // A state is the game so far, replayed: its size grows as the game goes, and loading one
+    // takes a replay, far too slow for rewinding or running ahead.
+    std::uint64_t quirks = RETRO_SERIALIZATION_QUIRK_CORE_VARIABLE_SIZE;
+    environment(RETRO_ENVIRONMENT_SET_SERIALIZATION_QUIRKS, &quirks);
+    declareInputs();
+    core->settings = readSettings();
+    core->content.reset();
+    core->contentClock.reset();
+    if (game && (game->data || game->path) && !loadContent(game)) {
+        show("This recording cannot be played (the log says why).");
+        return false;
+    }
+    beginGame();
+    return true;
+}
+
+RETRO_API bool retro_load_game_special(unsigned, const retro_game_info*, size_t) {
+    return false;
+}
+
+RETRO_API void retro_unload_game() {
+    core->session.end();
+}
+
+RETRO_API void retro_reset() {
+    beginGame();
+}
+
+RETRO_API void retro_run() {
+    takeNewSettings();
+    pollInput();
+    core->session.runFrame(retroPadKeys());
+    if (core->session.modelStop() && !core->stopReported) {
+        core->stopReported = true;
+        say(RETRO_LOG_ERROR, frontend::modelStopReport(*core->session.modelStop()));
+        show("The game stopped: the DS model met something it does not implement.");
+        environment(RETRO_ENVIRONMENT_SHUTDOWN, nullptr);
+    }
+    libretro::drawFrame(host::displayedScreens(), core->settings.layout, core->frame);
+    libretro::FrameSize size = libretro::frameSize(core->settings.layout);
+    showFrame(core->frame.data(), size.width, size.height, size.width * sizeof(std::uint32_t));
+    sendSilence();
+}
+
+RETRO_API size_t retro_serialize_size() {
+    const std::optional<std::string>& state = currentState();
+    return state ? state->size() : 0;
+}
+
+RETRO_API bool retro_serialize(void* data, size_t size) {
+    const std::optional<std::string>& state = currentState();
+    if (!state || size < state->size())
+        return false;
+    std::memcpy(data, state->data(), state->size());
+    std::memset(static_cast<char*>(data) + state->size(), 0, size - state->size());
+    return true;
+}
+
+RETRO_API bool retro_unserialize(const void* data, size_t size) {
+    std::string error;
+    if (!core->session.loadState({static_cast<const char*>(data), size}, error)) {
+        say(RETRO_LOG_ERROR, "cannot load the save state: " + error);
+        return false;
+    }
+    core->stopReported = false;
+    core->state.reset();
+    return true;
+}
+
+RETRO_API void retro_cheat_reset() {}
+RETRO_API void retro_cheat_set(unsigned, bool, const char*) {}
+
+RETRO_API unsigned retro_get_region() {
+    return RETRO_REGION_NTSC;
+}
+
+RETRO_API void* retro_get_memory_data(unsigned) {
+    return nullptr;
+}
+
+RETRO_API size_t retro_get_memory_size(unsigned) {
+    return 0;
+}

@@ -1,0 +1,39 @@
+// Save states. The model is deterministic, so a state is the game so far as a recording (its
+// clock and the keys the game was given, frame by frame, and any keys a recording still had to
+// give) plus what the player's key stages remember; loading one replays it at full speed. The
+// bytes are the same on every machine: a format version first, then fixed-width little-endian
+// numbers, then the recording's text.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "key_latch.h"
+#include "key_repeat.h"
+
+namespace libretro {
+
+inline constexpr std::uint32_t saveStateVersion = 1;
+
+// The RetroPad's keys polled for a frame, waiting for the game's first look at that frame.
+struct PendingKeys {
+    bool waiting = false;
+    std::uint16_t keys = 0;
+    std::uint64_t frame = 0;
+};
+
+struct SavedGame {
+    std::uint64_t frames = 0; // frames completed when it was taken
+    PendingKeys pending;
+    frontend::KeyLatch::Snapshot latch;
+    frontend::KeyRepeat::Snapshot repeat;
+    std::string recording; // a key script with its clock line
+};
+
+std::string encodeSaveState(const SavedGame& game);
+// Nullopt with the reason in `error` for anything but a whole state of this version.
+std::optional<SavedGame> decodeSaveState(std::string_view bytes, std::string& error);
+
+} // namespace libretro

@@ -1,0 +1,118 @@
+#include "session.h"
+
+#include <algorithm>
+
+#include "version.h"
+
+namespace libretro {
+
+namespace {
+
+const std::string recordedBy = std::string("zovrantequimbles libretro core ") + ZQ_VERSION;
+
+} // namespace
+
+Session::Session() = default;
+
+void Session::launch(const host::ClockTime& clock, frontend::KeyScript script,
+                     std::uint64_t replayFrames) {
+    thread_.stop();
+    script_ = std::move(script);
+    given_.emplace(recordedBy, clock);
+    askedFrames_ = 0;
+    latch_ = frontend::KeyLatch();
+    pending_ = {};
+    handBackAt_ = replayFrames;
+    replaying_ = replayFrames > 0;
+    host::powerOn(clock); // a blank picture until the first frame
+    host::setKeySource([this](std::uint64_t frame) { return keysFor(frame); });
+    host::setFrameHook([this](std::uint64_t frames, const host::Screens&) {
+        if (frames >= handBackAt_)
+            thread_.handBack();
+    });
+    host::setVBlankWaitHook(nullptr);
+    host::setFramesRead(replaying_ ? host::FramesRead::only(replayFrames)
+                                   : host::FramesRead::every());
+    thread_.start([clock] { return frontend::runGame(clock); });
+    if (replaying_) {
+        thread_.advance();
+        replaying_ = false;
+        host::setFramesRead(host::FramesRead::every());
+    }
+}
+
+void Session::begin(const host::ClockTime& clock, frontend::KeyScript script, bool repeat) {
+    repeat_ = frontend::KeyRepeat(repeat);
+    launch(clock, std::move(script), 0);
+}
+
+void Session::setRepeat(bool enabled) {
+    if (repeat_.snapshot().enabled != enabled)
+        repeat_ = frontend::KeyRepeat(enabled);
+}
+
+// The RetroPad is polled once a frame, for the frame about to run; the game looks at the keys
+// a moment later, often in the vertical blank still counted to the frame before. Keys are
+// taken by the frame the game asks for, as a key script gives them, so the same polls give the
+// same game as the runner given them as a script.
+std::uint16_t Session::keysFor(std::uint64_t frame) {
+    askedFrames_ = std::max(askedFrames_, frame + 1);
+    std::uint16_t given;
+    if (replaying_) {
+        given = script_.keysAt(frame);
+    } else {
+        if (pending_.waiting && frame >= pending_.frame) {
+            latch_.setHeld(pending_.keys);
+            pending_.waiting = false;
+        }
+        // Read even while a recording plays, so that none pressed meanwhile is left over for
+        // the game when the player takes over.
+        std::uint16_t player = repeat_.filter(latch_.read(frame), frame);
+        given = frame < script_.frames() ? script_.keysAt(frame) : player;
+    }
+    given_->setKeys(frame, given);
+    return given;
+}
+
+void Session::runFrame(std::uint16_t keys) {
+    if (pending_.waiting)
+        latch_.setHeld(pending_.keys);
+    pending_ = {true, keys, host::framesCompleted()};
+    handBackAt_ = host::framesCompleted() + 1;
+    thread_.advance();
+}
+
+std::optional<std::string> Session::saveState(std::string& error) const {
+    std::uint64_t frames = std::max(askedFrames_, script_.frames());
+    if (frames > frontend::maxScriptCount || host::framesCompleted() > frontend::maxScriptCount) {
+        error = "the game has run longer than a save state can replay (" +
+                std::to_string(frontend::maxScriptCount) + " frames)";
+        return std::nullopt;
+    }
+    frontend::Recording recording = *given_;
+    for (std::uint64_t frame = askedFrames_; frame < script_.frames(); ++frame)
+        recording.setKeys(frame, script_.keysAt(frame));
+    SavedGame game{host::framesCompleted(), pending_, latch_.snapshot(), repeat_.snapshot(),
+                   recording.text(frames)};
+    return encodeSaveState(game);
+}
+
+bool Session::loadState(std::string_view bytes, std::string& error) {
+    std::optional<SavedGame> game = decodeSaveState(bytes, error);
+    if (!game)
+        return false;
+    frontend::ParsedScript parsed = frontend::parseKeyScript(game->recording);
+    if (!parsed.script || !parsed.clock || game->frames > frontend::maxScriptCount) {
+        error = "the save state's game cannot be replayed";
+        return false;
+    }
+    bool repeat = repeat_.snapshot().enabled;
+    launch(*parsed.clock, std::move(*parsed.script), game->frames);
+    latch_.restore(game->latch);
+    repeat_ = frontend::KeyRepeat::restored(game->repeat);
+    setRepeat(repeat);
+    pending_ = game->pending;
+    return true;
+}
+
+} // namespace libretro

@@ -1,0 +1,58 @@
+// One game in the core: the model running in its own thread, one frame per call, with the keys
+// of a recording given as content while it lasts and the player's RetroPad after it, and save
+// states that replay the game so far.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "game_thread.h"
+#include "key_latch.h"
+#include "key_repeat.h"
+#include "key_script.h"
+#include "recording.h"
+#include "save_state.h"
+
+namespace libretro {
+
+class Session {
+  public:
+    Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    ~Session() { thread_.stop(); }
+
+    // A fresh game from power-on: `script` gives the keys while it lasts (empty for none).
+    void begin(const host::ClockTime& clock, frontend::KeyScript script, bool repeat);
+    // One frame: `keys` are the RetroPad's for it. The picture is then host::displayedScreens.
+    void runFrame(std::uint16_t keys);
+    void setRepeat(bool enabled);
+    // Ends the game and its thread.
+    void end() { thread_.stop(); }
+    // Set once the model has stopped the game; it runs no further.
+    const std::optional<frontend::RunResult>& modelStop() const { return thread_.result(); }
+
+    // The state as bytes; nullopt with the reason if it cannot be kept.
+    std::optional<std::string> saveState(std::string& error) const;
+    // Replays a state to the frame it was taken at; false with the reason, the game as it was.
+    bool loadState(std::string_view bytes, std::string& error);
+
+  private:
+    void launch(const host::ClockTime& clock, frontend::KeyScript script,
+                std::uint64_t replayFrames);
+    std::uint16_t keysFor(std::uint64_t frame);
+
+    GameThread thread_;
+    frontend::KeyScript script_;               // keys given while it lasts
+    std::optional<frontend::Recording> given_; // what the game was given, for save states
+    std::uint64_t askedFrames_ = 0;            // frames the game has asked the keys of
+    frontend::KeyLatch latch_;
+    frontend::KeyRepeat repeat_;
+    PendingKeys pending_;
+    std::uint64_t handBackAt_ = 0; // the frame at whose end the game hands the turn back
+    bool replaying_ = false;       // a save state is being replayed: script keys only
+};
+
+} // namespace libretro

@@ -1,0 +1,364 @@
+#!/usr/bin/env python3
+"""The libretro core through libretro-probe, our own small frontend, against the headless
+runner: the frame after n runs must be the runner's after n frames (the title, a walk, a bump,
+the ending), with the keys given through the input callback; a save state taken mid-game and
+loaded in another process must give the same next frames as never stopping; a recording as
+content must play to the runner's last frame and then hand the keys to the player.
+
+--probe may be a command line ("wine64 libretro-probe.exe"), so that the same checks run the
+core built for another system."""
+
+import argparse
+import json
+import os
+import shlex
+import shutil
+import subprocess
+import sys
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "support"))
+from field_walk import walk_to_bump  # noqa: E402
+
+CLOCK = "12:34:56"
+GAP_RGB = bytes([0x2C, 0x2C, 0x34])
+WIDTH, SCREEN_HEIGHT = 256, 192
+
+
+class Failure(Exception):
+    pass
+
+
+class Checks:
+    def __init__(self, arguments):
+        self.probe_command = shlex.split(arguments.probe)
+        self.core = arguments.core
+        self.runner = arguments.headless
+        self.out = Path(arguments.out)
+        shutil.rmtree(self.out, ignore_errors=True)
+        self.out.mkdir(parents=True)
+        self.failures = []
+        self.count = 0
+
+    # ---- the programs --------------------------------------------------------------------
+
+    def path(self, name):
+        return str(self.out / name)
+
+    def probe(self, *steps, expect=0):
+        command = self.probe_command + [self.core, *map(str, steps)]
+        result = subprocess.run(command, capture_output=True, text=True, timeout=240)
+        if result.returncode != expect:
+            raise Failure("%s ended with %d (expected %d): %s" % (
+                " ".join(command), result.returncode, expect, result.stderr.strip()[-800:]))
+        return result
+
+    def run_runner(self, *arguments):
+        result = subprocess.run([self.runner, *map(str, arguments)], capture_output=True,
+                                text=True, timeout=120)
+        if result.returncode != 0:
+            raise Failure("the runner failed: " + result.stderr.strip())
+        return result.stdout
+
+    def runner_frame(self, name, keys, frames, clock=CLOCK):
+        """The runner's picture after the script and `frames` more, as RGB bytes."""
+        png = self.path(name + "-runner.png")
+        self.run_runner("--clock", clock, "--keys", keys, "--frames", frames, "--png", png)
+        return subprocess.run(["convert", png, "-depth", "8", "rgb:-"], capture_output=True,
+                              check=True).stdout
+
+    @staticmethod
+    def read_ppm(path):
+        data = Path(path).read_bytes()
+        parts = data.split(b"\n", 3)
+        if parts[0] != b"P6" or parts[2] != b"255":
+            raise Failure("%s is not a PPM of 8-bit channels" % path)
+        width, height = map(int, parts[1].split())
+        return width, height, parts[3]
+
+    def core_frame(self, name, *steps):
+        ppm = self.path(name + "-core.ppm")
+        self.probe(*steps, "--frame", ppm)
+        return self.read_ppm(ppm)
+
+    # ---- the checks ----------------------------------------------------------------------
+
+    def check(self, name, function):
+        self.count += 1
+        try:
+            function()
+            print("PASS", name)
+        except Failure as failure:
+            print("FAIL %s: %s" % (name, failure))
+            self.failures.append(name)
+
+    def same_picture(self, name, core, expected, size=(WIDTH, 2 * SCREEN_HEIGHT)):
+        width, height, pixels = core
+        if (width, height) != size:
+            raise Failure("%s: the core's frame is %dx%d, not %dx%d" % (name, width, height,
+                                                                       *size))
+        if pixels != expected:
+            Path(self.path(name + "-expected.rgb")).write_bytes(expected)
+            differing = sum(1 for i in range(0, len(expected), 3)
+                            if pixels[i:i + 3] != expected[i:i + 3])
+            raise Failure("%s: %d pixels differ from the runner's (pictures in %s)" % (
+                name, differing, self.out))
+
+
+def plan_walks(checks, start_keys):
+    """The walk into the nearest item and from there into kitten, planned from the runner."""
+    state = json.loads(checks.run_runner("--clock", CLOCK, "--keys", start_keys, "--state"))
+    robot = (state["robot"]["x"], state["robot"]["y"])
+    kitten = (state["kitten"]["x"], state["kitten"]["y"])
+    items = [(item["x"], item["y"]) for item in state["items"]]
+    blocked = set(items) | {kitten}
+    bumps = [walk_to_bump(robot, item, blocked) for item in items]
+    to_item, beside = min((b for b in bumps if b), key=lambda b: len(b[0]))
+    to_kitten, _ = walk_to_bump(beside, kitten, blocked)
+    return " ".join(to_item), " ".join(to_kitten)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for flag in ("--probe", "--core", "--headless", "--out"):
+        parser.add_argument(flag, required=True)
+    checks = Checks(parser.parse_args())
+    fixed = ["--option", "zovrantequimbles_clock=fixed time",
+             "--option", "zovrantequimbles_clock_hour=12",
+             "--option", "zovrantequimbles_clock_minute=34",
+             "--option", "zovrantequimbles_clock_second=56",
+             "--option", "zovrantequimbles_repeat=off"]
+    start = "wait 20 start wait 12"
+    to_item, to_kitten = plan_walks(checks, start)
+    walk = "%s %s wait 10" % (start, to_item)
+    whole_game = "%s %s wait 10 %s" % (start, to_item, to_kitten)
+
+    def frames_of(keys):
+        return int(json.loads(checks.run_runner("--clock", CLOCK, "--keys", keys, "--state"))
+                   ["frame"])
+
+    def declared():
+        info = checks.probe("--info").stdout.splitlines()
+        facts = set(info)
+        for fact in ("name zovrantequimbles", "extensions keys", "fullpath 0", "size 256x384",
+                     "max 512x392", "fps 59.8261", "no-game yes", "pixel-format 1",
+                     "quirks 4", "input %d Start" % 3, "input 8 A", "input 0 B", "input 10 L",
+                     "input 11 R", "input 2 Select", "input 4 Up", "input 5 Down",
+                     "input 6 Left", "input 7 Right"):
+            if fact not in facts:
+                raise Failure("the core did not declare %r: %s" % (fact, info))
+        keys = [line.split()[1] for line in info if line.startswith("option ")]
+        for key in ("zovrantequimbles_layout", "zovrantequimbles_clock",
+                    "zovrantequimbles_clock_hour", "zovrantequimbles_clock_minute",
+                    "zovrantequimbles_clock_second", "zovrantequimbles_repeat"):
+            if key not in keys:
+                raise Failure("no core option %s: %s" % (key, keys))
+        for line in info:
+            if line.startswith("option ") and line.count("|") + 1 >= 128:
+                raise Failure("an option with 128 values or more: " + line[:80])
+    checks.check("what the core declares", declared)
+
+    def frames_equal(name, keys, extra):
+        total = frames_of(keys) + extra
+        expected = checks.runner_frame(name, keys, extra)
+        checks.same_picture(name, checks.core_frame(name, *fixed, "--keys", keys, "--run", total),
+                            expected)
+    checks.check("the title, first frame", lambda: frames_equal("title-1", "wait 1", 0))
+    checks.check("the title", lambda: frames_equal("title", "wait 40", 0))
+    checks.check("a walk into an item", lambda: frames_equal("walk", walk, 3))
+    checks.check("the ending", lambda: frames_equal("ending", whole_game, 50))
+    checks.check("a fresh game after the ending",
+                 lambda: frames_equal("second-game", whole_game + " wait 400 start", 30))
+
+    def clock_option():
+        keys = start + " right"
+        expected = checks.runner_frame("clock-option", keys, 0, clock="01:02:03")
+        core = checks.core_frame("clock-option", "--option", "zovrantequimbles_clock=fixed time",
+                                 "--option", "zovrantequimbles_clock_hour=01",
+                                 "--option", "zovrantequimbles_clock_minute=02",
+                                 "--option", "zovrantequimbles_clock_second=03",
+                                 "--keys", keys, "--run", frames_of(keys))
+        checks.same_picture("clock-option", core, expected)
+    checks.check("the clock option", clock_option)
+
+    def system_clock():
+        # The runner reads the local time too; a second may pass between the two.
+        import time
+        for _ in range(3):
+            clock = time.strftime("%H:%M:%S")
+            expected = checks.runner_frame("system-clock", start, 0, clock=clock)
+            core = checks.core_frame("system-clock", "--keys", start, "--run", frames_of(start))
+            if core[2] == expected and time.strftime("%H:%M:%S") == clock:
+                return
+        checks.same_picture("system-clock", core, expected)
+    checks.check("the system's clock by default", system_clock)
+
+    def layouts():
+        keys = walk
+        total = frames_of(keys)
+        expected = checks.runner_frame("layout", keys, 0)
+        row = WIDTH * 3
+        upper, lower = expected[:SCREEN_HEIGHT * row], expected[SCREEN_HEIGHT * row:]
+        gap = checks.core_frame("layout-gap", *fixed, "--option",
+                                "zovrantequimbles_layout=one above the other with a gap",
+                                "--keys", keys, "--run", total)
+        checks.same_picture("layout-gap", gap, upper + GAP_RGB * (WIDTH * 8) + lower,
+                            (WIDTH, 2 * SCREEN_HEIGHT + 8))
+        side = b"".join(upper[y * row:(y + 1) * row] + lower[y * row:(y + 1) * row]
+                        for y in range(SCREEN_HEIGHT))
+        beside = checks.core_frame("layout-side", *fixed, "--option",
+                                   "zovrantequimbles_layout=side by side",
+                                   "--keys", keys, "--run", total)
+        checks.same_picture("layout-side", beside, side, (2 * WIDTH, SCREEN_HEIGHT))
+        # Changed during play: the frontend is told the new size.
+        info = checks.probe(*fixed, "--run", 5, "--option",
+                            "zovrantequimbles_layout=side by side", "--run", 1, "--info").stdout
+        if "geometry 512x192" not in info.splitlines():
+            raise Failure("a layout changed in play did not set the geometry: " + info)
+    checks.check("the layouts", layouts)
+
+    def key_repeat():
+        hold = start + " hold right 75"
+        total = frames_of(hold)
+        held = checks.core_frame("repeat-on", *fixed, "--option", "zovrantequimbles_repeat=on",
+                                 "--keys", hold, "--run", total)
+        for taps in range(2, 20):
+            keys = start + " right*%d" % taps
+            if checks.runner_frame("repeat-taps", keys, 0) == held[2]:
+                return
+        raise Failure("holding Right walked no whole number of cells")
+    checks.check("holding a direction walks", key_repeat)
+
+    def recording_as_content():
+        recording = checks.path("game.keys")
+        checks.run_runner("--clock", CLOCK, "--keys", whole_game, "--record", recording)
+        length = frames_of(whole_game)
+        expected = checks.runner_frame("content", "@" + recording, 30)
+        # Its clock line wins over the option.
+        core = checks.core_frame("content", "--option", "zovrantequimbles_clock=fixed time",
+                                 "--content", recording, "--run", length + 30)
+        checks.same_picture("content", core, expected)
+        # Then the keys are the player's: Start on the ending, a step in the next game.
+        more = Path(checks.path("game-and-more.keys"))
+        tail = " wait 400 start wait 12 left"
+        more.write_text(Path(recording).read_text() + tail + "\n")
+        extra = frames_of(whole_game + tail) - length
+        expected = checks.runner_frame("handover", "@" + str(more), 10)
+        core = checks.core_frame("handover", "--content", recording,
+                                 "--keys", "wait %d %s" % (length, tail),
+                                 "--run", length + extra + 10)
+        checks.same_picture("handover", core, expected)
+    checks.check("a recording as content, then the player", recording_as_content)
+
+    def bad_content():
+        bad = Path(checks.path("bad.keys"))
+        bad.write_text("clock 12:34:56\nwait 3\nhold sideways 4\n")
+        result = checks.probe("--content", str(bad), "--start", expect=3)
+        if "line 3" not in result.stderr or "sideways" not in result.stderr:
+            raise Failure("the refusal does not name the line and token: " + result.stderr)
+    checks.check("a bad recording is refused", bad_content)
+
+    def save_states():
+        total = frames_of(whole_game) + 40
+        for name, at in (("title", 10), ("walk", frames_of(walk) - 3), ("ending",
+                                                                         total - 20)):
+            state = checks.path("%s.state" % name)
+            steps = [*fixed, "--keys", whole_game, "--run", at, "--save", state]
+            straight = checks.core_frame("state-%s-straight" % name, *steps,
+                                         "--run", total - at)
+            expected = checks.runner_frame("state-%s" % name, whole_game, 40)
+            checks.same_picture("state-%s-straight" % name, straight, expected)
+            # Another process: as across a restart of the frontend.
+            loaded = checks.core_frame("state-%s-loaded" % name, *fixed, "--keys", whole_game,
+                                       "--load", state, "--at", at, "--run", total - at)
+            checks.same_picture("state-%s-loaded" % name, loaded, expected)
+            next_frame = checks.core_frame("state-%s-next" % name, *fixed, "--keys",
+                                           whole_game, "--load", state, "--at", at,
+                                           "--run", 1)
+            checks.same_picture("state-%s-next" % name, next_frame,
+                                next_runner(checks, whole_game, at + 1))
+    checks.check("save states", save_states)
+
+    def state_while_held():
+        # Mid-repeat, with a press still waiting for the game's look: the key stages' memory
+        # must come back too, not only the game.
+        hold = start + " hold right 1 wait 1 hold down 1 wait 2 hold right 75 wait 20"
+        total = frames_of(hold)
+        repeat = ["--option", "zovrantequimbles_repeat=on"]
+        begin = frames_of(start)
+        for at in [*range(begin, begin + 7), begin + 33, begin + 40]:
+            state = checks.path("held.state")
+            straight = checks.core_frame("held-straight", *repeat, "--keys", hold, "--run", at,
+                                         "--save", state, "--run", total - at)
+            loaded = checks.core_frame("held-loaded", *repeat, "--keys", hold, "--load", state,
+                                       "--at", at, "--run", total - at)
+            checks.same_picture("held-loaded", loaded, straight[2])
+    checks.check("a save state while a direction is held", state_while_held)
+
+    def state_during_content():
+        recording = checks.path("state-content.keys")
+        checks.run_runner("--clock", CLOCK, "--keys", whole_game, "--record", recording)
+        state = checks.path("content.state")
+        checks.probe("--content", recording, "--run", frames_of(walk), "--save", state)
+        total = frames_of(whole_game) + 30
+        loaded = checks.core_frame("content-state", "--load", state, "--run",
+                                   total - frames_of(walk))
+        checks.same_picture("content-state", loaded, checks.runner_frame(
+            "content-state", whole_game, 30))
+    checks.check("a save state while a recording plays, loaded without it",
+                 state_during_content)
+
+    def refused_states():
+        state = Path(checks.path("good.state"))
+        checks.probe(*fixed, "--keys", walk, "--run", 100, "--save", state)
+        good = state.read_bytes()
+        cases = {"another version": good[:8] + bytes([2, 0, 0, 0]) + good[12:],
+                 "cut short": good[:-5],
+                 "not a state": b"hello",
+                 "a damaged recording": good.replace(b"clock 12:34:56", b"clock 12:34:99")}
+        for name, data in cases.items():
+            bad = Path(checks.path("bad.state"))
+            bad.write_bytes(data)
+            result = checks.probe(*fixed, "--keys", walk, "--run", 50, "--load", bad, expect=3)
+            if "save state" not in result.stderr:
+                raise Failure("%s: no reason given: %s" % (name, result.stderr))
+        # The game goes on as if nothing had been tried.
+        core = checks.core_frame("refused-state", *fixed, "--keys", walk, "--run", 50,
+                                 "--run", 0)
+        checks.same_picture("refused-state", core, next_runner(checks, walk, 50))
+    checks.check("save states of another version or damaged are refused", refused_states)
+
+    print("%d of %d checks passed" % (checks.count - len(checks.failures), checks.count))
+    return 1 if checks.failures else 0
+
+
+def next_runner(checks, keys, frames):
+    """The runner's picture after exactly `frames` frames of the script (cut or extended)."""
+    length = int(json.loads(checks.run_runner("--clock", CLOCK, "--keys", keys, "--state"))
+                 ["frame"])
+    if frames >= length:
+        return checks.runner_frame("next", keys, frames - length)
+    recording = checks.path("cut.keys")
+    checks.run_runner("--clock", CLOCK, "--keys", keys, "--record", recording)
+    return checks.runner_frame("next", cut_script(Path(recording).read_text(), frames), 0)
+
+
+def cut_script(recording, frames):
+    """The first `frames` frames of a recording, as a script."""
+    out, left = [], frames
+    for line in recording.splitlines():
+        words = line.split()
+        if not words or words[0].startswith("#") or words[0] == "clock":
+            continue
+        count = int(words[-1])
+        take = min(count, left)
+        if take:
+            out.append(" ".join(words[:-1] + [str(take)]))
+        left -= take
+    if left:
+        out.append("wait %d" % left)
+    return " ".join(out)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
