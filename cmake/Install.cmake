@@ -36,18 +36,32 @@ foreach(program IN LISTS ZQ_PROGRAMS)
     string(APPEND ZQ_PROVIDES "    <binary>${program}</binary>\n")
 endforeach()
 
-# The menu entry and its icons, drawn from the ROM's 32 x 32 icon at whole multiples.
-install(FILES "${zq_packaging}/${zq_app_id}.desktop"
+# The menu entry and its icons, the ROM's 32 x 32 icon at whole multiples.
+# Exec names the program by its full path under the prefix given at install time, so the entry
+# starts it whatever PATH the desktop has (/usr/games is not on every one).
+install(CODE "
+    file(READ \"${zq_packaging}/${zq_app_id}.desktop.in\" entry)
+    string(REPLACE \"@GAMESDIR@\" \"\${CMAKE_INSTALL_PREFIX}/${ZQ_INSTALL_GAMESDIR}\" entry
+           \"\${entry}\")
+    file(WRITE \"${zq_out}/${zq_app_id}.desktop\" \"\${entry}\")")
+install(FILES "${zq_out}/${zq_app_id}.desktop"
         DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/applications" PERMISSIONS ${zq_data_permissions})
-foreach(factor 1 2 4 8 16)
-    math(EXPR size "32 * ${factor}")
+# The sizes that are no whole multiple of 32 come from the icons drawn at 16 and 24 pixels, so
+# that every size is as sharp: 48 is the 24 doubled.
+foreach(icon_size "16|icon-16|16|1" "24|icon-24|24|1" "32|icon|32|1" "48|icon-24|24|2"
+        "64|icon|32|2" "128|icon|32|4" "256|icon|32|8" "512|icon|32|16")
+    string(REPLACE "|" ";" icon_size "${icon_size}")
+    list(GET icon_size 0 size)
+    list(GET icon_size 1 drawn)
+    list(GET icon_size 2 side)
+    list(GET icon_size 3 factor)
     set(icon "${zq_out}/icons/${size}x${size}/zovrantequimbles.png")
     add_custom_command(
         OUTPUT "${icon}"
         COMMAND "${CMAKE_COMMAND}" -E make_directory "${zq_out}/icons/${size}x${size}"
         COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/tools/icon_images.py" png
-                "${CMAKE_SOURCE_DIR}/assets/icon.png" "${icon}" ${factor}
-        DEPENDS "${CMAKE_SOURCE_DIR}/assets/icon.png" "${CMAKE_SOURCE_DIR}/tools/icon_images.py"
+                "${CMAKE_SOURCE_DIR}/assets/${drawn}.png" "${icon}" ${factor} ${side}
+        DEPENDS "${CMAKE_SOURCE_DIR}/assets/${drawn}.png" "${CMAKE_SOURCE_DIR}/tools/icon_images.py"
         VERBATIM)
     list(APPEND zq_generated "${icon}")
     install(FILES "${icon}"

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""Draws assets/icon.png, the 32 x 32 picture DS loaders show beside the game's name.
+"""Draws assets/icon.png, the 32 x 32 picture DS loaders show beside the game's name, and
+the same robot and kitten drawn anew for the menu's small sizes: assets/icon-16.png and
+assets/icon-24.png (a size that is no whole multiple of 32 is drawn, not resampled, so that
+its pixels stay sharp; 48 is the 24 doubled).
 
-A small robot with a kitten at its feet, drawn from the character grid below (one
-character a pixel, each naming a palette entry). The PNG is indexed with 16 entries;
-entry 0 is the transparent background. The packer (tools/ndspack) converts it at
-build time; run this script by hand after changing the grid or the colours:
+A small robot with a kitten at its feet, drawn from the character grids below (one
+character a pixel, each naming a palette entry). Each PNG is indexed with 16 entries;
+entry 0 is the transparent background. The packer (tools/ndspack) converts the 32 at
+build time; run this script by hand after changing a grid or the colours:
 
     python3 tools/draw_icon.py
 
@@ -15,7 +18,7 @@ import pathlib
 import struct
 import zlib
 
-OUTPUT = pathlib.Path(__file__).resolve().parent.parent / "assets" / "icon.png"
+ASSETS = pathlib.Path(__file__).resolve().parent.parent / "assets"
 
 # Palette entries as DS colours, red, green, blue, 0-31 each.
 COLOURS = {
@@ -67,6 +70,52 @@ GRID = [
     "............................kkk.",
 ]
 
+GRID_24 = [
+    "........................",
+    "...........rr...........",
+    "...........kk...........",
+    ".......kkkkkkkkkk.......",
+    ".......kwwwwwwggk.......",
+    ".......kgccggccdk.......",
+    ".......kgccggccdk.......",
+    ".......kggkkkkgdk.......",
+    ".......kkkkkkkkkk.......",
+    ".........kggggk.........",
+    "....kkkkkkkkkkkkkkkk....",
+    "..kkkwggggggggggggdkkk..",
+    "..kgkwgkyyyrrrkgggdkgk..",
+    "..kgkwgkyyyrrrkgggdkgk..",
+    "..kkkwgkkkkkkkkgggdkkk..",
+    "....kwggggggggggggdk....",
+    "....kkkkkkkkkkkkkkkk....",
+    ".....kgdk....kgdk.......",
+    ".....kgdk....kgdk..p.p..",
+    "....kkkkkk..kkkkkkkopok.",
+    "....kwggdk..kwggdkkocok.",
+    "....kkkkkk..kkkkkkkorok.",
+    "...................kbbk.",
+    "....................kk..",
+]
+
+GRID_16 = [
+    "................",
+    ".......rr.......",
+    ".......kk.......",
+    "....kkkkkkkk....",
+    "....kwwwwwgk....",
+    "....kgcggcdk....",
+    "....kggkkgdk....",
+    "....kkkkkkkk....",
+    "..kkkkkkkkkkkk..",
+    "..kwgyyrrgggdk..",
+    "..kwggggggggdk..",
+    "..kkkkkkkkkkkk..",
+    "...kgk..kgk.o..o",
+    "..kkkk.kkkk.cooc",
+    "............orro",
+    "............obbo",
+]
+
 ORDER = list(COLOURS)
 
 
@@ -95,10 +144,12 @@ def write_indexed_png(path, rows, palette):
 
 
 def main():
-    assert len(GRID) == 32 and all(len(row) == 32 for row in GRID), "the grid is 32 x 32"
-    rows = [[ORDER.index(ch) for ch in row] for row in GRID]
     palette = [COLOURS[name] for name in ORDER] + [(0, 0, 0)] * (16 - len(ORDER))
-    write_indexed_png(OUTPUT, rows, palette)
+    for name, grid, size in (("icon.png", GRID, 32), ("icon-24.png", GRID_24, 24),
+                             ("icon-16.png", GRID_16, 16)):
+        assert len(grid) == size and all(len(row) == size for row in grid), name
+        rows = [[ORDER.index(ch) for ch in row] for row in grid]
+        write_indexed_png(ASSETS / name, rows, palette)
 
 
 if __name__ == "__main__":

@@ -5,8 +5,9 @@ into the desktop window's icon and the web page's favicon; run by the build.
     icon_images.py cpp INPUT.png OUTPUT.cpp PREFIX
         PREFIX_rgba: 32 x 32 pixels, 4 bytes each (red, green, blue, alpha), rows top to
         bottom, with PREFIX_rgba_size
-    icon_images.py png INPUT.png OUTPUT.png SCALE
-        an RGBA PNG of the icon SCALE times as large, each pixel a square block
+    icon_images.py png INPUT.png OUTPUT.png SCALE [SIDE]
+        an RGBA PNG of the icon SCALE times as large, each pixel a square block; SIDE is the
+        input's width and height (32, or 16 and 24 for the small sizes drawn on their own)
 
 Entry 0 becomes alpha 0, every other entry keeps its 8-bit colour and is opaque. Anything wrong
 gets one line on stderr, exit status 1 and no output file.
@@ -24,14 +25,14 @@ from indexed_png_to_cpp import BadInput, byte_array, read_indexed_png  # noqa: E
 SIZE = 32
 
 
-def rgba_rows(source, scale):
-    pixels, palette = read_indexed_png(source, SIZE, SIZE)
+def rgba_rows(source, scale, side=SIZE):
+    pixels, palette = read_indexed_png(source, side, side)
     colours = [bytes(entry) + (b"\x00" if index == 0 else b"\xff")
                for index, entry in enumerate(palette)]
     colours[0] = b"\x00\x00\x00\x00"
     rows = []
-    for y in range(SIZE):
-        row = b"".join(colours[index] * scale for index in pixels[y * SIZE:(y + 1) * SIZE])
+    for y in range(side):
+        row = b"".join(colours[index] * scale for index in pixels[y * side:(y + 1) * side])
         rows.extend([row] * scale)
     return rows
 
@@ -50,6 +51,11 @@ def write_atomically(path, data):
     directory = os.path.dirname(os.path.abspath(path))
     descriptor, temporary = tempfile.mkstemp(dir=directory, prefix=".tmp-")
     try:
+        # mkstemp makes the file 0600; a web server running as another user must read the
+        # favicon, so it gets the modes of any new file.
+        umask = os.umask(0)
+        os.umask(umask)
+        os.fchmod(descriptor, 0o666 & ~umask)
         with os.fdopen(descriptor, "wb") as file:
             file.write(data)
         os.replace(temporary, path)
@@ -59,10 +65,14 @@ def write_atomically(path, data):
 
 
 def main(argv):
-    if len(argv) != 5 or argv[1] not in ("cpp", "png"):
+    if len(argv) not in (5, 6) or argv[1] not in ("cpp", "png") or (
+            len(argv) == 6 and argv[1] != "png"):
         raise BadInput("usage: icon_images.py cpp INPUT.png OUTPUT.cpp PREFIX | "
-                       "png INPUT.png OUTPUT.png SCALE")
-    mode, source, output, last = argv[1:]
+                       "png INPUT.png OUTPUT.png SCALE [SIDE]")
+    mode, source, output, last = argv[1:5]
+    side = int(argv[5]) if len(argv) == 6 and argv[5] in ("16", "24", "32") else SIZE
+    if len(argv) == 6 and argv[5] not in ("16", "24", "32"):
+        raise BadInput("the side must be 16, 24 or 32")
     try:
         if mode == "cpp":
             rows = rgba_rows(source, 1)
@@ -73,7 +83,7 @@ def main(argv):
         else:
             if not last.isdigit() or not 1 <= int(last) <= 16:
                 raise BadInput("the scale must be a whole number from 1 to 16")
-            data = png_bytes(rgba_rows(source, int(last)), SIZE * int(last))
+            data = png_bytes(rgba_rows(source, int(last), side), side * int(last))
     except BadInput as error:
         raise BadInput(f"{source}: {error}") from None
     try:

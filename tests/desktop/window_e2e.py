@@ -255,6 +255,16 @@ class Run:
                               capture_output=True, text=True, timeout=10).stdout
         if "Icon (32 x 32)" not in icon:
             raise Failure("the window has no 32 x 32 icon: " + icon[:200].strip())
+        # Docks pair the window with its menu entry by this class.
+        wm_class = subprocess.run(["xprop", "-id", self.window, "WM_CLASS"], env=self.env(),
+                                  capture_output=True, text=True, timeout=10).stdout
+        entry = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                             "packaging", "org.example.zovrantequimbles.desktop.in")
+        with open(entry) as file:
+            startup = re.search(r"^StartupWMClass=(.*)$", file.read(), re.MULTILINE)
+        if not startup or '"%s"' % startup.group(1) not in wm_class:
+            raise Failure("the window's WM_CLASS (%s) is not the menu entry's StartupWMClass %s"
+                          % (wm_class.strip(), startup and startup.group(1)))
 
         title = self.wait_for("title", self.headless_screens(TITLE_SCRIPT))
         # A key tap from xdotool is down for far less than a frame: the window must

@@ -68,6 +68,19 @@ def check_tree(prefix, package_build, what):
             fail(f"{what}: {path.relative_to(prefix)} has mode {mode:o}, not {wanted:o}")
 
 
+def check_site(package_tree):
+    """The page as built, before installing: what a static server is pointed at."""
+    site = package_tree / "web" / "site"
+    files = [path for path in site.rglob("*") if path.is_file()]
+    if not files:
+        fail(f"no built page in {site}")
+    for path in files:
+        if path.stat().st_mode & 0o444 != 0o444:
+            fail(f"the built page's {path.relative_to(site)} has mode "
+                 f"{path.stat().st_mode & 0o777:o}: a server running as another user cannot "
+                 "read it")
+
+
 def rgba_rows(path):
     """The rows of an 8-bit RGBA PNG, 4 bytes a pixel, every row filter undone."""
     data, at, header, compressed = path.read_bytes(), 8, None, b""
@@ -95,18 +108,33 @@ def rgba_rows(path):
     return width, height, rows
 
 
+# Every size the menu's icon comes in, with the drawn icon it must be a whole multiple of: the
+# sizes that are none of 32 come from the icons drawn at 16 and 24, never resampled.
+ICON_SIZES = {16: "icon-16.png", 24: "icon-24.png", 32: "icon.png", 48: "icon-24.png",
+              64: "icon.png", 128: "icon.png", 256: "icon.png", 512: "icon.png"}
+
+
 def check_icons(prefix):
-    indices, palette = read_indexed_png(str(SOURCE / "assets" / "icon.png"), 32, 32)
-    colours = [bytes(entry) + b"\xff" for entry in palette]
-    colours[0] = bytes(4)  # entry 0 is the transparent background
-    for folder in sorted((prefix / "share/icons/hicolor").iterdir()):
+    folders = sorted((prefix / "share/icons/hicolor").iterdir())
+    sizes = sorted(int(folder.name.split("x")[0]) for folder in folders)
+    if sizes != sorted(ICON_SIZES):
+        fail(f"the icon is installed at {sizes}, not {sorted(ICON_SIZES)}")
+    for folder in folders:
         size = int(folder.name.split("x")[0])
+        if folder.name != f"{size}x{size}" or size not in ICON_SIZES:
+            continue
+        drawn = SOURCE / "assets" / ICON_SIZES[size]
+        side = int(ICON_SIZES[size].removeprefix("icon-").removesuffix(".png")) \
+            if "-" in ICON_SIZES[size] else 32
+        indices, palette = read_indexed_png(str(drawn), side, side)
+        colours = [bytes(entry) + b"\xff" for entry in palette]
+        colours[0] = bytes(4)  # entry 0 is the transparent background
         icon = folder / "apps" / "zovrantequimbles.png"
-        factor = size // 32
-        blown_up = [b"".join(colours[indices[(y // factor) * 32 + x // factor]]
+        factor = size // side
+        blown_up = [b"".join(colours[indices[(y // factor) * side + x // factor]]
                              for x in range(size)) for y in range(size)]
         if rgba_rows(icon) != (size, size, blown_up):
-            fail(f"{icon.relative_to(prefix)} is not the ROM's icon scaled {factor} times")
+            fail(f"{icon.relative_to(prefix)} is not {drawn.name} scaled {factor} times")
 
 
 def check_menu_entry(prefix):
@@ -119,8 +147,14 @@ def check_menu_entry(prefix):
         if result.returncode != 0 or ("desktop" in command[0] and output):
             fail(f"{' '.join(command[:-1])} {Path(command[-1]).name}:\n{output}")
     entry = dict(line.split("=", 1) for line in desktop.read_text().splitlines() if "=" in line)
-    if not (prefix / "games" / entry.get("Exec", "")).is_file():
-        fail(f"the menu entry starts {entry.get('Exec')!r}, which is not installed in games/")
+    # A full path: /usr/games is not on every desktop's PATH. Installed into a DESTDIR, the
+    # path is the one under the prefix.
+    if entry.get("Exec") != "/usr/games/zovrantequimbles" or not (
+            prefix / "games" / "zovrantequimbles").is_file():
+        fail(f"the menu entry starts {entry.get('Exec')!r}, not /usr/games/zovrantequimbles")
+    # The window's WM_CLASS, which docks pair with the entry (the window test reads it).
+    if entry.get("StartupWMClass") != "zovrantequimbles":
+        fail(f"the menu entry's StartupWMClass is {entry.get('StartupWMClass')!r}")
     if "Game" not in entry.get("Categories", "").split(";"):
         fail("the menu entry is not in the Game category")
     if not list(prefix.glob(f"share/icons/hicolor/*/apps/{entry.get('Icon')}.png")):
@@ -234,6 +268,7 @@ def main():
         prefix = install(arguments.package_tree, Path(work) / "package")
         check_tree(prefix, True, "package build")
         check_icons(prefix)
+        check_site(arguments.package_tree)
         check_menu_entry(prefix)
         check_manual_pages(prefix)
         check_versions(prefix)
