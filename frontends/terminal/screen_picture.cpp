@@ -25,15 +25,44 @@ int lightness(std::uint16_t colour) {
 } // namespace
 
 Placement placeScreens(int columns, int rows) {
+    Placement placement;
+    int width = 0;
+    int height = 0;
     if (columns >= sideBySideColumns && rows >= sideBySideRows) {
-        int left = (columns - sideBySideColumns) / 2, top = (rows - sideBySideRows) / 2;
-        return {Arrangement::sideBySide, left, top, left + screenColumns + 1, top};
+        placement.arrangement = Arrangement::sideBySide;
+        placement.cellWidth = columns >= wideColumns ? 2 : 1;
+        width = placement.cellWidth == 2 ? wideColumns : sideBySideColumns;
+        height = sideBySideRows;
+    } else if (columns >= stackedColumns && rows >= stackedRows) {
+        placement.arrangement = Arrangement::stacked;
+        width = stackedColumns;
+        height = stackedRows;
+    } else {
+        return placement;
     }
-    if (columns >= stackedColumns && rows >= stackedRows) {
-        int left = (columns - stackedColumns) / 2, top = (rows - stackedRows) / 2;
-        return {Arrangement::stacked, left, top, left, top + screenRows + 1};
+    bool hint = rows > height;
+    int left = (columns - width) / 2;
+    int top = (rows - height - (hint ? 1 : 0)) / 2;
+    int screenWidth = screenColumns * placement.cellWidth;
+    placement.upperColumn = left;
+    placement.upperRow = top;
+    if (placement.arrangement == Arrangement::sideBySide) {
+        placement.lowerColumn = left + screenWidth + placement.cellWidth;
+        placement.lowerRow = top;
+    } else {
+        placement.lowerColumn = left;
+        placement.lowerRow = top + screenRows + 1;
     }
-    return {};
+    placement.hintRow = hint ? top + height : -1;
+    return placement;
+}
+
+std::string keyHint(int columns) {
+    for (std::string line :
+         {"Enter is Start, the arrow keys move, q quits", "Enter is Start", "Enter: Start"})
+        if (int(line.size()) < columns)
+            return line;
+    return "";
 }
 
 TermCell lookOf(const frontend::CellLook& cell, const Drawing& drawing) {
@@ -66,14 +95,29 @@ TermGrid compose(const frontend::CellGrid& upper, const frontend::CellGrid& lowe
             grid.at(column, 0).character = char32_t(line[column]);
         return grid;
     }
+    const int width = placement.cellWidth;
     auto place = [&](const frontend::CellGrid& screen, int left, int top) {
         for (int row = 0; row < screenRows; ++row)
-            for (int column = 0; column < screenColumns; ++column)
-                grid.at(left + column, top + row) =
-                    lookOf(screen[row * screenColumns + column], drawing);
+            for (int column = 0; column < screenColumns; ++column) {
+                const frontend::CellLook& look = screen[row * screenColumns + column];
+                TermCell cell = lookOf(look, drawing);
+                grid.at(left + column * width, top + row) = cell;
+                // A glyph's second column is its paper; a block's or a shade's, the same again.
+                if (width == 2)
+                    grid.at(left + column * width + 1, top + row) =
+                        look.character == 0 ? cell
+                        : cell.coloured     ? TermCell{U' ', true, cell.paper, cell.paper}
+                                            : TermCell{};
+            }
     };
     place(upper, placement.upperColumn, placement.upperRow);
     place(lower, placement.lowerColumn, placement.lowerRow);
+    if (placement.hintRow >= 0) {
+        std::string hint = keyHint(columns);
+        int left = (columns - int(hint.size())) / 2;
+        for (std::size_t index = 0; index < hint.size(); ++index)
+            grid.at(left + int(index), placement.hintRow).character = char32_t(hint[index]);
+    }
     return grid;
 }
 

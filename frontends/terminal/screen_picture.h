@@ -1,6 +1,7 @@
-// What the terminal shows: both DS screens, one character cell for each 8x8 cell of theirs,
+// What the terminal shows: both DS screens, one character cell for each 8x8 cell of theirs (two
+// side by side where the terminal has the columns, so the field looks square as on the DS),
 // side by side where the terminal is wide enough, else one above the other, else a request to
-// make the terminal larger.
+// make the terminal larger; and under them, where there is a row, which keys start and move.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,8 @@ inline constexpr int sideBySideColumns = 2 * screenColumns + 2;
 inline constexpr int sideBySideRows = screenRows;
 inline constexpr int stackedColumns = screenColumns;
 inline constexpr int stackedRows = 2 * screenRows + 1;
+// Side by side with each DS cell two columns wide.
+inline constexpr int wideColumns = 2 * sideBySideColumns - 2;
 
 enum class Arrangement { sideBySide, stacked, tooSmall };
 
@@ -27,10 +30,13 @@ struct Placement {
     Arrangement arrangement = Arrangement::tooSmall;
     int upperColumn = 0, upperRow = 0; // of the screens' top left cells, from 0
     int lowerColumn = 0, lowerRow = 0;
+    int cellWidth = 1; // terminal columns a DS cell takes
+    int hintRow = -1;  // the row of the key hint under the screens; -1 without one
     bool operator==(const Placement&) const = default;
 };
 
-// Side by side if it fits, else stacked, centred either way.
+// Side by side if it fits (each DS cell two columns wide from wideColumns), else stacked,
+// centred either way together with the hint's row where there is one.
 Placement placeScreens(int columns, int rows);
 
 // One character cell. `coloured` cells have their own ink and paper (BGR555); the others
@@ -63,6 +69,9 @@ TermCell lookOf(const frontend::CellLook& cell, const Drawing& drawing);
 
 TermGrid compose(const frontend::CellGrid& upper, const frontend::CellGrid& lower, int columns,
                  int rows, const Drawing& drawing);
+
+// The hint under the screens: the longest wording shorter than `columns`.
+std::string keyHint(int columns);
 
 // The line shown instead of the screens in a terminal too small for them.
 std::string enlargeRequest(int columns, int rows);

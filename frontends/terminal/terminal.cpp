@@ -1,5 +1,6 @@
 #include "terminal.h"
 
+#include "control_strings.h"
 #include "message_text.h"
 
 #include <algorithm>
@@ -139,13 +140,6 @@ void copyInto(char* target, std::size_t& length, const std::string& bytes) {
     std::memcpy(target, bytes.data(), length);
 }
 
-std::string capability(const char* name) {
-    char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<char*>(-1))
-        return {};
-    return value;
-}
-
 } // namespace
 
 bool Terminal::open(std::string& error, bool plain) {
@@ -166,8 +160,9 @@ bool Terminal::open(std::string& error, bool plain) {
     }
     colours_ = tigetnum("colors");
     rgb_ = tigetflag("RGB") > 0;
-    cursorAddress_ = capability("cup");
-    clear_ = capability("clear");
+    ControlStrings strings = readControlStrings();
+    cursorAddress_ = strings.cursorAddress;
+    clear_ = strings.clear;
     if (cursorAddress_.empty() && !plain) {
         error = "the terminal cannot place its cursor (TERM describes no cursor addressing)";
         return false;
@@ -179,8 +174,8 @@ bool Terminal::open(std::string& error, bool plain) {
     restore.ours.c_cc[VMIN] = 0;
     restore.ours.c_cc[VTIME] = 0;
 
-    std::string hide = capability("civis"), show = capability("cnorm");
-    std::string alternate = capability("smcup"), main = capability("rmcup");
+    std::string hide = strings.hideCursor, show = strings.showCursor;
+    std::string alternate = strings.alternateScreen, main = strings.mainScreen;
     if (plain) {
         queried_ = true; // keys as plain bytes: nothing is asked of the terminal
     } else {
@@ -270,7 +265,7 @@ void Terminal::suspend() {
 }
 
 std::string Terminal::moveTo(int column, int row) const {
-    return tiparm(cursorAddress_.c_str(), row, column);
+    return cursorTo(cursorAddress_, column, row);
 }
 
 TerminalSize Terminal::size() const {

@@ -153,15 +153,21 @@ TEST(Placement, SideBySideStackedOrTooSmall) {
         terminal::Placement expected;
     };
     const Row table[] = {
-        {66, 24, {Arrangement::sideBySide, 0, 0, 33, 0}},
-        {80, 24, {Arrangement::sideBySide, 7, 0, 40, 0}},
-        {80, 30, {Arrangement::sideBySide, 7, 3, 40, 3}},
-        {200, 100, {Arrangement::sideBySide, 67, 38, 100, 38}},
+        // {arrangement, upper column and row, lower column and row, cell width, hint row}
+        {66, 24, {Arrangement::sideBySide, 0, 0, 33, 0, 1, -1}},
+        {80, 24, {Arrangement::sideBySide, 7, 0, 40, 0, 1, -1}},
+        {80, 25, {Arrangement::sideBySide, 7, 0, 40, 0, 1, 24}},
+        {80, 30, {Arrangement::sideBySide, 7, 2, 40, 2, 1, 26}},
+        {129, 24, {Arrangement::sideBySide, 31, 0, 64, 0, 1, -1}},
+        // From 130 columns each DS cell is two wide.
+        {130, 24, {Arrangement::sideBySide, 0, 0, 66, 0, 2, -1}},
+        {200, 60, {Arrangement::sideBySide, 35, 17, 101, 17, 2, 41}},
+        {200, 100, {Arrangement::sideBySide, 35, 37, 101, 37, 2, 61}},
         {65, 24, {}},
         {66, 23, {}},
-        {32, 49, {Arrangement::stacked, 0, 0, 0, 25}},
-        {40, 60, {Arrangement::stacked, 4, 5, 4, 30}},
-        {65, 49, {Arrangement::stacked, 16, 0, 16, 25}},
+        {32, 49, {Arrangement::stacked, 0, 0, 0, 25, 1, -1}},
+        {40, 60, {Arrangement::stacked, 4, 5, 4, 30, 1, 54}},
+        {65, 49, {Arrangement::stacked, 16, 0, 16, 25, 1, -1}},
         {31, 49, {}},
         {40, 48, {}},
         {40, 20, {}},
@@ -170,6 +176,23 @@ TEST(Placement, SideBySideStackedOrTooSmall) {
     for (const Row& row : table)
         EXPECT_EQ(terminal::placeScreens(row.columns, row.rows), row.expected)
             << row.columns << "x" << row.rows;
+}
+
+TEST(Placement, WideCellsAndTheKeyHint) {
+    frontend::CellGrid upper{};
+    upper[0] = {'#', 0x7FFF, 0x001F, 0, 0}; // a glyph, white on red
+    upper[1] = {0, 0, 0, 0x03E0, 0x7C00};   // a block, green over blue
+    terminal::TermGrid grid = terminal::compose(upper, {}, 130, 25, {});
+    EXPECT_EQ(grid.at(0, 0), (terminal::TermCell{U'#', true, 0x7FFF, 0x001F}));
+    EXPECT_EQ(grid.at(1, 0), (terminal::TermCell{U' ', true, 0x001F, 0x001F}));
+    EXPECT_EQ(grid.at(2, 0), grid.at(3, 0));
+    EXPECT_EQ(grid.at(2, 0).character, U'\u2580');
+    std::string hint;
+    for (int column = 0; column < 130; ++column)
+        hint += char(grid.at(column, 24).character);
+    EXPECT_NE(hint.find("Enter is Start"), std::string::npos) << hint;
+    for (int columns : {2, 13, 15, 40, 80})
+        EXPECT_LT(int(terminal::keyHint(columns).size()), columns);
 }
 
 TEST(Placement, TheRequestFitsOnOneLine) {
