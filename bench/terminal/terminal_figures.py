@@ -2,8 +2,8 @@
 """Figures for the terminal program in an 80x24 tmux pane, in 24-bit colour: CPU use (a
 percentage of one core, from the process's user and system time) and bytes written to the
 terminal per second (the process's write count), over a stretch on the title screen, on the
-field with no key down, and walking (a tap every 50 ms, as a key's auto-repeat sends them, to
-and fro); and the time from the process's start to its first whole picture written, as it
+field with no key down, walking (a tap every 50 ms, as a key's auto-repeat sends them, to
+and fro), and on the field under a storm of SIGWINCH (as fast as this script sends them); and the time from the process's start to its first whole picture written, as it
 reports it, and to the whole title screen in the pane. Prints figures; asserts nothing.
 
 usage: terminal_figures.py --term PATH --headless PATH [--seconds S] [--launches N]
@@ -11,6 +11,7 @@ or:    cmake --build <dir> --target bench_terminal"""
 
 import argparse
 import os
+import signal
 import statistics
 import sys
 import tempfile
@@ -87,11 +88,19 @@ def main():
             pane.send("Left" if next(taps) // 4 % 2 else "Right")
             time.sleep(TAP_INTERVAL)
         walking = measure(pane.pid, args.seconds, tap)
+        sent = [0]
+
+        def storm():
+            for _ in range(1000):
+                os.kill(pane.pid, signal.SIGWINCH)
+            sent[0] += 1000
+        stormed = measure(pane.pid, args.seconds, storm)
     finally:
         pane.close()
     print("over %g s in an 80x24 tmux pane, 24-bit colour:" % args.seconds)
+    storm_name = "SIGWINCH storm, %d k/s" % (sent[0] / args.seconds / 1000)
     for name, (cpu, rate) in (("title screen", title), ("field, no key", field),
-                              ("walking, a tap every 50 ms", walking)):
+                              ("walking, a tap every 50 ms", walking), (storm_name, stormed)):
         print("  %-28s CPU %5.2f %% of a core, %8.1f bytes/s written" % (name, cpu, rate))
 
     # The title is whole once its last line is there; looked for every 2 ms.
