@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""The core in RetroArch itself, on a virtual X display: run headlessly for a number of frames,
+RetroArch saves the core's frame as a PNG, which must be the runner's picture: without content
+the title; with a recording as content, past its end, the recording's last frame; with the side
+by side layout set in its core options file, both screens side by side. RetroArch must also
+refuse to rewind or run ahead with this core, whose save states replay the game."""
+
+import argparse
+import json
+import shutil
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "support"))
+import virtual_display  # noqa: E402
+
+CLOCK = "12:34:56"
+
+
+class Failure(Exception):
+    pass
+
+
+def rgb(path):
+    return subprocess.run(["convert", str(path), "-depth", "8", "rgb:-"], capture_output=True,
+                          check=True, timeout=30).stdout
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for flag in ("--core", "--info-dir", "--headless", "--out"):
+        parser.add_argument(flag, required=True)
+    arguments = parser.parse_args()
+    out = Path(arguments.out)
+    shutil.rmtree(out, ignore_errors=True)
+    out.mkdir(parents=True)
+    started = virtual_display.start_xvfb()
+    if started is None:
+        print("FAIL: no virtual X display could be started")
+        return 1
+    server, display = started
+    failures = []
+    try:
+        home = Path(tempfile.mkdtemp(prefix="retroarch-home-", dir=out))
+
+        def runner(name, *flags):
+            png = out / (name + "-runner.png")
+            result = subprocess.run([arguments.headless, *map(str, flags), "--png", str(png)],
+                                    capture_output=True, text=True, timeout=60)
+            if result.returncode != 0:
+                raise Failure("the runner failed: " + result.stderr.strip())
+            return rgb(png)
+
+        def retroarch(name, frames, content=None, settings=(), options=()):
+            config = out / (name + ".cfg")
+            lines = ['video_driver = "gl"', 'video_gpu_screenshot = "false"',
+                     'audio_driver = "null"', 'core_info_cache_enable = "false"',
+                     'config_save_on_exit = "false"',
+                     'libretro_info_path = "%s"' % arguments.info_dir, *settings]
+            if options:
+                opts = out / (name + "-options.cfg")
+                opts.write_text("".join('%s = "%s"\n' % pair for pair in options))
+                lines += ['global_core_options = "true"', 'core_options_path = "%s"' % opts]
+            config.write_text("\n".join(lines) + "\n")
+            shot = out / (name + "-retroarch.png")
+            command = ["retroarch", "--verbose", "--config", str(config), "-L", arguments.core,
+                       "--max-frames=%d" % frames, "--max-frames-ss",
+                       "--max-frames-ss-path=%s" % shot]
+            if content:
+                command.append(str(content))
+            environment = {"HOME": str(home), "DISPLAY": display, "PATH": "/usr/bin:/bin",
+                           "XDG_RUNTIME_DIR": str(home)}
+            result = subprocess.run(command, capture_output=True, text=True, timeout=120,
+                                    env=environment)
+            (out / (name + ".log")).write_text(result.stdout + result.stderr)
+            if result.returncode != 0 or not shot.exists():
+                raise Failure("%s: RetroArch ended with %d and no screenshot (log in %s)" % (
+                    name, result.returncode, out))
+            return rgb(shot), subprocess.run(
+                ["identify", "-format", "%wx%h", str(shot)], capture_output=True, text=True,
+                check=True).stdout, result.stdout + result.stderr
+
+        def check(name, function):
+            try:
+                function()
+                print("PASS", name)
+            except Failure as failure:
+                print("FAIL %s: %s" % (name, failure))
+                failures.append(name)
+
+        def title():
+            picture, size, _ = retroarch("title", 40)
+            if size != "256x384" or picture != runner("title", "--clock", CLOCK,
+                                                      "--frames", 40):
+                raise Failure("the frame without content is not the runner's title (%s)" % size)
+        check("without content, the title", title)
+
+        recording = out / "game.keys"
+        keys = "wait 20 start wait 12 right*3 down*4 left*2 up+right"
+        subprocess.run([arguments.headless, "--clock", CLOCK, "--keys", keys, "--record",
+                        str(recording)], check=True, timeout=60)
+        length = json.loads(subprocess.run(
+            [arguments.headless, "--keys", "@" + str(recording), "--state"],
+            capture_output=True, text=True, check=True).stdout)["frame"]
+
+        def content():
+            picture, size, log = retroarch("content", length + 60, recording,
+                                           settings=['rewind_enable = "true"',
+                                                     'run_ahead_enabled = "true"',
+                                                     'run_ahead_frames = "1"'])
+            if size != "256x384" or picture != runner("content", "--keys", "@%s" % recording,
+                                                      "--frames", 60):
+                raise Failure("past the recording's end, not the runner's last frame (%s)" % size)
+            for refusal in ("Rewind unavailable", "Run-Ahead unavailable"):
+                if refusal not in log:
+                    raise Failure("RetroArch did not say %r" % refusal)
+        check("a recording as content, past its end; no rewind, no run-ahead", content)
+
+        def side_by_side():
+            picture, size, _ = retroarch("side", length + 10, recording,
+                                         options=[("zovrantequimbles_layout", "side by side")])
+            both = runner("side", "--keys", "@%s" % recording, "--frames", 10)
+            row, half = 256 * 3, len(both) // 2
+            expected = b"".join(both[y * row:(y + 1) * row] + both[half + y * row:
+                                                                  half + (y + 1) * row]
+                                for y in range(192))
+            if size != "512x192" or picture != expected:
+                raise Failure("the side by side option did not give both screens side by side"
+                              " (%s)" % size)
+        check("the layout set in the core options file", side_by_side)
+    finally:
+        virtual_display.stop(server)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
