@@ -3,6 +3,9 @@
 # plus the menu entry, its icons and the AppStream metadata. Nothing else of the build tree is
 # installed (the tests' GoogleTest comes from the system and installs nothing).
 include(GNUInstallDirs)
+# Two packages: the game's programs (this file's rules unless they say otherwise) and the
+# libretro core (at the end).
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME game)
 
 set(ZQ_INSTALL_GAMESDIR games CACHE STRING "Where the programs go, under the prefix")
 set(ZQ_INSTALL_GAMEDATADIR "${CMAKE_INSTALL_DATAROOTDIR}/games/zovrantequimbles"
@@ -118,3 +121,35 @@ if(ZQ_PACKAGE)
     install(DIRECTORY "${ZQ_WEB_SITE}/" DESTINATION "${ZQ_INSTALL_GAMEDATADIR}/web"
             FILE_PERMISSIONS ${zq_data_permissions})
 endif()
+
+# The libretro core, laid out as Debian's own cores are: the library and its descriptor for
+# GNOME Games in the multiarch libretro folder, the info file RetroArch lists cores by, an
+# AppStream add-on for both frontends, and its own copyright and history.
+set(ZQ_INSTALL_LIBRETRODIR "lib/${CMAKE_LIBRARY_ARCHITECTURE}/libretro"
+    CACHE STRING "Where the libretro core goes, under the prefix")
+set(zq_libretro_doc "${CMAKE_INSTALL_DATAROOTDIR}/doc/libretro-zovrantequimbles")
+install(TARGETS zovrantequimbles_libretro LIBRARY DESTINATION "${ZQ_INSTALL_LIBRETRODIR}"
+        PERMISSIONS ${zq_data_permissions} COMPONENT libretro)
+configure_file("${zq_packaging}/libretro/zovrantequimbles.libretro.in"
+               "${zq_out}/libretro/zovrantequimbles.libretro" @ONLY)
+configure_file("${zq_packaging}/libretro/org.example.zovrantequimbles.libretro.metainfo.xml.in"
+               "${zq_out}/libretro/org.example.zovrantequimbles.libretro.metainfo.xml" @ONLY)
+configure_file("${zq_packaging}/libretro/changelog.Debian.in"
+               "${zq_out}/libretro/changelog.Debian" @ONLY)
+add_custom_command(
+    OUTPUT "${zq_out}/libretro/changelog.Debian.gz"
+    COMMAND "${ZQ_GZIP}" -9 -n -f -k "${zq_out}/libretro/changelog.Debian"
+    DEPENDS "${zq_out}/libretro/changelog.Debian"
+    VERBATIM)
+add_custom_target(install_libretro_files ALL DEPENDS "${zq_out}/libretro/changelog.Debian.gz")
+install(FILES "${zq_out}/libretro/zovrantequimbles.libretro"
+        DESTINATION "${ZQ_INSTALL_LIBRETRODIR}" PERMISSIONS ${zq_data_permissions}
+        COMPONENT libretro)
+install(FILES "${ZQ_LIBRETRO_INFO_DIR}/zovrantequimbles_libretro.info"
+        DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/libretro/info"
+        PERMISSIONS ${zq_data_permissions} COMPONENT libretro)
+install(FILES "${zq_out}/libretro/org.example.zovrantequimbles.libretro.metainfo.xml"
+        DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/metainfo" PERMISSIONS ${zq_data_permissions}
+        COMPONENT libretro)
+install(FILES "${zq_packaging}/copyright" "${zq_out}/libretro/changelog.Debian.gz"
+        DESTINATION "${zq_libretro_doc}" PERMISSIONS ${zq_data_permissions} COMPONENT libretro)

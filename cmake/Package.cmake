@@ -37,4 +37,21 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_ZQ_OBJCOPY "${CMAKE_OBJCOPY}")
 set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/PackageStrip.cmake")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+# Two packages from the one build: the game's programs, and the libretro core.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL game libretro)
+set(CPACK_DEBIAN_GAME_PACKAGE_NAME zovrantequimbles)
+set(CPACK_DEBIAN_LIBRETRO_PACKAGE_NAME libretro-zovrantequimbles)
+set(CPACK_DEBIAN_LIBRETRO_PACKAGE_SECTION games)
+# Any libretro frontend loads it; Debian's own cores name RetroArch first.
+set(CPACK_DEBIAN_LIBRETRO_PACKAGE_RECOMMENDS "retroarch | libretro-frontend")
+set(CPACK_DEBIAN_LIBRETRO_DESCRIPTION "robot looks for kitten, as a libretro core
+You are a robot on a field of character cells. Twenty odd things lie about,
+each with a one-line description; one of them is kitten. Walk into things
+until you find kitten, then press Start for a fresh field.
+.
+This package provides the game, on an exact model of the DS hardware it was
+written for, as a core for libretro frontends such as RetroArch and GNOME
+Games. It needs no content; a recording of a game (.keys) given as content is
+played back, then the keys are the player's. Save states are supported.")
 include(CPack)

@@ -46,12 +46,16 @@ def install(tree, destdir):
     return destdir / "usr"
 
 
+def multiarch():
+    return run(["dpkg-architecture", "-qDEB_HOST_MULTIARCH"]).stdout.strip()
+
+
 def expected_files(package_build):
     rows = []
     for line in (HERE / "installed-files.txt").read_text().splitlines():
         fields = line.split("#")[0].split()
         if fields and (package_build or fields[1:] != ["package"]):
-            rows.append(fields[0])
+            rows.append(fields[0].replace("@MULTIARCH@", multiarch()))
     return set(rows)
 
 
@@ -161,6 +165,48 @@ def check_menu_entry(prefix):
         fail(f"the menu entry's icon {entry.get('Icon')!r} is not installed")
 
 
+def key_values(path):
+    """The key = value (or Key=Value) lines of an INI-like file, quotes taken off."""
+    pairs = {}
+    for line in path.read_text().splitlines():
+        if "=" in line and not line.lstrip().startswith(("#", "[")):
+            key, value = line.split("=", 1)
+            pairs[key.strip()] = value.strip().strip('"')
+    return pairs
+
+
+def check_libretro(prefix):
+    """The core where RetroArch and GNOME Games look for it, with what each reads about it."""
+    folder = prefix / "lib" / multiarch() / "libretro"
+    metainfo = prefix / "share/metainfo/org.example.zovrantequimbles.libretro.metainfo.xml"
+    result = run(["appstreamcli", "validate", "--no-net", "--pedantic", str(metainfo)])
+    if result.returncode != 0:
+        fail(f"appstreamcli validate {metainfo.name}:\n{result.stdout}{result.stderr}")
+    text = metainfo.read_text()
+    for extended in ("retroarch.desktop", "org.gnome.Games.desktop"):
+        if f"<extends>{extended}</extends>" not in text:
+            fail(f"the core's AppStream add-on does not extend {extended}")
+    descriptor = folder / "zovrantequimbles.libretro"
+    if descriptor.read_text().splitlines()[0] != "[Libretro]":
+        fail("the core's descriptor does not start with its [Libretro] group")
+    fields = key_values(descriptor)
+    for key in ("Type", "Name", "Module", "Version", "LibretroVersion", "Authors", "License"):
+        if not fields.get(key):
+            fail(f"the core's descriptor has no {key}")
+    if not (folder / fields.get("Module", "-")).is_file():
+        fail(f"the core's descriptor names {fields.get('Module')!r}, which is not beside it")
+    info = key_values(prefix / "share/libretro/info/zovrantequimbles_libretro.info")
+    wanted = {"supported_extensions": "keys", "supports_no_game": "true", "license": "MIT",
+              "display_name": "zovrantequimbles", "savestate_features": "basic"}
+    for key, value in wanted.items():
+        if info.get(key) != value:
+            fail(f"the core's info file has {key} = {info.get(key)!r}, not {value!r}")
+    symbols = run(["nm", "-D", "--defined-only", str(folder / "zovrantequimbles_libretro.so")])
+    exported = sorted(line.split()[-1] for line in symbols.stdout.splitlines())
+    if not exported or any(not name.startswith("retro_") for name in exported):
+        fail(f"the core exports more than libretro's entry points: {exported[:10]}")
+
+
 def flags(text):
     return set(re.findall(r"(?<![\w-])--[a-z][a-z0-9-]*", text))
 
@@ -244,6 +290,14 @@ def check_versions(prefix):
     shown["the metainfo release"] = re.search(r"<release [^>]*>", metainfo).group(0)
     changelog = prefix / "share/doc/zovrantequimbles/changelog.Debian.gz"
     shown["the changelog"] = gzip.decompress(changelog.read_bytes()).decode().splitlines()[0]
+    core_changelog = prefix / "share/doc/libretro-zovrantequimbles/changelog.Debian.gz"
+    shown["the core's changelog"] = gzip.decompress(
+        core_changelog.read_bytes()).decode().splitlines()[0]
+    core_metainfo = prefix / "share/metainfo/org.example.zovrantequimbles.libretro.metainfo.xml"
+    shown["the core's metainfo release"] = re.search(r"<release [^>]*>",
+                                                     core_metainfo.read_text()).group(0)
+    shown["the core's info file"] = key_values(
+        prefix / "share/libretro/info/zovrantequimbles_libretro.info")["display_version"]
     page = (prefix / "share/games/zovrantequimbles/web/index.html").read_text()
     shown["the web page's title"] = re.search(r"<title>.*</title>", page).group(0)
     for language, title in enumerate(rom_banner_titles(
@@ -253,8 +307,9 @@ def check_versions(prefix):
     for where, text in shown.items():
         if not wanted.search(text):
             fail(f"{where} does not show version {version}: {text.strip()!r}")
-    if f'date="{date}"' not in shown["the metainfo release"]:
-        fail(f"the metainfo release is not dated {date}")
+    for release in ("the metainfo release", "the core's metainfo release"):
+        if f'date="{date}"' not in shown[release]:
+            fail(f"{release} is not dated {date}")
 
 
 def main():
@@ -272,6 +327,7 @@ def main():
         check_menu_entry(prefix)
         check_manual_pages(prefix)
         check_versions(prefix)
+        check_libretro(prefix)
     if failures:
         sys.exit(f"{len(failures)} problems in the installed tree")
     print("the installed tree is as expected")

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
-"""The Debian package: lintian, then installed with apt into a fresh Debian 12 and removed again.
+"""The Debian packages: lintian, then installed with apt into a fresh Debian 12 and removed again.
 
-    package_test.py --deb FILE --runner RUNNER [--cache DIR]
+    package_test.py --deb FILE --core-deb FILE --runner RUNNER --probe PROBE [--cache DIR]
+
+FILE is the game's package, the second the libretro core's; PROBE, the tests' small libretro
+frontend, loads the installed core in the fresh tree, whose frame must be the runner's picture.
 
 lintian must report no error and no warning but the ones named in KEPT_WARNINGS. The package is
 then installed with `apt-get install ./FILE` into a copy of a minimal Debian 12 tree
@@ -160,18 +163,22 @@ def files_of(root):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--deb", type=Path, required=True)
+    parser.add_argument("--core-deb", type=Path, required=True)
     parser.add_argument("--runner", type=Path, required=True)
+    parser.add_argument("--probe", type=Path, required=True)
     parser.add_argument("--cache", type=Path, default=Path("/var/cache/zovrantequimbles-tests"))
     arguments = parser.parse_args()
     deb = arguments.deb.resolve()
+    core_deb = arguments.core_deb.resolve()
     if os.geteuid() != 0:
         sys.exit("FAIL - the package test needs root, for chroot")
-    step(f"{deb.name}: {deb.stat().st_size} bytes, installed size "
-         f"{run(['dpkg-deb', '-f', deb, 'Installed-Size']).strip()} KiB")
-    print(run(["dpkg-deb", "-f", deb, "Depends"]).strip())
-
-    step("lintian")
-    check_lintian(deb)
+    for each in (deb, core_deb):
+        step(f"{each.name}: {each.stat().st_size} bytes, installed size "
+             f"{run(['dpkg-deb', '-f', each, 'Installed-Size']).strip()} KiB")
+        print(run(["dpkg-deb", "-f", each, "Depends"]).strip())
+        step(f"lintian {each.name}")
+        check_lintian(each)
+    multiarch = run(["dpkg-architecture", "-qDEB_HOST_MULTIARCH"]).strip()
 
     entries = mirror_entries()
     cache = arguments.cache
@@ -188,6 +195,7 @@ def main():
         for cached in archives.glob("*.deb"):
             shutil.copy(cached, root / "var/cache/apt/archives")
         shutil.copy(deb, root / "tmp")
+        shutil.copy(core_deb, root / "tmp")
         before = files_of(root)
 
         def inside(*command):
@@ -196,15 +204,17 @@ def main():
 
         step("apt-get update")
         inside("apt-get", "update", "-q")
-        step(f"apt-get install ./{deb.name}")
-        inside("sh", "-c", f"cd /tmp && apt-get install -y -q --no-install-recommends ./{deb.name}")
+        step(f"apt-get install ./{deb.name} ./{core_deb.name}")
+        inside("sh", "-c", "cd /tmp && apt-get install -y -q --no-install-recommends "
+               f"./{deb.name} ./{core_deb.name}")
         with open(cache / "lock", "w") as lock:
             fcntl.flock(lock, fcntl.LOCK_EX)
             for downloaded in (root / "var/cache/apt/archives").glob("*.deb"):
                 if not (archives / downloaded.name).exists():
                     shutil.copy(downloaded, archives / f".{downloaded.name}.part")
                     os.replace(archives / f".{downloaded.name}.part", archives / downloaded.name)
-        installed = [line for line in inside("dpkg", "-L", "zovrantequimbles").splitlines()
+        installed = [line for package in ("zovrantequimbles", "libretro-zovrantequimbles")
+                     for line in inside("dpkg", "-L", package).splitlines()
                      if Path(root, line.lstrip("/")).is_file()]
 
         step("the installed runner against the build tree's")
@@ -216,15 +226,29 @@ def main():
         version = run([arguments.runner, "--version"])
         if inside("/usr/games/zovrantequimbles-headless", "--version") != version:
             sys.exit("FAIL - the installed runner's --version differs from the build tree's")
-        (root / "tmp/x.png").unlink()
-        reference.unlink()
+        step("the installed core in a libretro frontend against the build tree's runner")
+        shutil.copy(arguments.probe, root / "tmp/libretro-probe")
+        core = f"/usr/lib/{multiarch}/libretro/zovrantequimbles_libretro.so"
+        inside("/tmp/libretro-probe", core, "--option", "zovrantequimbles_clock=fixed time",
+               "--option", "zovrantequimbles_clock_hour=12", "--option",
+               "zovrantequimbles_clock_minute=34", "--option", "zovrantequimbles_clock_second=56",
+               "--run", "10", "--frame", "/tmp/core.ppm")
+        picture = (root / "tmp/core.ppm").read_bytes().split(b"\n", 3)[3]
+        expected = subprocess.run(["convert", str(reference), "-depth", "8", "rgb:-"],
+                                  capture_output=True, check=True).stdout
+        if picture != expected:
+            sys.exit("FAIL - the installed core's frame differs from the runner's picture")
+        for leftover in ("x.png", "reference.png", "core.ppm", "libretro-probe"):
+            (root / "tmp" / leftover).unlink()
 
-        step("apt-get purge --autoremove zovrantequimbles")
-        inside("apt-get", "purge", "-y", "-q", "--autoremove", "zovrantequimbles")
-        listed = subprocess.run(["chroot", root, "dpkg", "-L", "zovrantequimbles"],
-                                capture_output=True, text=True)
-        if listed.returncode == 0 or listed.stdout.strip():
-            sys.exit(f"FAIL - dpkg -L still lists the package:\n{listed.stdout}")
+        step("apt-get purge --autoremove zovrantequimbles libretro-zovrantequimbles")
+        inside("apt-get", "purge", "-y", "-q", "--autoremove", "zovrantequimbles",
+               "libretro-zovrantequimbles")
+        for package in ("zovrantequimbles", "libretro-zovrantequimbles"):
+            listed = subprocess.run(["chroot", root, "dpkg", "-L", package],
+                                    capture_output=True, text=True)
+            if listed.returncode == 0 or listed.stdout.strip():
+                sys.exit(f"FAIL - dpkg -L still lists {package}:\n{listed.stdout}")
         left = [path for path in installed if Path(root, path.lstrip("/")).exists()]
         changed = (files_of(root) ^ before) | set(left)
         if changed:
