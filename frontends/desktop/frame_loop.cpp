@@ -1,10 +1,12 @@
 #include "frame_loop.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
 
 #include "game_session.h"
+#include "help_text.h"
 #include "screenshot.h"
 #include "user_folders.h"
 
@@ -51,6 +53,7 @@ void reportTapeFailure(const std::optional<std::string>& failure) {
 } // namespace
 
 void FrameLoop::onFrame(std::uint64_t frames, const host::Screens& screens) {
+    tellWords(frames);
     if (tape_.fastForwarding(frames)) {
         auto now = std::chrono::steady_clock::now();
         if (now - lastLook_ >= fastLookInterval) {
@@ -84,6 +87,43 @@ void FrameLoop::onFrame(std::uint64_t frames, const host::Screens& screens) {
     takeEvents(frames, screens);
     reportTapeFailure(tape_.frameDone(frames));
     readFrames(frames);
+}
+
+void FrameLoop::setSpeaking(bool on) {
+    speaking_ = on;
+    if (on && !speech_)
+        speech_ = std::make_unique<Speech>();
+}
+
+// Every frame's texts are taken, so that none is told late; a fast replay's are not spoken.
+void FrameLoop::tellWords(std::uint64_t frames) {
+    std::vector<std::string> texts = words_.frameDone();
+    if (!speech_)
+        return;
+    if (std::optional<std::string> problem = speech_->takeProblem()) {
+        std::fprintf(stderr, "zovrantequimbles: %s; playing on without speech\n", problem->c_str());
+        std::string line = *problem;
+        line[0] = char(std::toupper(static_cast<unsigned char>(line[0])));
+        window_.showNotice({line, "playing on without speech"}, std::chrono::seconds(6));
+    }
+    if (!speaking_ || tape_.fastForwarding(frames))
+        return;
+    for (std::string& text : texts)
+        speech_->say(std::move(text));
+}
+
+// The frontend's own question, not a DS key: neither the game nor its recording sees it. The
+// answer is spoken while speech is on, and its start shown where the help line is.
+void FrameLoop::whereAmI() {
+    std::string answer = frontend::whereAmI();
+    std::size_t cell = answer.find(". ");
+    std::string first = answer.substr(0, cell == std::string::npos ? answer.size() : cell + 1);
+    std::string rest = cell == std::string::npos ? "" : answer.substr(cell + 2);
+    if (rest.size() > std::size_t(helpColumns))
+        rest = rest.substr(0, helpColumns - 3) + "...";
+    window_.showNotice({first, rest}, noticeTime);
+    if (speaking_ && speech_)
+        speech_->say(answer);
 }
 
 void FrameLoop::tellReplay(std::uint64_t frames) {
@@ -222,6 +262,16 @@ void FrameLoop::takeKey(std::uint64_t frames, const SDL_KeyboardEvent& key,
         return;
     case WindowAction::screenshot:
         takeScreenshot(frames, screens);
+        return;
+    case WindowAction::whereAmI:
+        whereAmI();
+        return;
+    case WindowAction::speech:
+        setSpeaking(!speaking_);
+        window_.showNotice({speaking_ ? "Speech on" : "Speech off", "(F5 turns it on or off)"},
+                           noticeTime);
+        if (speaking_)
+            speech_->say("Speech on");
         return;
     }
 }

@@ -4,13 +4,16 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "frame_pacer.h"
 #include "game_window.h"
+#include "game_words.h"
 #include "host_model.h"
 #include "input.h"
 #include "key_tape.h"
+#include "speech.h"
 #include "window_keys.h"
 
 namespace desktop {
@@ -25,6 +28,8 @@ class FrameLoop {
     void onHintChanged(std::function<void(bool shown)> changed) {
         hintChanged_ = std::move(changed);
     }
+    // Speaks each new text the game shows, and the answers to where am I, while on.
+    void setSpeaking(bool on);
     // `frames` frames have ended, the last showing `screens`.
     void onFrame(std::uint64_t frames, const host::Screens& screens);
 
@@ -38,6 +43,8 @@ class FrameLoop {
     // hand-over.
     void tellReplay(std::uint64_t frames);
     void setKeyList(bool shown);
+    void tellWords(std::uint64_t frames);
+    void whereAmI();
 
     GameWindow& window_;
     Input& input_;
@@ -52,6 +59,9 @@ class FrameLoop {
     std::chrono::steady_clock::time_point lastLook_; // while fast-forwarding
     std::uint64_t activeAt_ = 0; // frames when the picture last changed or a key was touched
     std::uint64_t nextRead_ = 0; // while idle, the next frame whose picture is made
+    frontend::GameWords words_;
+    bool speaking_ = false;
+    std::unique_ptr<Speech> speech_; // from the first time speech is on
 };
 
 } // namespace desktop

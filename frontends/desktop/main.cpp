@@ -133,6 +133,7 @@ int run(int argc, char** argv) {
                                     failure))
             std::cerr << "zovrantequimbles: " << frontend::oneLine(failure) << "\n";
     });
+    loop.setSpeaking(options.speak.value_or(saved.speak));
     if (wantFirstFrameReport())
         loop.reportFirstFrame(started);
     if (!tape->start(error)) {

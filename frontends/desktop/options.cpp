@@ -13,6 +13,7 @@ const char* const windowUsage =
     "  --fullscreen      start in fullscreen\n"
     "  --no-repeat       one step per press: holding a direction does not walk\n"
     "  --repeat          holding a direction walks (the default)\n"
+    "  --speak           speak each text the game shows through speech-dispatcher\n"
     "  --record FILE     keep the game in FILE as a recording, written as it goes\n"
     "  --force           let --record replace an existing file\n"
     "  --replay FILE     play a recording back at the DS's pace, then hand over the keys\n"
@@ -20,9 +21,10 @@ const char* const windowUsage =
     "  --help, --version\n"
     "Keys: arrows move, Enter or Space is Start, X = A, Z = B, A = L, S = R,\n"
     "Backspace = Select; F1 lists the keys, H hides the help line, F9 stacks the screens\n"
-    "or sets them side by side, F11 or Alt+Enter fullscreen, F12 screenshot into the\n"
-    "pictures folder, Esc quits. The keys, the repeat, the help line, the scale and the\n"
-    "layout are kept in $XDG_CONFIG_HOME/zovrantequimbles/settings.ini;\n"
+    "or sets them side by side, W says where the robot is, F5 turns speech on or off,\n"
+    "F11 or Alt+Enter fullscreen, F12 screenshot into the pictures folder, Esc quits.\n"
+    "The keys, the repeat, the help line, the scale, the layout and speech are kept in\n"
+    "$XDG_CONFIG_HOME/zovrantequimbles/settings.ini;\n"
     "flags override it for one run.\n";
 
 namespace {
@@ -64,6 +66,8 @@ ParsedOptions parseWindowOptions(const std::vector<std::string>& arguments) {
             options.repeat = false;
         } else if (flag == "--repeat" && line.bare()) {
             options.repeat = true;
+        } else if (flag == "--speak" && line.bare()) {
+            options.speak = true;
         } else if (flag == "--clock") {
             options.clock = frontend::clockOption(line.value(), error);
             if (!options.clock)

@@ -20,6 +20,8 @@ struct WindowOptions : frontend::TapeOptions {
     bool fullscreen = false;
     // Unset: as the settings file says. Held directions step again and again while on.
     std::optional<bool> repeat;
+    // Unset: as the settings file says. Texts spoken through speech-dispatcher while on.
+    std::optional<bool> speak;
 };
 
 using ParsedOptions = frontend::ParsedCommandLine<WindowOptions>;

@@ -96,6 +96,10 @@ std::string takeWindowSetting(const std::string& name, const std::string& value,
         if (word != "shown" && word != "hidden")
             return "hint is shown or hidden, not " + frontend::quotedArgument(value);
         settings.hint = word == "shown";
+    } else if (setting == "speak") {
+        if (word != "yes" && word != "no")
+            return "speak is yes or no, not " + frontend::quotedArgument(value);
+        settings.speak = word == "yes";
     } else if (setting == "scale") {
         if (word == "auto") {
             settings.scale.reset();
@@ -121,7 +125,7 @@ std::string takeWindowSetting(const std::string& name, const std::string& value,
                    frontend::quotedArgument(value);
     } else {
         return "unknown setting " + frontend::quotedArgument(name) +
-               " (repeat, hint, scale, layout)";
+               " (repeat, hint, scale, layout, speak)";
     }
     return "";
 }
@@ -291,6 +295,7 @@ std::string settingsText(const Settings& settings) {
              : settings.layout == frontend::LayoutChoice::sideBySide ? "side-by-side"
                                                                      : "auto") +
             "\n";
+    text += std::string("speak = ") + (settings.speak ? "yes" : "no") + "\n";
     return text;
 }
 

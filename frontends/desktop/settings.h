@@ -29,6 +29,7 @@ struct Settings {
     std::optional<int> scale; // none: the largest that fits the display
     // automatic: stacked or side by side, whichever is the larger on the display
     frontend::LayoutChoice layout = frontend::LayoutChoice::automatic;
+    bool speak = false; // texts spoken through speech-dispatcher
     bool operator==(const Settings&) const = default;
 };
 

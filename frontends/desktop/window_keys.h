@@ -14,7 +14,16 @@
 
 namespace desktop {
 
-enum class WindowAction { keyList, hideHint, layout, fullscreen, screenshot, quit };
+enum class WindowAction {
+    keyList,
+    hideHint,
+    layout,
+    whereAmI,
+    speech,
+    fullscreen,
+    screenshot,
+    quit
+};
 
 struct WindowKey {
     WindowAction action;

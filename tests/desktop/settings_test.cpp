@@ -43,7 +43,8 @@ TEST(Settings, AGoodFileSetsEveryPart) {
                                           "repeat = off\n"
                                           "hint = hidden\n"
                                           "scale = 3\n"
-                                          "layout = Side-by-Side\n",
+                                          "layout = Side-by-Side\n"
+                                          "speak = Yes\n",
                                           "s.ini");
     ASSERT_EQ(loaded.error, "");
     const Settings& settings = loaded.settings;
@@ -56,6 +57,7 @@ TEST(Settings, AGoodFileSetsEveryPart) {
     EXPECT_FALSE(settings.hint);
     EXPECT_EQ(settings.scale, 3);
     EXPECT_EQ(settings.layout, frontend::LayoutChoice::sideBySide);
+    EXPECT_TRUE(settings.speak);
 }
 
 TEST(Settings, WhatIsWrittenReadsBackTheSame) {
@@ -65,6 +67,7 @@ TEST(Settings, WhatIsWrittenReadsBackTheSame) {
     settings.hint = false;
     settings.scale = 5;
     settings.layout = frontend::LayoutChoice::stacked;
+    settings.speak = true;
     LoadedSettings loaded = parseSettings(settingsText(settings), "s.ini");
     ASSERT_EQ(loaded.error, "");
     EXPECT_EQ(loaded.settings, settings);
@@ -82,6 +85,7 @@ TEST(Settings, ABadLineIsNamedAndTheDefaultsPlay) {
         {"[keys]\nB = h\n", "line 2: 'h' is the window's own key"},
         {"\n\n[window]\nrepeat = yes\n", "line 4: repeat is on or off, not 'yes'"},
         {"[window]\nhint = gone\n", "line 2: hint is shown or hidden, not 'gone'"},
+        {"[window]\nspeak = on\n", "line 2: speak is yes or no, not 'on'"},
         {"[window]\nscale = 17\n", "line 2: scale is auto or a whole number from 1 to 16"},
         {"[window]\nscale = 02\n", "line 2: scale is auto"},
         {"[window]\nvolume = 3\n", "line 2: unknown setting 'volume'"},

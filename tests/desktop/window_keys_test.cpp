@@ -33,6 +33,19 @@ TEST(WindowKeys, AKeyTheWindowTookLaterYieldsToABindingInTheSettings) {
     EXPECT_TRUE(listSays(unchanged.listLines(), "F9: stacked or side by side"));
 }
 
+TEST(WindowKeys, WhereAmIAndSpeechYieldToBindingsToo) {
+    // Players could bind W and F5 before the window took them: their files keep working.
+    LoadedSettings loaded = parseSettings("[keys]\nUp = W\nA = F5\n", "s.ini");
+    ASSERT_EQ(loaded.error, "");
+    WindowKeys keys(loaded.settings.bindings);
+    EXPECT_EQ(keys.actionFor(SDLK_w, 0), std::nullopt);
+    EXPECT_EQ(keys.actionFor(SDLK_F5, 0), std::nullopt);
+    EXPECT_TRUE(listSays(keys.listLines(), "W: unbound (a game key in settings.ini)"));
+    WindowKeys unchanged(KeyBindings::defaults());
+    EXPECT_EQ(unchanged.actionFor(SDLK_w, 0), WindowAction::whereAmI);
+    EXPECT_EQ(unchanged.actionFor(SDLK_F5, 0), WindowAction::speech);
+}
+
 TEST(WindowKeys, TheKeysPlayersCouldNeverBindStayTheWindows) {
     for (const char* key : {"F1", "H", "F11", "F12", "Escape"}) {
         SCOPED_TRACE(key);

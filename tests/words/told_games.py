@@ -123,9 +123,22 @@ def drive(plan, press, lines, what, timeout=30):
                 last_try = now
             time.sleep(0.02)
 
+    def answered():
+        """A "where am I" asked and answered: the program has been round its loop since."""
+        seen = len(lines())
+        press("where")
+        wait(lambda: len(lines()) > seen, "an answer to where am I")
+
+    last_key = None
     for step in plan.steps:
         if step[0] == "key":
+            # The same key again must be a new press: the game has to see it let go first,
+            # which two rounds of the program's loop make sure of.
+            if step[1] == last_key:
+                answered()
+                answered()
             press(step[1])
+            last_key = step[1]
         elif step[0] == "await_told":
             wait(lambda n=step[1]: len(told()) >= n, "text %d" % step[1])
         elif step[0] == "await_at":

@@ -1,0 +1,212 @@
+#!/usr/bin/env python3
+"""The window's speech end to end, against a real speech-dispatcher that the test starts on a
+socket of its own, whose one output module writes each text it is given to a file: with
+--speak, the window must speak what the runner's --messages tells for the same games, in the
+same order, and answer W in words; the recording it keeps, W pressed all along, must replay in
+the runner to the same game; `speak = yes` in settings.ini speaks too, F5 turns speech off and
+on; with no speech-dispatcher to reach, the window says so once and plays on.
+
+usage: speech_e2e.py --window PATH --headless PATH"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "..", "support"))
+sys.path.insert(0, os.path.join(here, "..", "words"))
+import told_games  # noqa: E402
+import virtual_display  # noqa: E402
+
+SETTLE_SECONDS = 20
+# Games played through the window: two of the planned clocks keep the test short.
+CLOCKS = told_games.CLOCKS[:2]
+KEYS = {"start": "Return", "up": "Up", "down": "Down", "left": "Left", "right": "Right",
+        "where": "w", "speech": "F5"}
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_until(condition, what, seconds=SETTLE_SECONDS):
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            raise Failure("%s did not happen within %d s" % (what, seconds))
+        time.sleep(0.02)
+
+
+class SpeechServer:
+    """speech-dispatcher on its own socket, with a module that writes what it is to say."""
+
+    def __init__(self, work):
+        self.spoken = os.path.join(work, "spoken")
+        self.socket = os.path.join(work, "speechd.sock")
+        config = os.path.join(work, "speechd")
+        home = os.path.join(work, "speechd-home")
+        os.makedirs(os.path.join(config, "modules"))
+        os.makedirs(home)
+        with open(os.path.join(config, "speechd.conf"), "w") as out:
+            out.write('AddModule "recorder" "sd_generic" "recorder.conf"\n'
+                      'DefaultModule recorder\nAudioOutputMethod "libao"\n')
+        with open(os.path.join(config, "modules", "recorder.conf"), "w") as out:
+            # One text a line, whole: no splitting at sentences.
+            out.write('GenericExecuteSynth "echo \\\'$DATA\\\' >> %s"\n' % self.spoken)
+            out.write('GenericDelimiters "|"\nGenericMaxChunkLength 100000\n')
+            out.write('AddVoice "en" "MALE1" "recorder"\n')
+        with open(os.path.join(home, ".libao"), "w") as out:
+            out.write("default_driver=null\n")
+        open(self.spoken, "w").close()
+        self.log = open(os.path.join(work, "speechd.log"), "wb")
+        self.process = subprocess.Popen(
+            ["speech-dispatcher", "-s", "-t", "600", "-c", "unix_socket", "-S", self.socket,
+             "-C", config], env=dict(os.environ, HOME=home), stdout=self.log,
+            stderr=subprocess.STDOUT)
+        wait_until(lambda: os.path.exists(self.socket) or self.process.poll() is not None,
+                   "speech-dispatcher's socket")
+        if self.process.poll() is not None:
+            raise Failure("speech-dispatcher did not start (log in %s)" % self.log.name)
+
+    def lines(self):
+        with open(self.spoken, errors="replace") as spoken:
+            return [line.rstrip("\n") for line in spoken]
+
+    def stop(self):
+        virtual_display.stop(self.process)
+        self.log.close()
+
+
+class Window:
+    def __init__(self, args, work, display, name, arguments, speechd_address, settings=None):
+        self.args, self.display = args, display
+        self.home = os.path.join(work, name)
+        config = os.path.join(self.home, ".config")
+        os.makedirs(os.path.join(config, "zovrantequimbles"))
+        if settings:
+            with open(os.path.join(config, "zovrantequimbles", "settings.ini"), "w") as out:
+                out.write(settings)
+        self.env = dict(os.environ, DISPLAY=display, HOME=self.home, XDG_CONFIG_HOME=config,
+                        SPEECHD_ADDRESS="unix_socket:" + speechd_address)
+        self.stderr_path = os.path.join(self.home, "stderr")
+        with open(self.stderr_path, "wb") as errors:
+            self.process = subprocess.Popen([args.window, *arguments], cwd=self.home,
+                                            env=self.env, stdout=subprocess.DEVNULL,
+                                            stderr=errors)
+        found = self.xdotool("search", "--sync", "--onlyvisible", "--name",
+                             "^zovrantequimbles$", timeout=20).split()
+        self.xdotool("windowfocus", "--sync", found[0])
+
+    def xdotool(self, *arguments, timeout=10):
+        result = subprocess.run(["xdotool", *arguments], env=self.env, timeout=timeout,
+                                capture_output=True, text=True)
+        if result.returncode != 0:
+            raise Failure("xdotool %s failed: %s" % (" ".join(arguments), result.stderr.strip()))
+        return result.stdout
+
+    def press(self, name):
+        if self.process.poll() is not None:
+            raise Failure("the window ended: %s" % self.errors())
+        self.xdotool("key", "--clearmodifiers", KEYS.get(name, name))
+
+    def errors(self):
+        with open(self.stderr_path, errors="replace") as errors:
+            return errors.read()
+
+    def close(self):
+        self.press("Escape")
+        status = self.process.wait(timeout=10)
+        if status != 0:
+            raise Failure("Esc ended the window with status %d: %s" % (status, self.errors()))
+
+
+def spoken_games(args, work, display, server):
+    for clock in CLOCKS:
+        plan = told_games.plan_game(args.headless, clock)
+        wanted = told_games.runner_texts(args.headless, clock, plan.key_script())
+        before = len(server.lines())
+        recording = os.path.join(work, "game-%s.keys" % clock.replace(":", ""))
+        window = Window(args, work, display, "speak-" + clock.replace(":", ""),
+                        ["--clock", clock, "--speak", "--record", recording], server.socket)
+        told = told_games.drive(plan, window.press, lambda: server.lines()[before:],
+                                "window " + clock)
+        window.close()
+        if told != wanted:
+            raise Failure("%s: the window spoke %r, the runner told %r" % (clock, told, wanted))
+        # W all along changed nothing: the recording replays to the same texts.
+        replayed = told_games.runner_texts(args.headless, clock, "@" + recording)
+        if replayed[:len(wanted)] != wanted:
+            raise Failure("%s: the window's recording replays to %r" % (clock, replayed))
+        print("speech_e2e.py: %s: %d texts spoken as the runner told them" % (clock, len(told)))
+
+
+def settings_and_key(args, work, display, server):
+    before = len(server.lines())
+    window = Window(args, work, display, "settings", ["--clock", "12:34:56"], server.socket,
+                    settings="[window]\nspeak = yes\n")
+    new = lambda: server.lines()[before:]  # noqa: E731
+    wait_until(lambda: len(new()) >= 1, "the title spoken with speak = yes")
+    window.press("speech")  # off
+    window.press("where")
+    window.press("speech")  # on again, which it says
+    wait_until(lambda: "Speech on" in new(), "F5 turning speech back on")
+    window.press("where")
+    wait_until(lambda: new()[-1].startswith("Robot at the title"), "W spoken once speech is on")
+    spoken = new()
+    window.close()
+    if sum(line.startswith("Robot at") for line in spoken) != 1:
+        raise Failure("W was spoken while speech was off: %r" % spoken)
+
+
+def no_server(args, work, display):
+    window = Window(args, work, display, "no-server", ["--clock", "12:34:56", "--speak"],
+                    os.path.join(work, "no-such.sock"))
+    wait_until(lambda: "no speech-dispatcher running" in window.errors(), "the missing server said")
+    for name in ["where", "start", "speech", "speech", "where"]:
+        window.press(name)
+    window.close()
+    said = window.errors().count("no speech-dispatcher running")
+    if said != 1:
+        raise Failure("the missing server was said %d times: %s" % (said, window.errors()))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--window", required=True)
+    parser.add_argument("--headless", required=True)
+    args = parser.parse_args()
+    args.window, args.headless = os.path.abspath(args.window), os.path.abspath(args.headless)
+    for tool in ("speech-dispatcher", "xdotool", "Xvfb"):
+        if shutil.which(tool) is None:
+            print("speech_e2e.py: %s is missing (scripts/packages-test.txt)" % tool)
+            return 1
+    work = tempfile.mkdtemp(prefix="zq-speech-")
+    started = virtual_display.start_xvfb("1280x1024x24", ["-r"])
+    server = None
+    try:
+        if started is None:
+            raise Failure("Xvfb did not start")
+        server = SpeechServer(work)
+        spoken_games(args, work, started[1], server)
+        settings_and_key(args, work, started[1], server)
+        no_server(args, work, started[1])
+    except (Failure, AssertionError, subprocess.TimeoutExpired) as failure:
+        print("speech_e2e.py: FAIL: %s (work left in %s)" % (failure, work))
+        return 1
+    finally:
+        if server:
+            server.stop()
+        if started:
+            virtual_display.stop(started[0])
+    shutil.rmtree(work, ignore_errors=True)
+    print("speech_e2e.py: all checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
