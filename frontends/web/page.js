@@ -374,7 +374,8 @@
         const address = replayAddress(value, location.href);
         if (address.error)
             throw new Error(address.error);
-        const cannot = (why) => new Error(`The recording "${value}" cannot be played: ${why}.`);
+        const cannot = (why) =>
+            new Error(`The recording "${shownArgument(value)}" cannot be played: ${why}.`);
         let response;
         try {
             response = await fetch(address.url, { mode: "same-origin", credentials: "same-origin" });

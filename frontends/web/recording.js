@@ -4,10 +4,20 @@
 // Larger recordings are refused, as the runner and the window refuse them.
 const maxRecordingBytes = 1 << 20;
 
+// What the user gave, as a message shows it, as the programs' own messages show arguments:
+// control characters (C0, DEL and C1) as "?", at most 100 characters, "..." after a cut.
+function shownArgument(value) {
+    const characters = Array.from(value);
+    const kept = characters.slice(0, 100).join("").replace(/[\u0000-\u001f\u007f-\u009f]/g, "?");
+    return characters.length > 100 ? kept + "..." : kept;
+}
+
 // The address of ?replay='s recording: a relative URL resolved against the page, on the page's
 // own origin; or the reason it is refused.
 function replayAddress(value, pageHref) {
-    const refuse = (why) => ({ error: `The recording "${value}" cannot be played: ${why}.` });
+    const refuse = (why) => ({
+        error: `The recording "${shownArgument(value)}" cannot be played: ${why}.`,
+    });
     if (value === "")
         return refuse("the address is empty");
     // A scheme, "//host" or a backslash (which browsers read as a slash) leaves the page's
@@ -35,4 +45,4 @@ function recordingFileName(when) {
 }
 
 if (typeof module !== "undefined")
-    module.exports = { maxRecordingBytes, replayAddress, recordingFileName };
+    module.exports = { maxRecordingBytes, shownArgument, replayAddress, recordingFileName };

@@ -3,7 +3,8 @@
 
 const assert = require("node:assert");
 const { test } = require("node:test");
-const { replayAddress, recordingFileName } = require("../../frontends/web/recording.js");
+const { shownArgument, replayAddress, recordingFileName } =
+    require("../../frontends/web/recording.js");
 
 test("?replay= takes relative addresses on the page's own site only", () => {
     const page = "https://games.example.org/zq/index.html?replay=x";
@@ -28,11 +29,25 @@ test("?replay= takes relative addresses on the page's own site only", () => {
         const found = replayAddress(value, page);
         if (expected === null) {
             assert.ok(found.error && !found.url, value);
-            assert.ok(found.error.startsWith(`The recording "${value}" cannot be played: `));
+            assert.ok(found.error.startsWith(`The recording "${shownArgument(value)}" cannot be ` +
+                                             "played: "));
         } else {
             assert.deepStrictEqual(found, { url: expected }, value);
         }
     }
+});
+
+test("a message shows what the user gave without its controls, cut", () => {
+    const table = [
+        ["game.keys", "game.keys"],
+        ["a\nb\u001b[2J\u007f", "a?b?[2J?"],
+        ["\u009b2J \u0085 \u0080 \u00a0caf\u00e9", "?2J ? ? \u00a0caf\u00e9"],
+        ["x".repeat(101), "x".repeat(100) + "..."],
+        ["\u{1f431}".repeat(100), "\u{1f431}".repeat(100)],
+    ];
+    for (const [value, shown] of table)
+        assert.strictEqual(shownArgument(value), shown, JSON.stringify(value));
+    assert.ok(replayAddress("//\u009b2J", "https://games.example.org/").error.includes('"//?2J"'));
 });
 
 test("a downloaded recording is named by the local date and time", () => {
