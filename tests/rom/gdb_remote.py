@@ -10,12 +10,19 @@ TCP_QUICKACK before every read (Linux clears it again on its own).
 
 A stub answers `c` only when the CPU stops. After `go`, either `wait_stop` for a breakpoint
 (or a stop some other way) or `stop` to interrupt; never both for one `go`.
+
+melonDS's stub loses an interrupt that reaches it in the same read as the `c` before it (it
+keeps the byte but looks at its buffer again only when more comes), so `stop` sends the
+interrupt again when no answer comes soon, and then reads past the extra stop reply a second
+interrupt may bring.
 """
 import socket
 import time
 
 CONNECT_SECONDS = 20
 REPLY_SECONDS = 20
+INTERRUPT_AGAIN_SECONDS = 0.05  # and twice as long the second time, and so on
+INTERRUPT_GAP_SECONDS = 0.002  # after a `c`, so that the interrupt mostly comes in a read of its own
 BREAKPOINT_KINDS = {"software": 0, "hardware": 1, "write": 2, "read": 3, "access": 4}
 
 
@@ -35,6 +42,7 @@ class GdbStub:
         self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         self._quick_ack()
         self.pending = b""
+        self.went = 0.0  # when the last `c` was sent
         self.connection.sendall(b"+")
         self.stop_reply = self.request("?")  # answered once the stub holds the CPU
 
@@ -83,6 +91,7 @@ class GdbStub:
     def go(self):
         """Lets the CPU run; the stub answers only when it stops (see wait_stop, stop)."""
         self._send("c")
+        self.went = time.monotonic()
 
     def wait_stop(self, seconds):
         """The stop reply (such as "T05...") once the CPU stops by itself, or None."""
@@ -90,10 +99,26 @@ class GdbStub:
 
     def stop(self):
         """Interrupts the running CPU and returns its stop reply."""
-        self.connection.sendall(b"\x03")
-        reply = self._reply()
+        time.sleep(max(0.0, self.went + INTERRUPT_GAP_SECONDS - time.monotonic()))
+        deadline = time.monotonic() + REPLY_SECONDS
+        interrupts = 0
+        reply = None
+        while reply is None and time.monotonic() < deadline:
+            self.connection.sendall(b"\x03")
+            interrupts += 1
+            reply = self._reply(INTERRUPT_AGAIN_SECONDS * interrupts)
         if reply is None:
             raise TimeoutError("the GDB stub did not stop the CPU")
+        if interrupts > 1:
+            # A later interrupt may have found the CPU stopped and been answered too: the
+            # registers' reply, all hex digits, comes after any such.
+            self._send("g")
+            while True:
+                extra = self._reply()
+                if extra is None:
+                    raise TimeoutError("the GDB stub did not answer 'g'")
+                if len(extra) > 8 and all(c in "0123456789abcdefABCDEFx" for c in extra):
+                    break
         return reply
 
     def registers(self):

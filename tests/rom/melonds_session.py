@@ -35,7 +35,8 @@ Settings (keyword arguments of Melonds):
 It runs unthrottled (LimitFPS = false), with the built-in free BIOS and direct boot, no OSD,
 no filtering, whole-number scaling. Started with -f and no window manager, the two screens
 stand at the display's top left with no menu bar; the finder does not rely on that. It ignores
-SIGTERM; sessions end it with SIGINT (then SIGKILL).
+SIGTERM, and with its ARM9 held by the stub SIGINT too: sessions end it with SIGKILL (it has
+nothing worth keeping: its configuration is the session's own).
 """
 import os
 import pathlib
@@ -153,7 +154,7 @@ class Melonds:
         self.log = work / "melonds.log"
         self.launched = time.monotonic()
         self.process = processes.start(
-            [str(build.program), "-f", str(pathlib.Path(rom).resolve())], stop=signal.SIGINT,
+            [str(build.program), "-f", str(pathlib.Path(rom).resolve())], stop=signal.SIGKILL,
             env=environment, stdout=open(self.log, "w"), stderr=subprocess.STDOUT, cwd=work)
 
     def alive(self):
