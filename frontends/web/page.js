@@ -38,6 +38,7 @@
         told: [], // every text the live region was given, in order
     };
     window.zqPage = page;
+    const parameters = new URLSearchParams(location.search);
 
     let loaded = false; // the game's exports may be called
     let upperImage = null;
@@ -107,15 +108,18 @@
     function onKey(event, down) {
         if (event.ctrlKey || event.metaKey || event.altKey)
             return;
+        // F1 is the key list's, as in the window, not the browser's help.
+        const listKey = event.key === "?" || event.key === "F1";
         if (keyList.open) {
-            // The dialog has the keyboard: Esc (the browser's own) or ? closes it.
-            if (down && event.key === "?") {
+            // The dialog has the keyboard, and no key reaches the game: Esc (the browser's
+            // own), ?, F1 or a click outside its box closes it.
+            if (listKey)
                 event.preventDefault();
+            if (down && listKey)
                 showKeyList(false);
-            }
             return;
         }
-        if (down && event.key === "?") {
+        if (down && listKey) {
             event.preventDefault();
             showKeyList(true);
             return;
@@ -220,6 +224,14 @@
             keyList.close();
         }
     }
+    // A click on the backdrop lands on the dialog itself, outside its content.
+    keyList.addEventListener("click", (event) => {
+        const box = keyList.getBoundingClientRect();
+        const outside = event.clientX < box.left || event.clientX > box.right ||
+                        event.clientY < box.top || event.clientY > box.bottom;
+        if (event.target === keyList && outside)
+            showKeyList(false);
+    });
     keyList.addEventListener("close", () => {
         if (focusBeforeKeyList && focusBeforeKeyList.isConnected)
             focusBeforeKeyList.focus();
@@ -246,34 +258,63 @@
         });
     document.getElementById("close-keys").addEventListener("click", () => showKeyList(false));
 
-    // The screens at the largest whole number of device pixels per DS pixel that fits, one
-    // above the other as on the DS; on a touch screen held sideways, side by side where that
-    // gives larger pixels. They are placed by a transform from the viewport's corner:
-    // layout rounds lengths to fractions of a CSS pixel that are not whole device pixels, and
-    // the browser then stretches the canvas by a pixel or two.
+    // Stacked or side by side, whichever gives the larger whole number of device pixels per DS
+    // pixel (stacked on a tie), as the window chooses: the game's own layout code decides. The
+    // player may fix one (the Layout button, ?layout=), remembered in this browser. The picture
+    // is placed by a transform from the viewport's corner: layout rounds lengths to fractions
+    // of a CSS pixel that are not whole device pixels, and the browser then stretches the
+    // canvas by a pixel or two.
+    const layouts = ["auto", "stacked", "side-by-side"];
+    const layoutKey = "zovrantequimbles.layout";
+    const layoutButton = document.getElementById("layout");
+    let layout = "auto";
+    try {
+        layout = localStorage.getItem(layoutKey) || "auto";
+    } catch (error) {
+        layout = "auto";
+    }
+    function setLayout(chosen, remember) {
+        layout = layouts.includes(chosen) ? chosen : "auto";
+        layoutButton.textContent = "Layout: " + layout.replace(/-/g, " ");
+        if (remember) {
+            try {
+                localStorage.setItem(layoutKey, layout);
+            } catch (error) {
+                // Storage refused (a private window): for this visit only.
+            }
+        }
+        fitScreens();
+    }
     function fitScreens() {
+        if (!loaded)
+            return;
         const ratio = window.devicePixelRatio || 1;
         const box = screens.getBoundingClientRect();
-        const fit = (width, height) => Math.max(1, Math.min(Math.floor((box.width * ratio) / width),
-                                                            Math.floor((box.height * ratio) / height)));
-        const stacked = [screenWidth, 2 * screenHeight + screenGap];
-        const sideBySide = [2 * screenWidth + screenGap, screenHeight];
-        const side = root.classList.contains("touch") && box.width > box.height &&
-                     fit(...sideBySide) > fit(...stacked);
+        const area = [Math.floor(box.width * ratio), Math.floor(box.height * ratio)];
+        const side = Module._zq_arrangement(layouts.indexOf(layout), ...area) === 1;
         picture.classList.toggle("side-by-side", side);
-        const [pictureWidth, pictureHeight] = side ? sideBySide : stacked;
-        const scale = fit(pictureWidth, pictureHeight);
+        root.classList.toggle("side-by-side", side);
+        const pictureWidth = side ? 2 * screenWidth + screenGap : screenWidth;
+        const pictureHeight = side ? screenHeight : 2 * screenHeight + screenGap;
+        const scale = Module._zq_scale(side ? 1 : 0, ...area);
         page.pixelsPerDsPixel = scale;
+        page.arrangement = side ? "side-by-side" : "stacked";
         const width = (pictureWidth * scale) / ratio;
         const height = (pictureHeight * scale) / ratio;
         const left = Math.round((box.left + (box.width - width) / 2) * ratio);
         const top = Math.round((box.top + (box.height - height) / 2) * ratio);
         picture.style.transform =
             `translate(${left / ratio}px, ${top / ratio}px) scale(${scale / ratio})`;
+        picture.style.visibility = "visible";
     }
+    layoutButton.addEventListener("click", (event) => {
+        setLayout(layouts[(layouts.indexOf(layout) + 1) % layouts.length], true);
+        if (event.detail > 0)
+            layoutButton.blur();
+    });
     new ResizeObserver(fitScreens).observe(screens);
     window.addEventListener("resize", fitScreens);
-    fitScreens();
+    setLayout(parameters.get("layout") || layout, parameters.has("layout"));
 
     // The game so far as a recording, downloaded as a file the runner and the window replay.
     function downloadRecording() {
@@ -291,7 +332,6 @@
     document.getElementById("save-recording").addEventListener("click", downloadRecording);
 
     const clock = new FrameClock(framesPerSecond, maxFramesPerTick);
-    const parameters = new URLSearchParams(location.search);
     let replayBytes = null; // ?replay='s recording, fetched before the game starts
 
     window.Module = {
@@ -311,6 +351,7 @@
             picture.style.background =
                 "#" + Module._zq_gap_colour().toString(16).padStart(6, "0");
             loaded = true;
+            fitScreens();
             Module._zq_set_repeat(parameters.get("repeat") === "0" ? 0 : 1);
             if (replayBytes !== null)
                 Module.HEAPU8.set(replayBytes, Module._zq_replay_buffer(replayBytes.length));
@@ -390,7 +431,14 @@
         return bytes;
     }
 
-    if (parameters.has("replay")) {
+    if (location.protocol === "file:") {
+        // Opened from the disk: the browser will not fetch the WebAssembly, so the game is not
+        // started, and the status says what to do instead.
+        page.problem = "served";
+        status.textContent = "This page must be served by a web server: in its folder run " +
+            "python3 -m http.server 8000, then open http://localhost:8000/";
+        root.classList.add("stopped");
+    } else if (parameters.has("replay")) {
         fetchReplay(parameters.get("replay")).then((bytes) => {
             replayBytes = bytes;
             startGame();

@@ -98,6 +98,26 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* zq_frame_pixels() {
     return pixels.data();
 }
 // The gap between the screens, 0xRRGGBB, as the desktop window draws it.
+// The screens' arrangement for an area of device pixels, as every frontend chooses it: 0 stacked,
+// 1 side by side. `choice` is 0 for the larger scale (stacked on a tie), 1 stacked, 2 side by
+// side.
+EMSCRIPTEN_KEEPALIVE int zq_arrangement(int choice, int width, int height) {
+    auto asked = choice == 1   ? frontend::LayoutChoice::stacked
+                 : choice == 2 ? frontend::LayoutChoice::sideBySide
+                               : frontend::LayoutChoice::automatic;
+    return frontend::arrangementFor(asked, {width, height}, false) ==
+                   frontend::Arrangement::sideBySide
+               ? 1
+               : 0;
+}
+
+// The largest whole scale of that arrangement in the area; 1 when even that does not fit.
+EMSCRIPTEN_KEEPALIVE int zq_scale(int arrangement, int width, int height) {
+    return frontend::scaleForWindow({width, height}, false,
+                                    arrangement == 1 ? frontend::Arrangement::sideBySide
+                                                     : frontend::Arrangement::stacked);
+}
+
 EMSCRIPTEN_KEEPALIVE std::uint32_t zq_gap_colour() {
     return frontend::gapColour;
 }

@@ -1,6 +1,8 @@
 // The web page in the system's Chromium, against the headless runner: the same pictures for
 // the same clock and keys, from the keyboard and from the touch pad; the clock setting; the
-// screens' scaling; and a console with no errors.
+// screens' scaling and layout (stacked or side by side, as the window chooses); the key list
+// as an overlay no key gets through; the page opened from the disk; and a console with no
+// errors.
 // usage: node page_test.js SITE_DIR HEADLESS_RUNNER WORK_DIR
 "use strict";
 
@@ -21,6 +23,7 @@ const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isM
                 hasTouch: true };
 const phoneSideways = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3,
                         isMobile: true, hasTouch: true };
+const laptop = { viewport: { width: 1366, height: 768 } };
 const repository = path.join(__dirname, "..", "..");
 
 function findChromium() {
@@ -572,16 +575,19 @@ test("a phone held sideways: the screens side by side at 3 device pixels, contro
 });
 
 // DS pixels in a screenshot that do not cover exactly their scale x scale device pixels.
-function unevenPixels(shot, expected, left, top, scale) {
+function unevenPixels(shot, expected, left, top, scale, side = false) {
     let uneven = 0;
     for (let y = 0; y < 384; ++y) {
-        const shotY = top + y * scale + (y >= 192 ? 8 * scale : 0);
+        const lowerScreen = y >= 192;
+        const shotY = side ? top + (y % 192) * scale
+                           : top + y * scale + (lowerScreen ? 8 * scale : 0);
+        const shotX = side && lowerScreen ? left + (256 + 8) * scale : left;
         for (let x = 0; x < 256; ++x) {
             const want = expected.readUInt32BE((y * 256 + x) * 4) >>> 8;
             let same = true;
             for (let dy = 0; dy < scale && same; ++dy)
                 for (let dx = 0; dx < scale && same; ++dx) {
-                    const at = ((shotY + dy) * shot.width + left + x * scale + dx) * 4;
+                    const at = ((shotY + dy) * shot.width + shotX + x * scale + dx) * 4;
                     same = at >= 0 && at + 3 < shot.rgba.length &&
                            shot.rgba.readUInt32BE(at) >>> 8 === want;
                 }
@@ -591,13 +597,18 @@ function unevenPixels(shot, expected, left, top, scale) {
     return uneven;
 }
 
-test("the screens scale by whole device pixels and fit, with touch controls on a phone",
+test("the screens scale by whole device pixels and fit, stacked or side by side, whichever is larger",
      async ({ open }) => {
     const title = runnerScreens("", 10);
-    const views = [["desktop", desktop, false, 2], ["phone", phone, true, 4],
-                   ["small window", { viewport: { width: 420, height: 500 } }, false, 1]];
-    for (const [what, options, touch, expectedScale] of views) {
-        const page = await open(options, `?clock=${clock}`);
+    // [what, options, touch controls, scale, side by side, address]
+    const views = [["1920x1080", desktop, false, 3, true, ""],
+                   ["1366x768", laptop, false, 2, true, ""],
+                   ["1920x1080 stacked by ?layout=", desktop, false, 2, false, "&layout=stacked"],
+                   ["phone", phone, true, 4, false, ""],
+                   ["small window: a tie, stacked", { viewport: { width: 420, height: 500 } },
+                    false, 1, false, ""]];
+    for (const [what, options, touch, expectedScale, side, more] of views) {
+        const page = await open(options, `?clock=${clock}${more}`);
         await waitForScreens(page, title, `${what}: title screen`);
         const layout = await page.evaluate(() => {
             const box = (selector) => document.querySelector(selector).getBoundingClientRect();
@@ -614,8 +625,10 @@ test("the screens scale by whole device pixels and fit, with touch controls on a
         const problems = [];
         if (Math.abs(scale - expectedScale) > 1e-6)
             problems.push(`scale ${scale}, ${expectedScale} expected`);
-        if (Math.abs(device(layout.lower.top - layout.upper.bottom) - 8 * scale) > 1e-3)
-            problems.push("the gap is not 8 DS pixels");
+        const gap = side ? layout.lower.left - layout.upper.right
+                         : layout.lower.top - layout.upper.bottom;
+        if (Math.abs(device(gap) - 8 * scale) > 1e-3)
+            problems.push(`the gap ${side ? "beside" : "under"} the upper screen is not 8 DS pixels`);
         const left = Math.round(device(layout.upper.left));
         const top = Math.round(device(layout.upper.top));
         if (Math.abs(device(layout.upper.left) - left) > 1e-3 ||
@@ -627,7 +640,7 @@ test("the screens scale by whole device pixels and fit, with touch controls on a
             problems.push("the page does not fit");
         if (!problems.length) {
             const shot = readPng(await page.screenshot());
-            const uneven = unevenPixels(shot, title, left, top, expectedScale);
+            const uneven = unevenPixels(shot, title, left, top, expectedScale, side);
             if (uneven)
                 problems.push(`${uneven} DS pixels are not ${expectedScale}x${expectedScale} ` +
                               "device pixels of their colour");
@@ -635,6 +648,68 @@ test("the screens scale by whole device pixels and fit, with touch controls on a
         if (problems.length)
             throw new Error(`${what}: ${problems.join("; ")} (${JSON.stringify(layout)})`);
     }
+});
+
+test("the layout chosen by ?layout= or the Layout button is remembered", async ({ open }) => {
+    const page = await open(desktop, `?clock=${clock}&layout=stacked`);
+    await waitForScreens(page, runnerScreens("", 10), "title screen");
+    const arrangement = () => page.evaluate(() => window.zqPage.arrangement);
+    if (await arrangement() !== "stacked")
+        throw new Error(`?layout=stacked shows the screens ${await arrangement()}`);
+    await page.goto(page.url().replace("&layout=stacked", ""));
+    await waitForScreens(page, runnerScreens("", 10), "title screen again");
+    if (await arrangement() !== "stacked")
+        throw new Error("the layout asked for was not remembered");
+    await page.click("#layout"); // stacked to side by side
+    await waitFor(page, () => window.zqPage.arrangement === "side-by-side", undefined,
+                  "the Layout button sets the screens side by side");
+    await page.click("#layout"); // to auto: side by side is the larger here
+    if (await arrangement() !== "side-by-side")
+        throw new Error("auto does not choose side by side on 1920x1080");
+});
+
+test("with the key list open no key reaches the game nor its recording; Esc, F1 or a click closes it",
+     async ({ open }) => {
+    const page = await open(desktop, `?clock=${clock}&repeat=0`);
+    await waitForScreens(page, runnerScreens("", 10), "title screen");
+    await page.keyboard.press("Enter");
+    const field = runnerScreens("start", 8);
+    await waitForScreens(page, field, "the first field");
+    const isOpen = () => page.evaluate(() => document.getElementById("key-list").open);
+    for (const [opening, closing] of [["?", "Escape"], ["F1", "F1"], ["?", "click"]]) {
+        await page.keyboard.press(opening);
+        await waitFor(page, () => document.getElementById("key-list").open, undefined,
+                      `${opening} opens the key list`);
+        await page.keyboard.down("ArrowLeft");
+        await page.waitForTimeout(150);
+        await page.keyboard.up("ArrowLeft");
+        await page.keyboard.press("x");
+        if (closing === "click")
+            await page.mouse.click(5, 5); // on the backdrop, outside the list
+        else
+            await page.keyboard.press(closing);
+        await waitFor(page, () => !document.getElementById("key-list").open, undefined,
+                      `${closing} closes the key list`);
+        if (await isOpen())
+            throw new Error(`${closing} left the list open`);
+    }
+    await page.waitForTimeout(200);
+    await waitForScreens(page, field, "the field, the robot unmoved");
+    const file = path.join(workDir, "overlay.keys");
+    const text = await downloadRecording(page, () => page.keyboard.press("d"), file);
+    if (/left|\ba\b/.test(text.split("\n").filter((line) => !line.startsWith("#")).join("\n")))
+        throw new Error(`keys pressed with the key list open reached the recording:\n${text}`);
+});
+
+test("opened from the disk, the page says to serve it, with no error", async ({ open, errors }) => {
+    const page = await open(desktop, `file://${path.resolve(site)}/index.html`);
+    await waitFor(page, () => /python3 -m http\.server/.test(document.getElementById("status")
+                                                                  .textContent),
+                  undefined, "the status says how to serve the page");
+    await page.waitForTimeout(500);
+    const status = await page.evaluate(() => document.getElementById("status").textContent);
+    if (errors.length)
+        throw new Error(`opened from the disk: ${errors.join(" | ")} (status: ${status})`);
 });
 
 async function main() {
@@ -663,7 +738,7 @@ async function main() {
                 });
                 page.on("pageerror", (error) => errors.push(error.message));
                 page.on("requestfailed", (request) => errors.push(`failed: ${request.url()}`));
-                await page.goto(server.url + query);
+                await page.goto(query.startsWith("file:") ? query : server.url + query);
                 return page;
             };
             try {
