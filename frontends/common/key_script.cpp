@@ -21,35 +21,10 @@ constexpr std::string_view knownKeys = " (keys: start select a b l r up down lef
 constexpr std::array<std::uint16_t, 10> writtenOrder{
     keyStart, keySelect, keyA, keyB, keyL, keyR, keyUp, keyDown, keyLeft, keyRight};
 
-struct Token {
-    std::string_view text;
-    std::size_t line;
-};
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::vector<Token> tokenize(std::string_view text) {
-    std::vector<Token> tokens;
-    std::size_t line = 1;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        char c = text[i];
-        if (c == '#') {
-            while (i < text.size() && text[i] != '\n')
-                ++i;
-        } else if (isSpace(c)) {
-            line += c == '\n';
-            ++i;
-        } else {
-            std::size_t start = i;
-            while (i < text.size() && text[i] != '#' && !isSpace(text[i]))
-                ++i;
-            tokens.push_back({text.substr(start, i - start), line});
-        }
-    }
-    return tokens;
 }
 
 // Key names and words are taken in any case: "Start", "START" and "start" are one key.
@@ -65,18 +40,27 @@ std::string quoted(std::string_view token) {
     return out + (token.size() > 40 ? "...'" : "'");
 }
 
-ParsedScript failure(const Token& token, std::string message) {
-    return {std::nullopt, std::nullopt, std::move(message), token.line};
-}
-
 } // namespace
 
 void KeyScript::append(const KeySpan& span) {
     if (span.frames == 0)
         return;
-    starts_.push_back(total_);
-    spans_.push_back(span);
     total_ += span.frames;
+    if (!spans_.empty()) {
+        KeySpan& last = spans_.back();
+        bool bothSolid = last.downFrames == last.cycle && last.cycle == last.frames &&
+                         span.downFrames == span.cycle && span.cycle == span.frames;
+        bool sameTaps = last.downFrames == span.downFrames && last.cycle == span.cycle &&
+                        last.frames % last.cycle == 0;
+        if (last.keys == span.keys && (bothSolid || sameTaps)) {
+            last.frames += span.frames;
+            if (bothSolid)
+                last.downFrames = last.cycle = last.frames;
+            return;
+        }
+    }
+    starts_.push_back(total_ - span.frames);
+    spans_.push_back(span);
 }
 
 std::uint16_t KeyScript::keysAt(std::uint64_t frame) const {
@@ -130,84 +114,166 @@ std::optional<std::uint64_t> parseCount(std::string_view text) {
     return value;
 }
 
-ParsedScript parseKeyScript(std::string_view text) {
-    std::vector<Token> tokens = tokenize(text);
-    KeyScript script;
-    std::optional<host::ClockTime> clock;
-    bool keysSeen = false;
+bool KeyScriptReader::refuse(std::size_t line, std::string message) {
+    error_ = std::move(message);
+    errorLine_ = line;
+    return false;
+}
+
+bool KeyScriptReader::append(const KeySpan& span, std::size_t line) {
+    // Only a total past what a frame counter holds is refused; no game comes near it.
+    if (span.frames > UINT64_MAX - script_.frames())
+        return refuse(line, "the key script is too long: more frames than can be counted");
+    script_.append(span);
+    return true;
+}
+
+bool KeyScriptReader::takeWord() {
+    const std::string_view word = word_;
+    const std::size_t line = wordLine_;
     const std::string countRule =
         " (a whole number from 0 to " + std::to_string(maxScriptCount) + ")";
-    const std::string tooLong =
-        "the key script is too long: more than " + std::to_string(maxScriptCount) + " frames";
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-        const Token& token = tokens[i];
-        // The operands a word needs; the word itself is named when the script ends first.
-        auto operand = [&](std::size_t n) -> const Token* {
-            return i + n < tokens.size() ? &tokens[i + n] : nullptr;
-        };
-        if (sameWord(token.text, "clock")) {
-            if (keysSeen)
-                return failure(token, "a clock line must come before the first key or wait");
-            if (clock)
-                return failure(token, "a second clock line");
-            const Token* value = operand(1);
-            if (!value)
-                return failure(token, "'clock' needs a time of day, HH:MM:SS");
-            clock = parseClock(value->text);
-            if (!clock)
-                return failure(*value, "bad clock " + quoted(value->text) +
-                                           " after 'clock' (HH:MM:SS from 00:00:00 to 23:59:59)");
-            i += 1;
+    switch (expecting_) {
+    case Expecting::clockTime:
+        expecting_ = Expecting::word;
+        clock_ = parseClock(word);
+        if (!clock_)
+            return refuse(line, "bad clock " + quoted(word) +
+                                    " after 'clock' (HH:MM:SS from 00:00:00 to 23:59:59)");
+        return true;
+    case Expecting::waitCount: {
+        expecting_ = Expecting::word;
+        auto frames = parseCount(word);
+        if (!frames)
+            return refuse(line, "bad frame count " + quoted(word) + " after 'wait'" + countRule);
+        return append({*frames, 0, *frames, *frames}, line);
+    }
+    case Expecting::holdKeys:
+        holdKeys_ = word;
+        holdKeysLine_ = line;
+        expecting_ = Expecting::holdCount;
+        return true;
+    case Expecting::holdCount: {
+        expecting_ = Expecting::word;
+        auto keys = parseKeys(holdKeys_);
+        if (!keys)
+            return refuse(holdKeysLine_,
+                          "unknown key name in " + quoted(holdKeys_) + std::string(knownKeys));
+        auto frames = parseCount(word);
+        if (!frames)
+            return refuse(line, "bad frame count " + quoted(word) + " after 'hold'" + countRule);
+        return append({*frames, *keys, *frames, *frames}, line);
+    }
+    case Expecting::word:
+        break;
+    }
+    if (sameWord(word, "clock")) {
+        if (keysSeen_)
+            return refuse(line, "a clock line must come before the first key or wait");
+        if (clock_)
+            return refuse(line, "a second clock line");
+        expecting_ = Expecting::clockTime;
+        commandLine_ = line;
+        return true;
+    }
+    keysSeen_ = true;
+    if (sameWord(word, "wait") || sameWord(word, "hold")) {
+        expecting_ = sameWord(word, "wait") ? Expecting::waitCount : Expecting::holdKeys;
+        commandLine_ = line;
+        return true;
+    }
+    std::size_t star = word.find('*');
+    std::uint64_t repeats = 1;
+    if (star != std::string_view::npos) {
+        auto count = parseCount(word.substr(star + 1));
+        if (!count)
+            return refuse(line, "bad repeat count in " + quoted(word) + countRule);
+        repeats = *count;
+    }
+    auto keys = parseKeys(word.substr(0, star));
+    if (!keys)
+        return refuse(line, "unknown key name in " + quoted(word) + std::string(knownKeys));
+    constexpr std::uint64_t cycle = tapDownFrames + tapUpFrames;
+    return append({repeats * cycle, *keys, tapDownFrames, cycle}, line);
+}
+
+bool KeyScriptReader::scan(std::string_view text) {
+    for (char c : text) {
+        if (inComment_) {
+            if (c != '\n')
+                continue;
+            inComment_ = false;
+        }
+        if (c == '#' || isSpace(c)) {
+            if (!word_.empty()) {
+                if (!takeWord())
+                    return false;
+                word_.clear();
+            }
+            inComment_ = c == '#';
+            line_ += c == '\n';
             continue;
         }
-        keysSeen = true;
-        if (sameWord(token.text, "wait")) {
-            const Token* count = operand(1);
-            if (!count)
-                return failure(token, "'wait' needs a number of frames");
-            auto frames = parseCount(count->text);
-            if (!frames)
-                return failure(*count, "bad frame count " + quoted(count->text) + " after 'wait'" +
-                                           countRule);
-            script.append(*frames, 0);
-            i += 1;
-        } else if (sameWord(token.text, "hold")) {
-            const Token* names = operand(1);
-            const Token* count = operand(2);
-            if (!names || !count)
-                return failure(token, "'hold' needs keys and a number of frames");
-            auto keys = parseKeys(names->text);
-            if (!keys)
-                return failure(*names, "unknown key name in " + quoted(names->text) +
-                                           std::string(knownKeys));
-            auto frames = parseCount(count->text);
-            if (!frames)
-                return failure(*count, "bad frame count " + quoted(count->text) + " after 'hold'" +
-                                           countRule);
-            script.append(*frames, *keys);
-            i += 2;
-        } else {
-            std::size_t star = token.text.find('*');
-            std::uint64_t repeats = 1;
-            if (star != std::string_view::npos) {
-                auto count = parseCount(token.text.substr(star + 1));
-                if (!count)
-                    return failure(token, "bad repeat count in " + quoted(token.text) + countRule);
-                repeats = *count;
-            }
-            auto keys = parseKeys(token.text.substr(0, star));
-            if (!keys)
-                return failure(token, "unknown key name in " + quoted(token.text) +
-                                          std::string(knownKeys));
-            constexpr std::uint64_t cycle = tapDownFrames + tapUpFrames;
-            if (repeats > maxScriptCount / cycle)
-                return failure(token, tooLong);
-            script.append({repeats * cycle, *keys, tapDownFrames, cycle});
+        if (word_.empty())
+            wordLine_ = line_;
+        if (word_.size() == maxScriptWordBytes) {
+            word_ += c;
+            return refuse(wordLine_, "a word of more than " + std::to_string(maxScriptWordBytes) +
+                                         " characters: " + quoted(word_));
         }
-        if (script.frames() > maxScriptCount)
-            return failure(token, tooLong);
+        word_ += c;
     }
-    return {std::move(script), clock, {}, 0};
+    return true;
+}
+
+bool KeyScriptReader::read(std::string_view piece) {
+    if (!error_.empty())
+        return false;
+    if (!headTaken_) {
+        std::size_t wanted = std::min(piece.size(), byteOrderMark.size() - head_.size());
+        head_.append(piece.substr(0, wanted));
+        piece.remove_prefix(wanted);
+        if (head_.size() < byteOrderMark.size() && byteOrderMark.starts_with(head_))
+            return true; // perhaps a mark still: wait for its next byte
+        headTaken_ = true;
+        if (head_ != byteOrderMark && !scan(head_))
+            return false;
+    }
+    return scan(piece);
+}
+
+ParsedScript KeyScriptReader::finish() {
+    if (error_.empty() && !headTaken_) {
+        headTaken_ = true;
+        scan(head_);
+    }
+    if (error_.empty() && !word_.empty() && takeWord())
+        word_.clear();
+    if (error_.empty()) {
+        switch (expecting_) {
+        case Expecting::word:
+            break;
+        case Expecting::clockTime:
+            refuse(commandLine_, "'clock' needs a time of day, HH:MM:SS");
+            break;
+        case Expecting::waitCount:
+            refuse(commandLine_, "'wait' needs a number of frames");
+            break;
+        case Expecting::holdKeys:
+        case Expecting::holdCount:
+            refuse(commandLine_, "'hold' needs keys and a number of frames");
+            break;
+        }
+    }
+    if (!error_.empty())
+        return {std::nullopt, std::nullopt, error_, errorLine_};
+    return {std::move(script_), clock_, {}, 0};
+}
+
+ParsedScript parseKeyScript(std::string_view text) {
+    KeyScriptReader reader;
+    reader.read(text);
+    return reader.finish();
 }
 
 } // namespace frontend

@@ -18,33 +18,6 @@ namespace {
 // Under the second the file may lose, with room for a slow frame.
 constexpr std::chrono::milliseconds writeInterval{900};
 
-// Why the recording could not be written at `path`, in the output routine's words; nothing if
-// it could. Nothing is made yet: the output routine's signal handlers come with its first file,
-// and by the time of the first write the frontend has its own, so that Ctrl+C or SIGTERM can
-// end the game through its own end, which writes the whole recording.
-std::optional<std::string> unwritable(const std::string& path) {
-    if (path.empty())
-        return "the recording path is empty";
-    auto refusal = [&](const std::string& reason) {
-        return "cannot write recording " + frontend::quotedArgument(path) + ": " + reason;
-    };
-    if (path == "-")
-        return std::nullopt; // standard output
-    struct stat status {};
-    if (::stat(path.c_str(), &status) == 0) {
-        if (S_ISDIR(status.st_mode))
-            return refusal("it is a directory");
-        if (!S_ISREG(status.st_mode)) // a device, FIFO or socket, written where it is
-            return ::access(path.c_str(), W_OK) == 0 ? std::nullopt
-                                                     : std::optional(refusal(std::strerror(errno)));
-    }
-    std::size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    if (::access(folder.c_str(), W_OK | X_OK) != 0)
-        return refusal(std::strerror(errno));
-    return std::nullopt;
-}
-
 } // namespace
 
 bool takeTapeFlag(CommandLine& line, TapeOptions& options, std::string& error) {
@@ -96,8 +69,11 @@ std::optional<KeyTape> KeyTape::prepare(const TapeOptions& options, const std::s
                     " already exists; --force replaces it";
             return std::nullopt;
         }
-        // Found unwritable now rather than once the game is on.
-        if (std::optional<std::string> why = unwritable(path)) {
+        // Found unwritable now rather than once the game is on. Nothing is made yet: the
+        // output routine's signal handlers come with its first file, and by the time of the
+        // first write the frontend has its own, so that Ctrl+C or SIGTERM can end the game
+        // through its own end, which writes the whole recording.
+        if (std::optional<std::string> why = frontend::outputProblem(path, {.what = "recording"})) {
             error = *why;
             return std::nullopt;
         }

@@ -309,6 +309,35 @@ bool OutputFile::commit(std::string& error) {
     return true;
 }
 
+std::optional<std::string> outputProblem(const std::string& path, const OutputOptions& options) {
+    if (path.empty())
+        return "the " + (options.what.empty() ? std::string("output") : options.what) +
+               " path is empty";
+    if (path == "-")
+        return std::nullopt;
+    struct stat status {};
+    struct stat standardOutput {};
+    if (::stat(path.c_str(), &status) == 0) {
+        if (::fstat(STDOUT_FILENO, &standardOutput) == 0 && sameFile(status, standardOutput))
+            return std::nullopt;
+        if (S_ISDIR(status.st_mode))
+            return failureText(path, options, "it is a directory");
+        if (!S_ISREG(status.st_mode)) // a device, FIFO or socket, written where it is
+            return ::access(path.c_str(), W_OK) == 0
+                       ? std::nullopt
+                       : std::optional(failureText(path, options, std::strerror(errno)));
+    } else if (errno != ENOENT) {
+        return failureText(path, options, std::strerror(errno));
+    }
+    std::string folder, name;
+    splitPath(path, folder, name);
+    if (name.empty())
+        return failureText(path, options, std::strerror(ENOENT));
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return failureText(path, options, std::strerror(errno));
+    return std::nullopt;
+}
+
 bool writeOutputFile(const std::string& path, std::span<const std::uint8_t> bytes,
                      std::string& error, const OutputOptions& options) {
     std::optional<OutputFile> file = OutputFile::open(path, error, options);

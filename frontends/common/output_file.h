@@ -79,6 +79,11 @@ class OutputFile {
     int lastErrorNumber_ = 0;
 };
 
+// Why `path` could not be written, found without making or opening anything (a FIFO opened
+// would wait for its reader); nothing if it looks writable.
+std::optional<std::string> outputProblem(const std::string& path,
+                                         const OutputOptions& options = {});
+
 // The whole of `bytes` as the file at `path`, by the rule above.
 bool writeOutputFile(const std::string& path, std::span<const std::uint8_t> bytes,
                      std::string& error, const OutputOptions& options = {});

@@ -4,12 +4,20 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "message_text.h"
 
 namespace frontend {
 
 namespace {
+
+// A run is written in counts of at most this many frames (some 4.6 hours). An open line whose
+// count is being rewritten in place can be left by a write cut short with the new count's
+// first digits before the old one's last: with counts no longer than this, what is left is
+// still a count a script takes.
+constexpr std::uint64_t longestWrittenRun = 1'000'000;
+static_assert(longestWrittenRun <= maxScriptCount);
 
 std::string twoDigits(int value) {
     return {char('0' + value / 10 % 10), char('0' + value % 10)};
@@ -20,108 +28,52 @@ std::string runLine(std::uint16_t keys, std::uint64_t frames) {
     return keys == 0 ? "wait " + count + "\n" : "hold " + keyNames(keys) + " " + count + "\n";
 }
 
-bool readFile(const std::string& path, const std::string& what, std::string& text,
-              std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        int openError = errno;
-        error = "cannot read " + what + " file " + quotedArgument(path) + ": " +
-                std::strerror(openError);
-        return false;
-    }
-    // One byte past the limit is enough to refuse, so an endless file (/dev/zero, a pipe that
-    // never closes its end) is refused instead of read until memory runs out.
-    text.clear();
-    std::vector<char> chunk(64 * 1024);
-    while (text.size() <= maxScriptFileBytes) {
-        std::size_t wanted = std::min(chunk.size(), maxScriptFileBytes + 1 - text.size());
-        std::size_t got = std::fread(chunk.data(), 1, wanted, file);
-        text.append(chunk.data(), got);
-        if (got < wanted)
-            break;
-    }
-    // A directory opens but cannot be read: an error, not an empty script.
-    int readError = std::ferror(file) ? errno : 0;
-    std::fclose(file);
-    if (readError != 0) {
-        error = "cannot read " + what + " file " + quotedArgument(path) + ": " +
-                std::strerror(readError);
-        return false;
-    }
-    if (text.size() > maxScriptFileBytes) {
-        error = what + " file " + quotedArgument(path) + " is larger than " +
-                std::to_string(maxScriptFileMiB) + " MiB";
-        return false;
-    }
-    return true;
+std::string runLines(std::uint16_t keys, std::uint64_t frames) {
+    std::string lines;
+    for (; frames > longestWrittenRun; frames -= longestWrittenRun)
+        lines += runLine(keys, longestWrittenRun);
+    return frames > 0 ? lines + runLine(keys, frames) : lines;
+}
+
+std::string readFailure(const std::string& path, const std::string& what, int errorNumber) {
+    return "cannot read " + what + " file " + quotedArgument(path) + ": " +
+           std::strerror(errorNumber);
 }
 
 } // namespace
 
 Recording::Recording(std::string program, const host::ClockTime& clock)
-    : program_(std::move(program)), clock_(clock) {}
+    : settled_("# " + recordedBy(program) + "\nclock " + twoDigits(clock.hours) + ":" +
+               twoDigits(clock.minutes) + ":" + twoDigits(clock.seconds) + "\n") {}
+
+void Recording::settle(std::uint64_t frames) {
+    settled_ += runLines(openKeys_, frames);
+    settledFrames_ += frames;
+}
 
 void Recording::setKeys(std::uint64_t frame, std::uint16_t keys) {
     if (frame < recorded_)
         return; // already given: the keys stay the same for the whole frame
-    auto extend = [&](std::uint16_t runKeys, std::uint64_t frames) {
-        if (frames == 0)
-            return;
-        if (!runs_.empty() && runs_.back().keys == runKeys)
-            runs_.back().frames += frames;
-        else
-            runs_.push_back({runKeys, frames});
-    };
-    extend(runs_.empty() ? 0 : runs_.back().keys, frame - recorded_);
-    extend(keys, 1);
+    if (keys != openKeys_) {
+        settle(frame - settledFrames_); // the frames passed over kept the keys before them
+        openKeys_ = keys;
+    }
     recorded_ = frame + 1;
+    // A run that fills its counts settles them, so that the open lines stay short.
+    if (recorded_ - settledFrames_ > longestWrittenRun)
+        settle(longestWrittenRun);
 }
 
 void Recording::mark(std::uint64_t frames, const std::string& note) {
-    marks_.emplace_back(frames, oneLine(note));
+    if (frames > settledFrames_)
+        settle(frames - settledFrames_);
+    settled_ += "# " + oneLine(note) + "\n";
+    recorded_ = std::max(recorded_, settledFrames_);
 }
 
-std::string Recording::text(std::uint64_t frames) const {
-    std::string out = "# " + recordedBy(program_) + "\n";
-    out += "clock " + twoDigits(clock_.hours) + ":" + twoDigits(clock_.minutes) + ":" +
-           twoDigits(clock_.seconds) + "\n";
-    // The runs up to `frames`: past the last one the keys stay as they were.
-    std::vector<Run> runs;
-    std::uint64_t counted = 0;
-    for (const Run& run : runs_) {
-        if (counted >= frames)
-            break;
-        runs.push_back({run.keys, std::min(run.frames, frames - counted)});
-        counted += runs.back().frames;
-    }
-    if (counted < frames) {
-        if (runs.empty())
-            runs.push_back({0, 0});
-        runs.back().frames += frames - counted;
-    }
-    // Written cut where a mark stands.
-    std::uint64_t written = 0;
-    std::size_t nextMark = 0;
-    auto writeMarksUpTo = [&](std::uint64_t at) {
-        while (nextMark < marks_.size() && marks_[nextMark].first <= at) {
-            out += "# " + marks_[nextMark].second + "\n";
-            ++nextMark;
-        }
-    };
-    for (const Run& run : runs) {
-        std::uint64_t left = run.frames;
-        while (left > 0) {
-            writeMarksUpTo(written);
-            std::uint64_t piece = left;
-            if (nextMark < marks_.size())
-                piece = std::min(piece, marks_[nextMark].first - written);
-            out += runLine(run.keys, piece);
-            written += piece;
-            left -= piece;
-        }
-    }
-    writeMarksUpTo(written);
-    return out;
+std::string Recording::openLines(std::uint64_t frames) const {
+    // Past the last frame given the keys stay as they were.
+    return frames > settledFrames_ ? runLines(openKeys_, frames - settledFrames_) : "";
 }
 
 std::string recordedBy(const std::string& program) {
@@ -129,11 +81,24 @@ std::string recordedBy(const std::string& program) {
 }
 
 LoadedScript loadScriptFile(const std::string& path, const std::string& what) {
-    std::string text;
-    std::string error;
-    if (!readFile(path, what, text, error))
-        return {std::nullopt, std::nullopt, error};
-    ParsedScript parsed = parseKeyScript(text);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return {std::nullopt, std::nullopt, readFailure(path, what, errno)};
+    KeyScriptReader reader;
+    std::vector<char> chunk(64 * 1024);
+    bool taken = true;
+    while (taken) {
+        std::size_t got = std::fread(chunk.data(), 1, chunk.size(), file);
+        taken = reader.read({chunk.data(), got});
+        if (got < chunk.size())
+            break;
+    }
+    // A directory opens but cannot be read: an error, not an empty script.
+    int readError = std::ferror(file) ? errno : 0;
+    std::fclose(file);
+    if (readError != 0)
+        return {std::nullopt, std::nullopt, readFailure(path, what, readError)};
+    ParsedScript parsed = reader.finish();
     if (!parsed.script)
         return {std::nullopt, std::nullopt,
                 "bad " + what + ": " + parsed.error + "; line " + std::to_string(parsed.errorLine) +

@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "host_model.h"
 #include "key_script.h"
@@ -23,35 +21,38 @@ class Recording {
     // The keys the game is given during a frame. Frames come in order; a frame passed over
     // (the game did not read the keys in it) keeps the keys of the one before.
     void setKeys(std::uint64_t frame, std::uint16_t keys);
-    // A comment at the point where `frames` frames have passed, such as where a screenshot was
-    // taken; a replay of what comes before it ends on that frame.
+    // A comment at the point where `frames` frames have passed (no earlier than any frame
+    // given), such as where a screenshot was taken; a replay of what comes before it ends on
+    // that frame.
     void mark(std::uint64_t frames, const std::string& note);
-    // The recording of the first `frames` frames.
-    std::string text(std::uint64_t frames) const;
+
+    // The recording of the first `frames` frames is settled() + openLines(frames). The settled
+    // lines only ever grow at their end; the open ones, the run still going, follow them and
+    // only lengthen (a larger count, or more lines), so a file holding an earlier recording
+    // is brought up to date by writing the new open lines where the old ones began.
+    const std::string& settled() const { return settled_; }
+    std::string openLines(std::uint64_t frames) const;
+    std::string text(std::uint64_t frames) const { return settled_ + openLines(frames); }
 
   private:
-    struct Run {
-        std::uint16_t keys;
-        std::uint64_t frames;
-    };
-    std::string program_;
-    host::ClockTime clock_;
-    std::vector<Run> runs_;
-    std::uint64_t recorded_ = 0; // frames in runs_
-    std::vector<std::pair<std::uint64_t, std::string>> marks_;
+    void settle(std::uint64_t frames); // the open run's first `frames` become a line
+    std::string settled_;
+    std::uint64_t settledFrames_ = 0; // frames in settled_
+    std::uint16_t openKeys_ = 0;      // of the run after them
+    std::uint64_t recorded_ = 0;      // frames whose keys were given
 };
 
 // The line that names a recording's program: "recorded by zovrantequimbles 0.1.0 (...)".
 std::string recordedBy(const std::string& program);
 
-// Room for the longest run a script may ask for (8,000,000 frames, some 37 hours) at the
-// 5.5 KB a minute of busy play, so that any recording the window writes replays.
+// The largest recording taken where it comes whole rather than as it is read: the page's
+// ?replay= download, a game a libretro frontend has loaded. Room for a day and more of busy
+// play at 5.5 KB a minute.
 inline constexpr std::size_t maxScriptFileMiB = 16;
 inline constexpr std::size_t maxScriptFileBytes = maxScriptFileMiB << 20;
 
-// Reads a key script or recording from a file of at most maxScriptFileMiB. `what` names it in
-// messages
-// ("key script", "recording").
+// Reads a key script or recording from a file, of any size, as it comes. `what` names it in
+// messages ("key script", "recording").
 struct LoadedScript {
     std::optional<KeyScript> script; // nullopt with the message in error
     std::optional<host::ClockTime> clock;

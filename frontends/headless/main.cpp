@@ -67,19 +67,15 @@ int run(int argc, char** argv) {
     const std::uint64_t totalFrames = options.keys.frames() + options.extraFrames;
     host::ClockTime clock = options.clock ? *options.clock : frontend::localClock();
     std::optional<frontend::Recording> recording;
-    // Written empty at once, so that a path that cannot be written is refused before the run;
-    // after the run, whatever its end, it holds the keys the game was given.
-    auto writeRecording = [&](std::uint64_t frames, std::string& error) {
-        return frontend::writeOutputFile(*options.recordPath, recording->text(frames), error,
-                                         {.what = "recording"});
-    };
+    // Written once, after the run whatever its end: standard output and a FIFO take one
+    // recording, not an empty one first. A path that cannot be written is refused before.
     if (options.recordPath) {
-        recording.emplace(std::string("zovrantequimbles-headless ") + ZQ_VERSION, clock);
-        std::string error;
-        if (!writeRecording(0, error)) {
-            reportError(error);
+        if (std::optional<std::string> problem =
+                frontend::outputProblem(*options.recordPath, {.what = "recording"})) {
+            reportError(*problem);
             return exitBadInput;
         }
+        recording.emplace(std::string("zovrantequimbles-headless ") + ZQ_VERSION, clock);
     }
     host::setKeySource([&](std::uint64_t frame) {
         std::uint16_t keys = options.keys.keysAt(frame);
@@ -119,7 +115,9 @@ int run(int argc, char** argv) {
     }
     if (recording) {
         std::string error;
-        if (!writeRecording(host::framesCompleted(), error)) {
+        if (!frontend::writeOutputFile(*options.recordPath,
+                                       recording->text(host::framesCompleted()), error,
+                                       {.what = "recording"})) {
             reportError(error);
             return exitFailure;
         }

@@ -38,11 +38,45 @@ TEST(Recording, RunsOfKeysAfterTheClockWithMarksBetweenThem) {
                                   "hold up+right 2\n"
                                   "# screenshot at frame 9\n"
                                   "hold up+right 5\n");
-    // Cut short of the last keys given, and before the mark.
-    EXPECT_EQ(recording.text(3), "# recorded by zovrantequimbles 9.9\n"
-                                 "clock 07:08:09\n"
-                                 "wait 2\n"
-                                 "hold start 1\n");
+}
+
+// A file holding an earlier text is brought up to date by writing from where its open lines
+// began: the settled lines never change, the open ones only lengthen, and a run longer than
+// one count allows is written as several counts.
+TEST(Recording, LaterTextsRewriteOnlyTheOpenLinesAndSplitLongRuns) {
+    frontend::Recording recording("test", {1, 2, 3});
+    std::string settled = recording.settled();
+    std::string open;
+    std::uint64_t frame = 0;
+    auto advance = [&](std::uint64_t frames, std::uint16_t keys) {
+        for (std::uint64_t end = frame + frames; frame < end; frame += 997)
+            recording.setKeys(frame, keys); // some frames passed over
+        ASSERT_EQ(recording.settled().rfind(settled, 0), 0u);
+        std::string text = recording.text(frame);
+        ASSERT_GE(text.size(), settled.size() + open.size());
+        // The open lines before are where they were, or lengthened by their count alone.
+        std::string now = text.substr(settled.size(), open.size());
+        for (std::size_t i = 0; i < open.size() && open[i] != '\n'; ++i) {
+            if (!(open[i] >= '0' && open[i] <= '9')) {
+                ASSERT_EQ(now[i], open[i]) << text;
+            }
+        }
+        settled = recording.settled();
+        open = recording.openLines(frame);
+    };
+    advance(2'500'000, keyUp);
+    advance(10, 0);
+    recording.mark(frame, "screenshot");
+    advance(3'000'001, 0);
+    const std::string text = recording.text(frame);
+    EXPECT_NE(text.find("clock 01:02:03\nhold up 1000000\nhold up 1000000\nhold up 50"),
+              std::string::npos)
+        << text.substr(0, 200);
+    frontend::ParsedScript parsed = frontend::parseKeyScript(text);
+    ASSERT_TRUE(parsed.script) << parsed.error;
+    EXPECT_EQ(parsed.script->frames(), frame);
+    EXPECT_EQ(parsed.script->keysAt(1'999'999), keyUp);
+    EXPECT_EQ(parsed.script->keysAt(frame - 1), 0);
 }
 
 TEST(Recording, ReadsBackAsTheKeysAndClockItWasGiven) {
@@ -88,6 +122,8 @@ TEST(Recording, TheClockLineComesFirstAndOnce) {
     } cases[] = {
         {"# made by hand\n\nclock 01:02:03\nstart", "", 0},
         {"clock 01:02:03 # a comment\nwait 5", "", 0},
+        {"\xEF\xBB\xBF# a byte order mark first\nclock 01:02:03\nstart", "", 0},
+        {"wait 1\n\xEF\xBB\xBF clock 01:02:03", "unknown key name in '", 2},
         {"start\nclock 01:02:03", "a clock line must come before the first key or wait", 2},
         {"wait 0 clock 01:02:03", "a clock line must come before the first key or wait", 1},
         {"clock 01:02:03\nclock 01:02:03", "a second clock line", 2},

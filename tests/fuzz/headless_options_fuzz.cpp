@@ -62,7 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (parsed.outcome == frontend::ParseOutcome::run) {
         const frontend::HeadlessOptions& options = parsed.options;
-        FUZZ_CHECK(options.keys.frames() <= frontend::maxScriptCount, "too long a script");
         FUZZ_CHECK(options.extraFrames <= frontend::maxScriptCount, "too many frames");
         if (options.clock)
             FUZZ_CHECK(options.clock->hours >= 0 && options.clock->hours < 24 &&

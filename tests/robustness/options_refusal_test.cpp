@@ -12,10 +12,11 @@ frontend::ParsedOptions parseKeysFile(const std::string& path) {
     return frontend::parseHeadlessOptions({"--keys", "@" + path});
 }
 
-TEST(KeyScriptFile, AnEndlessFileIsRefusedAfterItsFirstMebibyte) {
+TEST(KeyScriptFile, AnEndlessFileIsRefusedAtItsFirstOverlongWord) {
     frontend::ParsedOptions parsed = parseKeysFile("/dev/zero");
     ASSERT_EQ(parsed.outcome, frontend::ParseOutcome::error);
-    EXPECT_EQ(parsed.error, "key script file '/dev/zero' is larger than 16 MiB");
+    EXPECT_EQ(parsed.error, "bad key script: a word of more than 256 characters: "
+                            "'????????????????????????????????????????...'; line 1 of '/dev/zero'");
 }
 
 TEST(KeyScriptFile, ADirectoryIsAnErrorNotAnEmptyScript) {

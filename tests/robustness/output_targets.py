@@ -63,6 +63,13 @@ def headless_writer(program, frames=1):
         "--clock", CLOCKS[variant % len(CLOCKS)], "--frames", str(frames), "--png", target])
 
 
+def recording_writer(program):
+    # Written once, at the end: standard output and a FIFO's reader get one whole recording.
+    return Writer("recording", program, lambda target, variant: [
+        "--clock", CLOCKS[variant % len(CLOCKS)], "--keys", "start right*3 wait 5",
+        "--record", target])
+
+
 def ndspack_writer(program, scratch):
     programs = []
     for variant in range(len(CLOCKS)):
@@ -636,6 +643,7 @@ def main():
         writers = []
         if args.headless:
             writers.append((headless_writer(args.headless), 1))
+            writers.append((recording_writer(args.headless), 1))
         if args.ndspack:
             writers.append((ndspack_writer(args.ndspack, scratch), 2))
         for writer, refused_status in writers:
