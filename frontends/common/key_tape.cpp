@@ -15,8 +15,9 @@ namespace frontend {
 
 namespace {
 
-// Under the second the file may lose, with room for a slow frame.
-constexpr std::chrono::milliseconds writeInterval{900};
+// What a kill may lose of the game, and a power cut.
+constexpr std::chrono::seconds writeInterval{1};
+constexpr std::chrono::seconds syncInterval{5};
 
 } // namespace
 
@@ -78,9 +79,8 @@ std::optional<KeyTape> KeyTape::prepare(const TapeOptions& options, const std::s
             return std::nullopt;
         }
         tape.recordPath_ = path;
-        tape.force_ = options.force;
-        tape.rewrite_ =
-            path != "-" && (::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode));
+        if (path != "-" && (::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)))
+            tape.file_.emplace(path, !options.force);
         tape.recording_.emplace(program + " " + ZQ_VERSION, tape.clock_);
     }
     return tape;
@@ -93,38 +93,43 @@ std::uint16_t KeyTape::keys(std::uint64_t frame, std::uint16_t player) {
     return given;
 }
 
-bool KeyTape::write(std::uint64_t framesCompleted, std::string& error) {
-    lastWrite_ = Clock::now();
+bool KeyTape::write(std::uint64_t framesCompleted, bool durable, std::string& error) {
+    Clock::time_point now = Clock::now();
+    lastWrite_ = now;
+    if (durable)
+        lastSync_ = now;
+    if (file_)
+        return file_->update(*recording_, framesCompleted, durable, error);
     return frontend::writeOutputFile(*recordPath_, recording_->text(framesCompleted), error,
                                      {.what = "recording"});
 }
 
 bool KeyTape::start(std::string& error) {
-    if (!recording_ || !rewrite_)
+    if (!file_)
         return true;
-    lastWrite_ = Clock::now();
     // Made only where no file is, unless --force: another program may have made one since.
-    if (frontend::writeOutputFile(*recordPath_, recording_->text(0), error,
-                                  {.what = "recording", .keepExisting = !force_}))
+    if (write(0, true, error))
         return true;
-    struct stat status {};
-    if (!force_ && ::lstat(recordPath_->c_str(), &status) == 0)
+    if (file_->lastErrorNumber() == EEXIST)
         error = "the recording " + frontend::quotedArgument(*recordPath_) +
                 " already exists; --force replaces it";
     return false;
 }
 
 std::optional<std::string> KeyTape::frameDone(std::uint64_t framesCompleted) {
-    if (!recording_ || !rewrite_ || Clock::now() - lastWrite_ < writeInterval)
+    if (!file_)
+        return std::nullopt;
+    Clock::time_point now = Clock::now();
+    if (now - lastWrite_ < writeInterval)
         return std::nullopt;
     std::string error;
-    if (write(framesCompleted, error)) {
-        writeFailed_ = false;
-    } else if (!writeFailed_) {
-        writeFailed_ = true;
-        return error;
+    if (write(framesCompleted, now - lastSync_ >= syncInterval, error)) {
+        writeFailure_.reset();
+        return std::nullopt;
     }
-    return std::nullopt;
+    bool begun = !writeFailure_;
+    writeFailure_ = error;
+    return begun ? std::optional(error) : std::nullopt;
 }
 
 void KeyTape::screenshotTaken(std::uint64_t framesCompleted, const std::string& path) {
@@ -134,7 +139,12 @@ void KeyTape::screenshotTaken(std::uint64_t framesCompleted, const std::string& 
 }
 
 bool KeyTape::finish(std::uint64_t framesCompleted, std::string& error) {
-    return !recording_ || write(framesCompleted, error);
+    if (!recording_ || write(framesCompleted, true, error)) {
+        writeFailure_.reset();
+        return true;
+    }
+    writeFailure_ = error;
+    return false;
 }
 
 } // namespace frontend

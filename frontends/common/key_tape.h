@@ -12,6 +12,7 @@
 #include "host_model.h"
 #include "key_script.h"
 #include "recording.h"
+#include "recording_file.h"
 
 namespace frontend {
 
@@ -44,6 +45,9 @@ class KeyTape {
     bool fastForwarding(std::uint64_t framesCompleted) const {
         return fast_ && framesCompleted < replayFrames_;
     }
+    // The frames a --fast replay runs before it hands over: the only one of them whose
+    // picture the model need make (what it shows meanwhile is read with host::screensNow).
+    std::uint64_t fastFrames() const { return fast_ ? replayFrames_ : 0; }
 
     // The frames the replayed recording lasts; 0 without --replay.
     std::uint64_t replayFrames() const { return replayFrames_; }
@@ -51,10 +55,13 @@ class KeyTape {
     std::uint16_t keys(std::uint64_t frame, std::uint16_t player);
     // Puts the empty recording in place; false with the message if it cannot be written.
     bool start(std::string& error);
-    // After every frame: writes the recording so far when half a second has passed since the
-    // last write, so a crash or a kill loses at most that. A failure is returned to be said,
-    // once, until a write works again.
+    // After every frame: brings the file up to date once a second has passed since the last
+    // time, so a crash or a kill loses at most that; on the disk itself every few seconds, so
+    // a power cut loses little more. A failure is returned when it begins, to be said once.
     std::optional<std::string> frameDone(std::uint64_t framesCompleted);
+    // Why the last write of the recording failed, while it is so: to be shown until a write
+    // works again.
+    const std::optional<std::string>& writeFailure() const { return writeFailure_; }
     // F12 wrote `path` showing the frame `framesCompleted` ended.
     void screenshotTaken(std::uint64_t framesCompleted, const std::string& path);
     // Writes the whole recording at the end; false with the message.
@@ -63,18 +70,20 @@ class KeyTape {
   private:
     using Clock = std::chrono::steady_clock;
     KeyTape(const host::ClockTime& clock) : clock_(clock) {}
-    bool write(std::uint64_t framesCompleted, std::string& error);
+    bool write(std::uint64_t framesCompleted, bool durable, std::string& error);
 
     host::ClockTime clock_;
     std::optional<frontend::KeyScript> replay_;
     std::uint64_t replayFrames_ = 0;
     bool fast_ = false;
     std::optional<std::string> recordPath_;
-    bool force_ = false;
-    bool rewrite_ = true; // a regular file, rewritten as the game goes; else written at the end
+    // A regular file, brought up to date as the game goes; anything else (standard output, a
+    // FIFO, a device) is written once, at the end.
+    std::optional<frontend::RecordingFile> file_;
     std::optional<frontend::Recording> recording_;
     Clock::time_point lastWrite_;
-    bool writeFailed_ = false; // reported once, then tried again quietly
+    Clock::time_point lastSync_;
+    std::optional<std::string> writeFailure_; // tried again quietly until a write works
 };
 
 } // namespace frontend

@@ -212,6 +212,7 @@ std::optional<OutputFile> OutputFile::open(const std::string& path, std::string&
     file.folder_ = ::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (file.folder_ < 0)
         return refuse(std::strerror(errno));
+    temporary::removeLeftovers(file.folder_);
 
     // Never wider than the file it replaces, even for a moment; a new file as the umask says.
     mode_t creationMode = exists ? S_IRUSR | S_IWUSR : 0666;

@@ -1,12 +1,13 @@
 // Every file our programs write for the user goes through here: PNGs, screenshots, the packed
 // ROM, recordings, settings. One rule for all of them:
 //
-// - A new or existing regular file is written into a temporary file made beside it (a short
-//   random name, created exclusively, never through a link) and renamed over it only when all
-//   of it is written and flushed: a reader never sees half a file, parallel writers leave one
-//   writer's whole file, a failure leaves the old file as it was. The temporary is removed on
-//   every failure and when SIGINT, SIGTERM or SIGHUP ends the program, through a descriptor of
-//   its folder, so a folder renamed meanwhile changes nothing.
+// - A new or existing regular file is written into a temporary file made beside it (a hidden
+//   name of ours with the writer's process and a random part, created exclusively, never
+//   through a link; one left by a writer killed outright is removed by the next one there) and
+//   renamed over it only when all of it is written and flushed: a reader never sees half a file,
+//   parallel writers leave one writer's whole file, a failure leaves the old file as it was. The
+//   temporary is removed on every failure and when SIGINT, SIGTERM or SIGHUP ends the program,
+//   through a descriptor of its folder, so a folder renamed meanwhile changes nothing.
 // - A symbolic link is followed: its final target is replaced that way and the link is kept.
 // - A replaced file keeps its permission bits (and, where allowed, its owner); a new one gets
 //   the umask's.

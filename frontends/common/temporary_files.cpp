@@ -5,24 +5,30 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <pthread.h>
+#include <string_view>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace frontend::temporary {
 
 namespace {
 
-constexpr std::size_t nameLength = 10;
+constexpr std::size_t randomLength = 8;
+constexpr std::string_view namePrefix = ".zovrantequimbles-";
+constexpr std::string_view nameSuffix = ".tmp";
+constexpr std::size_t longestName = 64;
 constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // One temporary on the disk. `folder` is -1 when the slot is free, -2 while it is being
 // filled; the handler reads only slots with a real descriptor.
 struct Slot {
     std::atomic<int> folder{-1};
-    char name[nameLength + 2] = {};
+    char name[longestName + 1] = {};
 };
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots");
 
@@ -84,7 +90,7 @@ sigset_t endingSignalSet() {
 
 std::string randomName() {
     static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char noise[nameLength];
+    unsigned char noise[randomLength];
     if (::getrandom(noise, sizeof noise, GRND_NONBLOCK) != ssize_t(sizeof noise)) {
         // No entropy yet (early boot): the clock and the process still differ between writers.
         struct timespec now {};
@@ -96,17 +102,52 @@ std::string randomName() {
             byte = static_cast<unsigned char>(mixed >> 56);
         }
     }
-    std::string name = ".";
+    std::string name = std::string(namePrefix) + std::to_string(::getpid()) + "-";
     for (unsigned char byte : noise)
         name += alphabet[byte % (sizeof alphabet - 1)];
-    return name;
+    return name + std::string(nameSuffix);
+}
+
+void removeLeftovers(int folder) {
+    int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0)
+        return;
+    DIR* entries = ::fdopendir(listed);
+    if (entries == nullptr) {
+        ::close(listed);
+        return;
+    }
+    while (const dirent* entry = ::readdir(entries)) {
+        std::string_view name = entry->d_name;
+        if (!name.starts_with(namePrefix) || !name.ends_with(nameSuffix))
+            continue;
+        std::string_view rest = name.substr(namePrefix.size());
+        std::size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string_view::npos || dash > 9)
+            continue;
+        pid_t maker = 0;
+        for (char c : rest.substr(0, dash)) {
+            if (c < '0' || c > '9') {
+                maker = -1;
+                break;
+            }
+            maker = maker * 10 + (c - '0');
+        }
+        if (maker <= 0 || maker == ::getpid() || ::kill(maker, 0) == 0 || errno != ESRCH)
+            continue; // its writer may still be at work
+        struct stat status {};
+        if (::fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode) && status.st_uid == ::geteuid())
+            ::unlinkat(folder, entry->d_name, 0);
+    }
+    ::closedir(entries);
 }
 
 std::string (*nameSource)() = randomName;
 
 int remember(int folder, const std::string& name) {
     std::call_once(handlersInstalled, installHandlers);
-    if (name.size() > nameLength + 1)
+    if (name.size() > longestName)
         return -1;
     for (std::size_t i = 0; i < slots.size(); ++i) {
         int expected = -1;

@@ -8,9 +8,12 @@
 
 namespace frontend::temporary {
 
-// A short name that hides the file (".k3v9q0xa2m"): short, so that any name the file system
-// takes for the target leaves room for it.
+// A hidden name that says whose it is and what it is: ".zovrantequimbles-4242-k3v9q0xa.tmp",
+// with the process that made it; short, so that any file system takes it.
 std::string randomName();
+// Removes the temporaries of ours in `folder` whose process is gone: what a run killed
+// outright (SIGKILL, a power cut) left behind. Another program's, or a running one's, stay.
+void removeLeftovers(int folder);
 // Where names come from; a test may set its own to plant links at the names to be used.
 extern std::string (*nameSource)();
 

@@ -19,9 +19,12 @@ void dropSdlMessage(void*, int, SDL_LogPriority, const char*) {}
 // Built once, before any display is lost: the handler may only write it and end.
 std::string lostDisplayLine;
 int lostDisplayStatus = 1;
+std::function<void()> lostDisplayLastWords;
 
 // Xlib's I/O error handler, as SDL's X11 driver loads it: int handler(Display*).
 int onLostDisplay(void*) {
+    if (lostDisplayLastWords)
+        lostDisplayLastWords();
     ssize_t ignored = ::write(STDERR_FILENO, lostDisplayLine.data(), lostDisplayLine.size());
     (void)ignored;
     std::_Exit(lostDisplayStatus);
@@ -49,7 +52,7 @@ LibraryMessagesSilenced::~LibraryMessagesSilenced() {
     ::close(savedStderr_);
 }
 
-void endOnLostDisplay(const char* program, int status) {
+void endOnLostDisplay(const char* program, int status, std::function<void()> lastWords) {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr || std::strcmp(driver, "x11") != 0)
         return;
@@ -63,6 +66,7 @@ void endOnLostDisplay(const char* program, int status) {
     if (setHandler != nullptr) {
         lostDisplayLine = std::string(program) + ": lost the connection to the display\n";
         lostDisplayStatus = status;
+        lostDisplayLastWords = std::move(lastWords);
         setHandler(onLostDisplay);
     }
     ::dlclose(xlib); // RTLD_NOLOAD took a reference of its own; SDL's keeps Xlib loaded

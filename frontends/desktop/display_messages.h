@@ -3,6 +3,8 @@
 // raw, before or instead of ours; the window says what happened in its own one line.
 #pragma once
 
+#include <functional>
+
 namespace desktop {
 
 // While it lives, the process's stderr goes nowhere: Wayland's client library, Xlib and the
@@ -20,7 +22,8 @@ class LibraryMessagesSilenced {
 };
 
 // Once SDL has connected to an X display: if the connection is lost, the program ends at once
-// with "PROGRAM: lost the connection to the display" and `status`, instead of Xlib's message.
-void endOnLostDisplay(const char* program, int status);
+// with "PROGRAM: lost the connection to the display" and `status`, instead of Xlib's message,
+// after `lastWords` (which must not touch the display) has done what must not be lost.
+void endOnLostDisplay(const char* program, int status, std::function<void()> lastWords);
 
 } // namespace desktop

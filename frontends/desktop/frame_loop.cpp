@@ -7,6 +7,7 @@
 
 #include "game_session.h"
 #include "help_text.h"
+#include "message_text.h"
 #include "screenshot.h"
 #include "user_folders.h"
 
@@ -45,26 +46,41 @@ std::string shownPath(const std::string& path, std::size_t columns) {
     return shown;
 }
 
-void reportTapeFailure(const std::optional<std::string>& failure) {
-    if (failure)
-        std::fprintf(stderr, "zovrantequimbles: %s\n", failure->c_str());
-}
-
 } // namespace
+
+// A recording that cannot be written is said on stderr when it begins, and shown over the
+// screens until a write works again.
+void FrameLoop::recordingWritten(std::uint64_t frames) {
+    if (std::optional<std::string> failure = tape_.frameDone(frames))
+        std::fprintf(stderr, "zovrantequimbles: %s\n", failure->c_str());
+    const std::optional<std::string>& now = tape_.writeFailure();
+    window_.setWarning(now ? frontend::oneLine(*now) : std::string());
+}
 
 void FrameLoop::onFrame(std::uint64_t frames, const host::Screens& screens) {
     tellWords(frames);
     if (tape_.fastForwarding(frames)) {
+        // Only the last frame's picture is made; the glimpses on the way are of the screens
+        // as they stand.
+        if (!fastForwarded_)
+            host::setFramesRead(host::FramesRead::only(tape_.fastFrames()));
+        fastForwarded_ = true;
         auto now = std::chrono::steady_clock::now();
         if (now - lastLook_ >= fastLookInterval) {
             lastLook_ = now;
             tellReplay(frames);
-            window_.present(screens);
-            takeEvents(frames, screens);
+            host::Screens glimpse = host::screensNow();
+            window_.present(glimpse);
+            takeEvents(frames, glimpse);
         }
-        reportTapeFailure(tape_.frameDone(frames));
+        recordingWritten(frames);
         return;
     }
+    if (fastForwarded_) {
+        host::setFramesRead(host::FramesRead::every());
+        nextRead_ = 0;
+    }
+    fastForwarded_ = false;
     tellReplay(frames);
     // Sleep, then show: each frame reaches the screen at its due time whatever emulating it
     // cost, and the next one is emulated right after the events are read, so the keys it sees
@@ -85,7 +101,7 @@ void FrameLoop::onFrame(std::uint64_t frames, const host::Screens& screens) {
         }
     }
     takeEvents(frames, screens);
-    reportTapeFailure(tape_.frameDone(frames));
+    recordingWritten(frames);
     readFrames(frames);
 }
 

@@ -36,6 +36,7 @@ class FrameLoop {
   private:
     void takeEvents(std::uint64_t frames, const host::Screens& screens);
     void takeKey(std::uint64_t frames, const SDL_KeyboardEvent& key, const host::Screens& screens);
+    void recordingWritten(std::uint64_t frames);
     // Which frames' pictures the model is to make next: every one, or while idle a few.
     void readFrames(std::uint64_t frames);
     void takeScreenshot(std::uint64_t frames, const host::Screens& screens);
@@ -57,6 +58,7 @@ class FrameLoop {
     std::optional<std::chrono::steady_clock::time_point> reportSince_;
     std::function<void(bool)> hintChanged_;
     std::chrono::steady_clock::time_point lastLook_; // while fast-forwarding
+    bool fastForwarded_ = false; // a --fast replay is running: few pictures are made
     std::uint64_t activeAt_ = 0; // frames when the picture last changed or a key was touched
     std::uint64_t nextRead_ = 0; // while idle, the next frame whose picture is made
     frontend::GameWords words_;

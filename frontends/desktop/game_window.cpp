@@ -24,6 +24,9 @@ constexpr std::uint32_t listBackground = 0x101014;
 constexpr std::uint32_t listColour = 0xC8C8D0;
 constexpr std::uint32_t listTitleColour = 0xFFFFFF;
 constexpr int listLineHeight = 10; // DS pixels: the 8-pixel font and a space
+constexpr std::uint32_t warningBackground = 0x8C1C1C;
+constexpr std::uint32_t warningColour = 0xFFFFFF;
+constexpr std::size_t warningLines = 4; // the rest of a longer warning is cut
 
 SDL_Rect toSdl(const frontend::Rect& rect) {
     return {rect.x, rect.y, rect.width, rect.height};
@@ -213,6 +216,13 @@ void GameWindow::toggleKeyList() {
     drawn_.reset();
 }
 
+void GameWindow::setWarning(const std::string& warning) {
+    if (warning == warning_)
+        return;
+    warning_ = warning;
+    drawn_.reset();
+}
+
 bool GameWindow::makeTexture(int scale, bool hint, frontend::Arrangement arrangement) {
     forgetTexture();
     frontend::Size size = frontend::windowSizeForScale(scale, hint, arrangement);
@@ -298,6 +308,18 @@ void GameWindow::drawHelp(std::uint32_t* pixels, int pitch) {
                      index == 0 ? listTitleColour : listColour);
             y += listLineHeight * scale;
         }
+    }
+    if (!warning_.empty()) {
+        std::vector<std::string> lines;
+        for (std::size_t at = 0; at < warning_.size() && lines.size() < warningLines;
+             at += std::size_t(columns))
+            lines.push_back(warning_.substr(at, std::size_t(columns)));
+        int bottom = (int(lines.size()) * listLineHeight + 2) * scale;
+        for (int y = 0; y < bottom; ++y)
+            std::fill_n(pixels + std::size_t(y) * std::size_t(pitch), width, warningBackground);
+        for (std::size_t index = 0; index < lines.size(); ++index)
+            drawText(pixels, pitch, 0, (2 + int(index) * listLineHeight) * scale, scale,
+                     lines[index], warningColour);
     }
     // The notice takes the help line's place, or the foot of the picture while it is hidden.
     const std::vector<std::string>& lines = notice_.empty() ? hint_ : notice_;

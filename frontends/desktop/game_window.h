@@ -43,6 +43,9 @@ class GameWindow {
     void showHint(bool shown);
     bool hintShown() const { return hintShown_; }
     void toggleKeyList();
+    // Trouble over the top of the picture, in white on red, such as a recording that cannot
+    // be written, until it is set empty again.
+    void setWarning(const std::string& warning);
     bool keyListShown() const { return keyListShown_; }
     // Stacked to side by side or back, the window fitted to it unless fullscreen.
     void switchLayout();
@@ -86,6 +89,7 @@ class GameWindow {
     std::vector<std::string> keyList_;
     bool hintShown_ = true;
     bool keyListShown_ = false;
+    std::string warning_;
     bool fullscreen_ = false;
     bool fullscreenByHand_ = false; // no window manager: the window itself covers the display
     SDL_Rect windowed_{};           // where it was before fullscreen by hand

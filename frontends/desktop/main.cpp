@@ -86,7 +86,12 @@ int run(int argc, char** argv) {
                      " runs it without one\n";
         return exitNoWindow;
     }
-    desktop::endOnLostDisplay("zovrantequimbles", exitDisplayLost);
+    // The recording is written whole before the window ends for want of its display.
+    desktop::endOnLostDisplay("zovrantequimbles", exitDisplayLost, [&tape] {
+        std::string failure;
+        if (!tape->finish(host::framesCompleted(), failure))
+            std::fprintf(stderr, "zovrantequimbles: %s\n", frontend::oneLine(failure).c_str());
+    });
     // Without gamepad support the keyboard still plays.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 

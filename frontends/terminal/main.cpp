@@ -101,13 +101,14 @@ int run(int argc, char** argv) {
             });
             result = frontend::runGame(tape->clock());
             firstPicture = loop.firstPictureMilliseconds();
-            tapeFailure = loop.tapeFailure();
         } catch (const terminal::TerminalGone& gone) {
             error = gone.what();
         }
         host::setFrameHook(nullptr);
         host::setKeySource(nullptr);
     } // the terminal is left as it was found here, before any message
+    // Said if the last write failed, the one at the end: a failure that a later write mended
+    // is not.
     std::string tapeError;
     if (!tape->finish(host::framesCompleted(), tapeError))
         tapeFailure = tapeError;

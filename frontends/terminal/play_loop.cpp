@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "game_session.h"
+#include "message_text.h"
 #include "text_view.h"
 
 namespace terminal {
@@ -36,22 +37,38 @@ bool PlayLoop::tooSmall() const {
 
 void PlayLoop::onFrame(std::uint64_t frames, const host::Screens& screens) {
     frame_ = frames;
-    if (std::optional<std::string> failure = tape_.frameDone(frames); failure && !tapeFailure_)
-        tapeFailure_ = failure;
+    // A recording that cannot be written is shown at once over the screens (said as a line
+    // to a screen reader), until a write works again.
+    std::optional<std::string> failure = tape_.frameDone(frames);
+    if (failure && screenReader_)
+        writeLine(frontend::oneLine(*failure));
+    std::string notice = tape_.writeFailure() ? frontend::oneLine(*tape_.writeFailure()) : "";
+    if (notice != notice_) {
+        notice_ = notice;
+        redraw_ = true;
+    }
     if (screenReader_)
         for (const std::string& text : words_.frameDone())
             writeLine(text);
     if (tape_.fastForwarding(frames)) {
+        // Only the last frame's picture is made; the glimpses on the way are of the screens
+        // as they stand.
+        if (!fastForwarded_ && !screenReader_)
+            host::setFramesRead(host::FramesRead::only(tape_.fastFrames()));
+        fastForwarded_ = true;
         Clock::time_point now = Clock::now();
         if (now - lastLook_ >= fastLookInterval) {
             lastLook_ = now;
             takeSignals();
             if (!tooSmall())
-                draw(screens);
+                draw(host::screensNow());
             waitForEvents(now);
         }
         return;
     }
+    if (fastForwarded_ && !screenReader_)
+        host::setFramesRead(host::FramesRead::every());
+    fastForwarded_ = false;
     Clock::time_point due = pacer_.nextDue(Clock::now());
     bool keysTaken = false; // keys are taken before each frame, even a late one
     for (;;) {
@@ -181,7 +198,9 @@ void PlayLoop::draw(const host::Screens& screens) {
     frontend::ScreenFonts fonts = frontend::screenFonts();
     frontend::CellGrid upper = frontend::readCells(screens.upper, fonts.upper);
     frontend::CellGrid lower = frontend::readCells(screens.lower, fonts.lower);
-    terminal_.write(writer_.update(compose(upper, lower, size_.columns, size_.rows, drawing_)));
+    TermGrid grid = compose(upper, lower, size_.columns, size_.rows, drawing_);
+    showNotice(grid, notice_);
+    terminal_.write(writer_.update(grid));
     redraw_ = false;
     if (since_ && !firstPicture_ && !tooSmall())
         firstPicture_ = std::chrono::duration<double, std::milli>(Clock::now() - *since_).count();

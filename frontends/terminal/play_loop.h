@@ -27,8 +27,6 @@ class PlayLoop {
     PlayLoop(Terminal& terminal, TerminalKeys& keys, frontend::KeyTape& tape, Drawing drawing,
              bool screenReader = false);
     void onFrame(std::uint64_t frames, const host::Screens& screens);
-    // The recording could not be written, if so: said once the terminal is given back.
-    const std::optional<std::string>& tapeFailure() const { return tapeFailure_; }
     // How long after `since` the first whole picture was written, once it was.
     void timeFirstPicture(std::chrono::steady_clock::time_point since) { since_ = since; }
     std::optional<double> firstPictureMilliseconds() const { return firstPicture_; }
@@ -47,8 +45,9 @@ class PlayLoop {
     TerminalKeys& keys_;
     frontend::KeyTape& tape_;
     bool screenReader_;
-    std::optional<std::string> tapeFailure_;
+    std::string notice_; // over the screens: the recording cannot be written
     Clock::time_point lastLook_{};
+    bool fastForwarded_ = false;     // a --fast replay is running: few pictures are made
     Clock::time_point lastResize_{}; // when a resize was last taken
     Drawing drawing_;
     ScreenWriter writer_;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "message_text.h"
@@ -94,6 +95,32 @@ TEST_F(OutputFileTest, ARenamedFolderKeepsItsFileAndLosesNoTemporary) {
     for (const fs::directory_entry& entry : fs::directory_iterator(folder / "b"))
         left.push_back(entry.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"kept"});
+}
+
+// What a writer killed outright left beside the file goes with the next write there; what a
+// running writer has, another program's file of the same look, and other names stay.
+TEST_F(OutputFileTest, TemporariesOfKilledWritersAreRemovedByTheNextWrite) {
+    pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    std::string ours = frontend::temporary::randomName();
+    ASSERT_EQ(ours.rfind(".zovrantequimbles-" + std::to_string(::getpid()) + "-", 0), 0u) << ours;
+    ASSERT_EQ(ours.substr(ours.size() - 4), ".tmp");
+    const std::string left = ".zovrantequimbles-" + std::to_string(gone) + "-k3v9q0xa.tmp";
+    const std::string running =
+        ".zovrantequimbles-" + std::to_string(::getppid()) + "-abcdefgh.tmp";
+    const std::string other = ".zovrantequimbles-notapid-abcdefgh.tmp";
+    for (const std::string& name : {left, running, other, std::string(".hidden")})
+        std::ofstream(folder / name) << "partial";
+    fs::create_directory(folder / (".zovrantequimbles-" + std::to_string(gone) + "-folder0.tmp"));
+    std::string error;
+    ASSERT_TRUE(frontend::writeOutputFile((folder / "out").string(), "new", error)) << error;
+    std::vector<std::string> kept = {".hidden", running, other, "out",
+                                     ".zovrantequimbles-" + std::to_string(gone) + "-folder0.tmp"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(entries(), kept);
 }
 
 TEST_F(OutputFileTest, ModesAreTheReplacedFilesOrTheUmasks) {

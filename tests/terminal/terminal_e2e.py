@@ -520,6 +520,100 @@ def recording(args, work, runner):
         pane.close()
 
 
+def recorded_frames(path):
+    with open(path) as recorded:
+        return sum(int(n) for n in re.findall(r"^(?:wait|hold \S+) (\d+)$", recorded.read(), re.M))
+
+
+def written_bytes(pid):
+    with open("/proc/%d/io" % pid) as io:
+        return int(re.search(r"^write_bytes: (\d+)$", io.read(), re.M).group(1))
+
+
+def recording_cost(args, work, name, script, script_frames):
+    """Plays `script` (of `script_frames` frames) --fast with --record, then a stretch of the player's own taps at the DS's
+    pace: the bytes the program has the system write to disk for that stretch, per minute of
+    play, and the recording."""
+    replayed = os.path.join(work, name + "-replayed.keys")
+    with open(replayed, "w") as out:
+        out.write(script)
+    path = os.path.join(work, name + ".keys")
+    pane = Pane(args, work, name, 80, 24, TRUE_COLOUR,
+                flags=("--replay", replayed, "--fast", "--record", path))
+    try:
+        deadline = time.monotonic() + 240
+        while not os.path.exists(path) or recorded_frames(path) <= script_frames:
+            if time.monotonic() > deadline:
+                raise Failure("%s: the replay did not end in time" % name)
+            time.sleep(1)
+        before, frames_before = written_bytes(pane.pid), recorded_frames(path)
+        frames_after = frames_before
+        while frames_after < frames_before + 1200:  # some twenty seconds
+            pane.send("Right")
+            time.sleep(0.5)
+            frames_after = recorded_frames(path)
+        after = written_bytes(pane.pid)
+        pane.send("q")
+        if pane.wait_for_end() != 0:
+            raise Failure("%s: q did not end the program with status 0: %s"
+                          % (name, pane.stderr()))
+    finally:
+        pane.close()
+    per_minute = (after - before) * 59.8261 * 60 / (frames_after - frames_before)
+    return per_minute, path
+
+
+def long_game(args, work, runner):
+    """A game of more than 8,000,000 frames, ten hours of them busy, recorded by the program
+    as it replays it --fast, then played on: the disk writes a minute of play costs are those
+    of a game a minute old, and the runner replays the recording to its last frame."""
+    ten_hours = int(10 * 3600 * 59.8261)
+    taps = ten_hours // 8 // 4
+    busy = "start\n" + ("right*%d down*%d left*%d up*%d\n" % ((taps,) * 4))
+    short_cost, _ = recording_cost(args, work, "minute",
+                                   "clock %s\nstart\nright*112 down*112 left*112 up*112\n"
+                                   % CLOCK, 8 + 112 * 32)
+    long_cost, path = recording_cost(args, work, "long",
+                                     "clock %s\nwait 6000000\n%s" % (CLOCK, busy),
+                                     6000000 + 8 + taps * 32)
+    print("terminal_e2e.py: disk writes per minute of play: %.0f bytes after a minute, "
+          "%.0f after %.0f hours (%d bytes of recording)"
+          % (short_cost, long_cost, recorded_frames(path) / 59.8261 / 3600, os.path.getsize(path)))
+    if long_cost > 2 * short_cost + 16384:
+        raise Failure("long game: %.0f bytes written per minute, against %.0f a minute in"
+                      % (long_cost, short_cost))
+    frames = recorded_frames(path)
+    state = json.loads(subprocess.run([args.headless, "--keys", "@" + path, "--state"],
+                                      capture_output=True, text=True, timeout=240).stdout or "{}")
+    if state.get("frame") != frames or frames <= 6000000 + ten_hours or frames <= 8000000:
+        raise Failure("long game: the runner replayed %s frames of %d" % (state.get("frame"), frames))
+
+
+def folder_gone(args, work, runner):
+    """The recording's folder removed mid-game: the failure shows at once over the screens, and
+    goes once the folder is back and a write works; nothing stale is said at the end."""
+    folder = os.path.join(work, "kept")
+    os.makedirs(folder)
+    path = os.path.join(folder, "game.keys")
+    pane = Pane(args, work, "folder-gone", 80, 24, TRUE_COLOUR, flags=("--record", path))
+    try:
+        pane.wait_until("title", lambda cells: None if cells[1][12][0] == "z" else "no title yet")
+        shutil.rmtree(folder)
+        top = lambda cells: "".join(c[0] for c in cells[0])
+        pane.wait_until("failure shown", lambda cells: None if "cannot write recording" in top(cells)
+                        else "no failure shown: %r" % top(cells))
+        os.makedirs(folder)
+        pane.wait_until("failure gone", lambda cells: None if "cannot" not in top(cells)
+                        else "the failure is still shown")
+        pane.send("q")
+        status = pane.wait_for_end()
+        if status != 0 or pane.stderr() != "(nothing)":
+            raise Failure("folder gone: status %d, stderr %s" % (status, pane.stderr()))
+    finally:
+        pane.close()
+    runner.run("@" + path, "--state")
+
+
 def waits_while_small(args, work):
     """In a terminal too small for the screens the model stops: a run of about a second at its
     size and two too small records a second's frames, not three seconds'."""
@@ -723,6 +817,8 @@ def main():
     parser.add_argument("--term", required=True)
     parser.add_argument("--headless", required=True)
     parser.add_argument("--out", required=True)
+    parser.add_argument("--long", action="store_true",
+                        help="only the long game's recording, and its cost")
     args = parser.parse_args()
     if shutil.which("tmux") is None:
         print("terminal_e2e.py: tmux is missing (scripts/packages-test.txt)", file=sys.stderr)
@@ -730,9 +826,14 @@ def main():
     work = tempfile.mkdtemp(prefix="zq-term-")
     try:
         runner = Runner(args.headless, work)
+        if args.long:
+            long_game(args, work, runner)
+            print("terminal_e2e.py: all checks passed")
+            return 0
         no_terminal(args)
         play_through(args, work, runner)
         recording(args, work, runner)
+        folder_gone(args, work, runner)
         start_tapped_during_animation(args, work, runner)
         kitty_keyboard(args, work)
         stray_bytes(args, work)

@@ -1,0 +1,104 @@
+#include "recording_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "message_text.h"
+#include "output_file.h"
+
+namespace frontend {
+
+RecordingFile::RecordingFile(RecordingFile&& other) noexcept
+    : path_(std::move(other.path_)), keepExisting_(other.keepExisting_),
+      descriptor_(other.descriptor_), device_(other.device_), inode_(other.inode_),
+      settledBytes_(other.settledBytes_), size_(other.size_),
+      lastErrorNumber_(other.lastErrorNumber_) {
+    other.descriptor_ = -1;
+}
+
+RecordingFile::~RecordingFile() {
+    close();
+}
+
+void RecordingFile::close() {
+    if (descriptor_ >= 0)
+        ::close(descriptor_);
+    descriptor_ = -1;
+}
+
+bool RecordingFile::stillOurs() const {
+    struct stat now {};
+    struct stat held {};
+    return descriptor_ >= 0 && ::stat(path_.c_str(), &now) == 0 &&
+           ::fstat(descriptor_, &held) == 0 && now.st_dev == device_ && now.st_ino == inode_ &&
+           held.st_dev == device_ && held.st_ino == inode_ && S_ISREG(held.st_mode) &&
+           std::uint64_t(held.st_size) == size_;
+}
+
+bool RecordingFile::writeWhole(const std::string& text, std::string& error) {
+    close();
+    std::optional<OutputFile> file =
+        OutputFile::open(path_, error, {.what = "recording", .keepExisting = keepExisting_});
+    if (!file || !file->write(text, error) || !file->commit(error)) {
+        lastErrorNumber_ = file ? file->lastErrorNumber() : errno;
+        return false;
+    }
+    keepExisting_ = false; // ours from now on
+    // Held open for the updates; a file put there by someone else in between is found out by
+    // its size, and written whole again at the next update.
+    descriptor_ = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    struct stat status {};
+    if (descriptor_ < 0 || ::fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode) ||
+        std::uint64_t(status.st_size) != text.size()) {
+        close();
+        return true; // written; the next update writes it whole again
+    }
+    device_ = status.st_dev;
+    inode_ = status.st_ino;
+    size_ = std::uint64_t(status.st_size);
+    return true;
+}
+
+bool RecordingFile::update(const Recording& recording, std::uint64_t frames, bool durable,
+                           std::string& error) {
+    const std::string& settled = recording.settled();
+    std::string open = recording.openLines(frames);
+    if (!stillOurs() || settledBytes_ > settled.size()) {
+        if (!writeWhole(settled + open, error))
+            return false;
+        settledBytes_ = settled.size();
+        return true;
+    }
+    std::string fresh = settled.substr(settledBytes_) + open;
+    const char* data = fresh.data();
+    std::size_t left = fresh.size();
+    off_t at = off_t(settledBytes_);
+    auto fail = [&](int reason) {
+        lastErrorNumber_ = reason;
+        error = "cannot write recording " + quotedArgument(path_) + ": " + std::strerror(reason);
+        close(); // what the file holds is no longer known: the next update writes it whole
+        return false;
+    };
+    while (left > 0) {
+        ssize_t written = ::pwrite(descriptor_, data, left, at);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return fail(written < 0 ? errno : EIO);
+        data += written;
+        left -= std::size_t(written);
+        at += written;
+    }
+    // The open lines only lengthen, so nothing of the old ones is left past the new end.
+    settledBytes_ = settled.size();
+    size_ = std::uint64_t(at);
+    if (durable && ::fdatasync(descriptor_) != 0 && errno != EINVAL && errno != EROFS)
+        return fail(errno);
+    return true;
+}
+
+} // namespace frontend
