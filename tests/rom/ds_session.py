@@ -272,8 +272,11 @@ def why_not_shown(stub, symbols, expected, display=None):
         return (f"the DS has drawn the upper screen expected and the display shows it; the "
                 f"lower screen differs ({describe(later, symbols)})")
     moving = "runs" if later[1:] != first[1:] else "stands still, not even VCOUNT moving"
-    found = ("" if display is None or display.finder.place is not None else
-             "; the screens were not found in the display's capture"
-             + (" (though it shows the DS's own upper screen)" if shown else ""))
-    return (f"the DS has not drawn the upper screen expected; its ARM9 {moving}: "
-            f"{describe(first, symbols)}, then {describe(later, symbols)}{found}")
+    if shown:
+        seen = " (the display shows what it drew)"
+    elif display is not None and display.finder.place is None:
+        seen = " (and the screens were not found in the display's capture)"
+    else:
+        seen = ""
+    return (f"the DS has not drawn the upper screen expected{seen}; its ARM9 {moving}: "
+            f"{describe(first, symbols)}, then {describe(later, symbols)}")
