@@ -89,7 +89,7 @@ def _locked():
 
 def _jobs():
     level = os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL", "")
-    return level if level.isdigit() else str(min(MAX_JOBS, os.cpu_count() or 1))
+    return level if level.isdigit() else str(min(MAX_JOBS, len(os.sched_getaffinity(0))))
 
 
 def _run(arguments, log, **options):
