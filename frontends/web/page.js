@@ -25,6 +25,10 @@
     const pad = document.getElementById("pad");
     const startButton = document.getElementById("start");
     const toldLog = document.getElementById("told");
+    // This build's content hash: every file of the page is asked for by an address with it, so
+    // that a page never runs with another build's files.
+    const build = document.querySelector('meta[name="zq-build"]').content;
+    const ofThisBuild = (file) => `${file}?v=${encodeURIComponent(build)}`;
     // Texts kept in the live region: enough for a screen reader to go back over.
     const toldKept = 50;
 
@@ -338,6 +342,7 @@
         // Percent-encoded, so that every character of the setting, NUL too, reaches the check.
         arguments: parameters.has("clock") ? [encodeURIComponent(parameters.get("clock"))] : [],
         print: (text) => console.log(text),
+        locateFile: (file) => ofThisBuild(file),
         printErr: (text) => console.warn(text),
         // The pictures look straight into the game's memory, which never grows (the build fixes
         // it), so the views stay valid.
@@ -405,7 +410,7 @@
 
     function startGame() {
         const game = document.createElement("script");
-        game.src = "zovrantequimbles.js";
+        game.src = ofThisBuild("zovrantequimbles.js");
         game.onerror = () => reportProblem("The game's code could not be loaded.");
         document.body.appendChild(game);
     }
@@ -429,6 +434,18 @@
         if (bytes.length > maxRecordingBytes)
             throw cannot("it is larger than 1 MiB");
         return bytes;
+    }
+
+    // Kept for playing with no network, and installable, where the browser allows a worker (a
+    // page from file: or a plain-HTTP host elsewhere than this computer has none).
+    if ("serviceWorker" in navigator && window.isSecureContext && location.protocol !== "file:") {
+        window.addEventListener("load", () => {
+            // A new build's worker is looked for at every visit, and installs beside the open
+            // pages' one; with no network the look fails, and the kept build plays.
+            navigator.serviceWorker.register("service-worker.js").then(
+                (registration) => registration.update().catch(() => {}),
+                (error) => console.warn(`The page cannot be kept for offline play: ${error.message}`));
+        });
     }
 
     if (location.protocol === "file:") {

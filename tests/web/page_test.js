@@ -316,6 +316,106 @@ test("controls work from the keyboard with a visible focus; the key list is a di
     await waitForScreens(page, runnerScreens("start", 8), "Enter away from the controls is Start");
 });
 
+// The page's build as the page names it, and every file it loaded that names another.
+function buildShown(page) {
+    return page.evaluate(() => {
+        const build = document.querySelector('meta[name="zq-build"]').content;
+        const others = performance.getEntriesByType("resource").map((entry) => entry.name)
+            .filter((name) => /\?v=/.test(name) && !name.includes(`?v=${build}`));
+        return { build, others };
+    });
+}
+
+// Polls an asynchronous condition in the page.
+async function until(page, condition, what, argument) {
+    const deadline = Date.now() + pictureDeadlineMs;
+    while (!(await page.evaluate(condition, argument))) {
+        if (Date.now() > deadline)
+            throw new Error(`${what} never came`);
+        await page.waitForTimeout(50);
+    }
+}
+
+async function timeToTitle(page, what) {
+    await page.reload();
+    await waitForScreens(page, runnerScreens("", 10), what);
+    return page.evaluate(() => window.zqPage.firstFrameAt);
+}
+
+test("offline: after the first visit the page opens with no network; a new build replaces the old",
+     async ({ open, serve, errors }) => {
+    // A copy of the site, so that a changed build can be served from it.
+    const copy = path.join(workDir, "offline-site");
+    fs.rmSync(copy, { recursive: true, force: true });
+    fs.cpSync(site, copy, { recursive: true });
+    const server = await serve(copy);
+    const page = await open(desktop, `?clock=${clock}`, server.url);
+    await waitForScreens(page, runnerScreens("", 10), "title screen, first visit");
+    await waitFor(page, () => navigator.serviceWorker.controller !== null, undefined,
+                  "the service worker takes the page");
+    const manifest = await page.evaluate(async () =>
+        (await fetch(document.querySelector('link[rel="manifest"]').href)).json());
+    const icons = manifest.icons.map((icon) => icon.sizes).join(" ");
+    if (manifest.display !== "standalone" || icons !== "192x192 512x512" || !manifest.theme_color)
+        throw new Error(`the manifest: ${JSON.stringify(manifest)}`);
+    for (const icon of manifest.icons) {
+        const picture = readPng(fs.readFileSync(path.join(copy, icon.src)));
+        const side = Number(icon.sizes.split("x")[0]);
+        if (picture.width !== side || picture.height !== side)
+            throw new Error(`${icon.src} is ${picture.width}x${picture.height}`);
+    }
+    const online = await timeToTitle(page, "title screen, online");
+    await page.context().setOffline(true);
+    const offline = await timeToTitle(page, "title screen, offline");
+    const first = await buildShown(page);
+    if (first.others.length)
+        throw new Error(`offline, files of another build: ${first.others.join(" ")}`);
+    const added = ["service-worker.js", "manifest.webmanifest", "icon-192.png", "icon-512.png"]
+        .reduce((sum, file) => sum + fs.statSync(path.join(copy, file)).size, 0);
+    console.log(`# time to the title: ${online.toFixed(0)} ms online, ${offline.toFixed(0)} ms ` +
+                `offline; the worker, manifest and icons: ${added} bytes`);
+    // With no network, the look for a new build's worker fails, as it should.
+    const offlineLooks = (list) => list.splice(0, list.length,
+        ...list.filter((error) => !/^failed: .*\/service-worker\.js$/.test(error)));
+    offlineLooks(errors);
+
+    // A changed build, its hash made as the build makes it.
+    await page.context().setOffline(false);
+    fs.appendFileSync(path.join(copy, "page.css"), "\n/* a changed build */\n");
+    const made = spawnSync("python3", [path.join(repository, "tools", "web_offline.py"), copy,
+                                       path.join(site, "..", "index.template.html"),
+                                       path.join(repository, "frontends", "web", "service_worker.js"),
+                                       ...fs.readdirSync(copy).filter((f) =>
+                                           !["index.html", "service-worker.js"].includes(f) &&
+                                           !f.endsWith(".keys"))],
+                           { encoding: "utf8" });
+    if (made.status !== 0)
+        throw new Error(`web_offline.py: ${made.stderr}`);
+    await timeToTitle(page, "title screen of the changed build");
+    const second = await buildShown(page);
+    if (second.build === first.build || second.others.length)
+        throw new Error(`after a reload: build ${second.build} (was ${first.build}), files of ` +
+                        `another: ${second.others.join(" ")}`);
+    // The new build's worker is ready beside the old one's, which keeps its pages.
+    await until(page, () => navigator.serviceWorker.getRegistration().then((r) => !!r.waiting),
+                "the new build's worker installed");
+    // Once no page of the old build is open, the new one's files replace the old as one set.
+    const context = page.context();
+    await page.close();
+    const next = await context.newPage();
+    await next.goto(server.url + `?clock=${clock}`);
+    const cacheName = `zovrantequimbles-${second.build}`;
+    await until(next, (name) => caches.keys().then((keys) =>
+        keys.length === 1 && keys[0] === name && navigator.serviceWorker.controller !== null),
+                "only the new build's files kept", cacheName);
+    await context.setOffline(true);
+    await timeToTitle(next, "the changed build offline");
+    const third = await buildShown(next);
+    if (third.build !== second.build || third.others.length)
+        throw new Error(`offline after the change: build ${third.build}, ${third.others}`);
+    offlineLooks(errors);
+});
+
 // Both screens as the runner shows them at the end of a recording file, RGBA.
 function runnerScreensOf(recordingFile, more = "") {
     const file = `${recordingFile}${more ? "-more" : ""}.png`;
@@ -728,7 +828,13 @@ async function main() {
         for (const { name, body } of cases.filter((c) => !only || c.name.includes(only))) {
             const errors = [];
             const contexts = [];
-            const open = async (options, query) => {
+            const servers = [];
+            const serve = async (folder) => {
+                const extra = await serveFolder(folder);
+                servers.push(extra);
+                return extra;
+            };
+            const open = async (options, query, address = server.url) => {
                 const context = await browser.newContext(options);
                 contexts.push(context);
                 const page = await context.newPage();
@@ -738,11 +844,11 @@ async function main() {
                 });
                 page.on("pageerror", (error) => errors.push(error.message));
                 page.on("requestfailed", (request) => errors.push(`failed: ${request.url()}`));
-                await page.goto(query.startsWith("file:") ? query : server.url + query);
+                await page.goto(query.startsWith("file:") ? query : address + query);
                 return page;
             };
             try {
-                await body({ open, errors });
+                await body({ open, serve, errors });
                 if (errors.length)
                     throw new Error(`console errors: ${errors.join(" | ")}`);
                 console.log(`ok - ${name}`);
@@ -753,6 +859,8 @@ async function main() {
             } finally {
                 for (const context of contexts)
                     await context.close();
+                for (const extra of servers)
+                    extra.close();
             }
         }
     } finally {

@@ -10,6 +10,8 @@ const contentTypes = {
     ".js": "text/javascript; charset=utf-8",
     ".css": "text/css; charset=utf-8",
     ".wasm": "application/wasm",
+    ".webmanifest": "application/manifest+json",
+    ".png": "image/png",
 };
 
 function serveFolder(folder) {
