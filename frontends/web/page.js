@@ -438,7 +438,8 @@
 
     // Kept for playing with no network, and installable, where the browser allows a worker (a
     // page from file: or a plain-HTTP host elsewhere than this computer has none).
-    if ("serviceWorker" in navigator && window.isSecureContext && location.protocol !== "file:") {
+    if ("serviceWorker" in navigator && window.isSecureContext &&
+        location.protocol !== "file:") {
         window.addEventListener("load", () => {
             // A new build's worker is looked for at every visit, and installs beside the open
             // pages' one; with no network the look fails, and the kept build plays.
