@@ -23,7 +23,11 @@ std::optional<host::ClockTime> parseClock(std::string_view text) {
 host::ClockTime localClock() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now); // the libretro core's Windows build
+#else
     localtime_r(&now, &local);
+#endif
     return {local.tm_hour, local.tm_min, local.tm_sec};
 }
 

@@ -15,6 +15,7 @@ import shlex
 import shutil
 import subprocess
 import sys
+import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "support"))
@@ -47,7 +48,14 @@ class Checks:
 
     def probe(self, *steps, expect=0):
         command = self.probe_command + [self.core, *map(str, steps)]
-        result = subprocess.run(command, capture_output=True, text=True, timeout=240)
+        # Output into files, not pipes: Wine's helper processes, which outlive the probe, would
+        # hold a pipe open.
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as errors:
+            ended = subprocess.run(command, stdout=out, stderr=errors, timeout=240)
+            out.seek(0)
+            errors.seek(0)
+            result = subprocess.CompletedProcess(command, ended.returncode,
+                                                 out.read().decode(), errors.read().decode())
         if result.returncode != expect:
             raise Failure("%s ended with %d (expected %d): %s" % (
                 " ".join(command), result.returncode, expect, result.stderr.strip()[-800:]))
@@ -123,6 +131,20 @@ def main():
     for flag in ("--probe", "--core", "--headless", "--out"):
         parser.add_argument(flag, required=True)
     checks = Checks(parser.parse_args())
+    # Under Wine, one wine server for all the runs (started afresh each time, it costs a second);
+    # one already running serves as well.
+    wine = Path(checks.probe_command[0])
+    if wine.name == "wine64":
+        subprocess.run([str(wine.with_name("wineserver")), "-p"], timeout=60,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        return run_checks(checks)
+    finally:
+        if wine.name == "wine64":
+            subprocess.run([str(wine.with_name("wineserver")), "-k"], timeout=60)
+
+
+def run_checks(checks):
     fixed = ["--option", "zovrantequimbles_clock=fixed time",
              "--option", "zovrantequimbles_clock_hour=12",
              "--option", "zovrantequimbles_clock_minute=34",
@@ -182,13 +204,15 @@ def main():
     checks.check("the clock option", clock_option)
 
     def system_clock():
-        # The runner reads the local time too; a second may pass between the two.
+        # The core reads the local time as it starts: one of the seconds the probe ran in.
         import time
-        for _ in range(3):
-            clock = time.strftime("%H:%M:%S")
+        before = int(time.time())
+        core = checks.core_frame("system-clock", "--keys", start, "--run", frames_of(start))
+        after = int(time.time())
+        for second in range(before, after + 1):
+            clock = time.strftime("%H:%M:%S", time.localtime(second))
             expected = checks.runner_frame("system-clock", start, 0, clock=clock)
-            core = checks.core_frame("system-clock", "--keys", start, "--run", frames_of(start))
-            if core[2] == expected and time.strftime("%H:%M:%S") == clock:
+            if core[2] == expected:
                 return
         checks.same_picture("system-clock", core, expected)
     checks.check("the system's clock by default", system_clock)
