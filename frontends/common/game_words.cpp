@@ -68,6 +68,48 @@ std::string trimmed(std::string text) {
     return text;
 }
 
+// A thing's glyph as a screen reader should hear it: letters and digits as they are, a mark
+// with its name too, since speech leaves most marks out.
+std::string glyphWords(char glyph) {
+    static const struct {
+        char glyph;
+        const char* name;
+    } marks[] = {
+        {'!', "exclamation mark"},
+        {'"', "quotation mark"},
+        {'$', "dollar"},
+        {'%', "percent"},
+        {'&', "ampersand"},
+        {'\'', "apostrophe"},
+        {'(', "left bracket"},
+        {')', "right bracket"},
+        {'*', "star"},
+        {'+', "plus"},
+        {',', "comma"},
+        {'-', "dash"},
+        {'.', "dot"},
+        {'/', "slash"},
+        {':', "colon"},
+        {';', "semicolon"},
+        {'<', "less than"},
+        {'=', "equals"},
+        {'>', "greater than"},
+        {'?', "question mark"},
+        {'@', "at"},
+        {'[', "left square bracket"},
+        {'\\', "backslash"},
+        {']', "right square bracket"},
+        {'^', "caret"},
+        {'_', "underscore"},
+        {'`', "backtick"},
+        {'#', "number sign"},
+    };
+    for (const auto& mark : marks)
+        if (mark.glyph == glyph)
+            return std::string(1, glyph) + " (" + mark.name + ")";
+    return std::string(1, glyph);
+}
+
 const char* directionName(int dx, int dy) {
     static const char* const names[3][3] = {
         {"up-left", "up", "up-right"},
@@ -153,8 +195,8 @@ std::string describeSurroundings(int robotX, int robotY, std::vector<FieldThing>
         if (listed == count)
             break;
         int steps = distance(thing);
-        out += std::string(listed ? "; " : " ") + thing.glyph + " " + std::to_string(steps) +
-               (steps == 1 ? " step " : " steps ") +
+        out += std::string(listed ? "; " : " ") + glyphWords(thing.glyph) + " " +
+               std::to_string(steps) + (steps == 1 ? " step " : " steps ") +
                directionName(thing.x - robotX, thing.y - robotY);
         ++listed;
     }

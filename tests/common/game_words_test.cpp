@@ -66,6 +66,10 @@ TEST(GameWords, WhereAmIListsTheFiveNearestWithDirectionAndSteps) {
               "b 2 steps down-left; a 3 steps right; k 5 steps up.");
     EXPECT_EQ(frontend::describeSurroundings(0, 0, {{0, 22, 'x'}}, 5),
               "Robot at column 1, row 1. Nearest: x 22 steps down.");
+    // Marks are named too: speech would leave them out.
+    EXPECT_EQ(frontend::describeSurroundings(5, 5, {{6, 6, '.'}, {5, 7, '7'}, {0, 5, '\\'}}),
+              "Robot at column 6, row 6. Nearest: . (dot) 1 step down-right; 7 2 steps down; "
+              "\\ (backslash) 5 steps left.");
 }
 
 } // namespace
