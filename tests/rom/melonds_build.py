@@ -81,8 +81,12 @@ class Build:
 
 @contextlib.contextmanager
 def _locked():
-    cache_root().mkdir(parents=True, exist_ok=True)
-    with open(cache_root() / "melonds.lock", "w") as lock:
+    try:
+        cache_root().mkdir(parents=True, exist_ok=True)
+        lock = open(cache_root() / "melonds.lock", "w")
+    except OSError as error:
+        raise BuildError(f"cannot use the cache folder {cache_root()}: {error}") from None
+    with lock:
         fcntl.flock(lock, fcntl.LOCK_EX)  # another run may be building: wait for it
         yield
 
@@ -174,11 +178,13 @@ def ensure_built(tarball, report=print):
         report(f"building melonDS from {build.tarball} (once a machine) into {build.folder}; "
                f"log: {log_path}")
         began = time.monotonic()
-        with open(log_path, "w") as log:
-            try:
+        try:
+            with open(log_path, "w") as log:
                 _build_into(build, log)
-            except BuildError as error:
-                raise BuildError(f"{error}; see {log_path}") from None
+        except BuildError as error:
+            raise BuildError(f"{error}; see {log_path}") from None
+        except OSError as error:
+            raise BuildError(f"cannot build melonDS in {cache_root()}: {error}") from None
         report(f"built melonDS in {time.monotonic() - began:.0f} s")
     return build
 
