@@ -7,7 +7,8 @@
 //     --option KEY=VALUE  a core option's value, from now on (a change once started is told)
 //     --content FILE      the content to start with (read into memory); none if not given
 //     --start             retro_load_game; "refused" and status 3 if the core refuses it
-//     --keys SCRIPT       the key script the frames from here press, frame for frame
+//     --keys SCRIPT       the key script the frames from here press, frame for frame; @FILE
+//                         reads it from a file
 //     --at N              the script's frame for the next run (after loading a state)
 //     --run N             N frames; the first run starts the game if --start did not
 //     --frame FILE        the last frame as a binary PPM
@@ -16,6 +17,7 @@
 //     --reset             retro_reset
 //     --info              what the core declared, one fact a line
 //     --time-load FILE    loads a save state and prints the seconds it took
+//     --time-run N        N frames, printing the frames a second they ran at
 #include <libretro.h>
 
 #include <chrono>
@@ -274,8 +276,21 @@ int probe(int argc, char** argv) {
                 front.keys = script.keysAt(scriptFrame++);
                 run();
             }
+        } else if (step == "--time-run") {
+            std::uint64_t count = std::stoull(value());
+            start();
+            auto before = std::chrono::steady_clock::now();
+            for (std::uint64_t frame = 0; frame < count; ++frame) {
+                front.keys = script.keysAt(scriptFrame++);
+                run();
+            }
+            std::chrono::duration<double> took = std::chrono::steady_clock::now() - before;
+            std::cout << "frames-per-second " << double(count) / took.count() << "\n";
         } else if (step == "--keys") {
-            frontend::ParsedScript parsed = frontend::parseKeyScript(value());
+            std::string text = value();
+            if (text.starts_with("@"))
+                text = readFile(text.substr(1));
+            frontend::ParsedScript parsed = frontend::parseKeyScript(text);
             if (!parsed.script)
                 throw Failure{"bad key script: " + parsed.error};
             script = *parsed.script;
