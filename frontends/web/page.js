@@ -336,31 +336,46 @@
     document.getElementById("save-recording").addEventListener("click", downloadRecording);
 
     const clock = new FrameClock(framesPerSecond, maxFramesPerTick);
-    let replayBytes = null; // ?replay='s recording, fetched before the game starts
 
+    // The pictures look straight into the game's memory; views made anew whenever it grows.
+    function viewPictures() {
+        const pixels = Module._zq_frame_pixels();
+        const bytes = screenWidth * screenHeight * 4;
+        const view = (offset) => new Uint8ClampedArray(Module.HEAPU8.buffer, pixels + offset,
+                                                       bytes);
+        upperImage = new ImageData(view(0), screenWidth, screenHeight);
+        lowerImage = new ImageData(view(bytes), screenWidth, screenHeight);
+    }
+
+    // Percent-encoded, so that every character of the setting, NUL too, reaches the check.
+    const gameArguments =
+        parameters.has("clock") ? [encodeURIComponent(parameters.get("clock"))] : [];
     window.Module = {
-        // Percent-encoded, so that every character of the setting, NUL too, reaches the check.
-        arguments: parameters.has("clock") ? [encodeURIComponent(parameters.get("clock"))] : [],
+        arguments: gameArguments,
         print: (text) => console.log(text),
         locateFile: (file) => ofThisBuild(file),
         printErr: (text) => console.warn(text),
-        // The pictures look straight into the game's memory, which never grows (the build fixes
-        // it), so the views stay valid.
+        // ?replay='s recording is fetched once the game's code can say how large one may be;
+        // main then runs with it.
+        noInitialRun: parameters.has("replay"),
         onRuntimeInitialized() {
-            const pixels = Module._zq_frame_pixels();
-            const bytes = screenWidth * screenHeight * 4;
-            const view = (offset) => new Uint8ClampedArray(Module.HEAPU8.buffer, pixels + offset,
-                                                           bytes);
-            upperImage = new ImageData(view(0), screenWidth, screenHeight);
-            lowerImage = new ImageData(view(bytes), screenWidth, screenHeight);
+            viewPictures();
             picture.style.background =
                 "#" + Module._zq_gap_colour().toString(16).padStart(6, "0");
             loaded = true;
             fitScreens();
             Module._zq_set_repeat(parameters.get("repeat") === "0" ? 0 : 1);
-            if (replayBytes !== null)
-                Module.HEAPU8.set(replayBytes, Module._zq_replay_buffer(replayBytes.length));
             sendKeys();
+            if (!parameters.has("replay"))
+                return;
+            fetchReplay(parameters.get("replay"), Module._zq_replay_limit()).then((bytes) => {
+                const at = Module._zq_replay_buffer(bytes.length);
+                Module.HEAPU8.set(bytes, at);
+                Module.callMain(gameArguments);
+            }).catch((error) => {
+                loaded = false;
+                reportProblem(error.message);
+            });
         },
         onAbort(what) {
             loaded = false;
@@ -396,6 +411,8 @@
             });
         },
         drawScreens() {
+            if (upperImage.data.buffer !== Module.HEAPU8.buffer)
+                viewPictures(); // the memory grew: the views of the old one are empty
             upper.putImageData(upperImage, 0, 0);
             lower.putImageData(lowerImage, 0, 0);
             drawnAtFrame = Module._zq_frames_completed();
@@ -416,7 +433,9 @@
     }
 
     // ?replay=: a recording on this site, played at the DS's pace; then the player has the keys.
-    async function fetchReplay(value) {
+    // It is downloaded whole, so it is read only up to `limit` bytes: a larger one is refused
+    // by its length if the server says it, else the download is stopped there.
+    async function fetchReplay(value, limit) {
         const address = replayAddress(value, location.href);
         if (address.error)
             throw new Error(address.error);
@@ -430,9 +449,38 @@
         }
         if (!response.ok)
             throw cannot(`the server answered ${response.status}`);
-        const bytes = new Uint8Array(await response.arrayBuffer());
-        if (bytes.length > maxRecordingBytes)
-            throw cannot("it is larger than 1 MiB");
+        const tooLarge = cannot(`it is larger than ${limit / (1 << 20)} MiB`);
+        const declared = response.headers.get("content-length");
+        if (!response.headers.get("content-encoding") && declared !== null &&
+            Number(declared) > limit) {
+            response.body.cancel();
+            throw tooLarge;
+        }
+        const reader = response.body.getReader();
+        const pieces = [];
+        let length = 0;
+        for (;;) {
+            let piece;
+            try {
+                piece = await reader.read();
+            } catch (error) {
+                throw cannot("it could not be loaded");
+            }
+            if (piece.done)
+                break;
+            length += piece.value.length;
+            if (length > limit) {
+                reader.cancel();
+                throw tooLarge;
+            }
+            pieces.push(piece.value);
+        }
+        const bytes = new Uint8Array(length);
+        let at = 0;
+        for (const piece of pieces) {
+            bytes.set(piece, at);
+            at += piece.length;
+        }
         return bytes;
     }
 
@@ -456,11 +504,6 @@
         status.textContent = "This page must be served by a web server: in its folder run " +
             "python3 -m http.server 8000, then open http://localhost:8000/";
         root.classList.add("stopped");
-    } else if (parameters.has("replay")) {
-        fetchReplay(parameters.get("replay")).then((bytes) => {
-            replayBytes = bytes;
-            startGame();
-        }, (error) => reportProblem(error.message));
     } else {
         startGame();
     }

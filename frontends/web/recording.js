@@ -1,9 +1,6 @@
 // Recordings on the page: where ?replay= may fetch one from, and the name a downloaded one gets.
 "use strict";
 
-// Larger recordings are refused, as the runner and the window refuse them.
-const maxRecordingBytes = 1 << 20;
-
 // What the user gave, as a message shows it, as the programs' own messages show arguments:
 // control characters (C0, DEL and C1) as "?", at most 100 characters, "..." after a cut.
 function shownArgument(value) {
@@ -45,4 +42,4 @@ function recordingFileName(when) {
 }
 
 if (typeof module !== "undefined")
-    module.exports = { maxRecordingBytes, shownArgument, replayAddress, recordingFileName };
+    module.exports = { shownArgument, replayAddress, recordingFileName };

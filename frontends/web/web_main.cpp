@@ -129,6 +129,10 @@ EMSCRIPTEN_KEEPALIVE const char* zq_where_am_i() {
 EMSCRIPTEN_KEEPALIVE double zq_frames_completed() {
     return double(host::framesCompleted());
 }
+// The largest recording ?replay= takes: the page downloads it whole.
+EMSCRIPTEN_KEEPALIVE std::uint32_t zq_replay_limit() {
+    return std::uint32_t(frontend::maxScriptFileBytes);
+}
 // Room for a recording of `bytes` bytes, which the page then writes; called before main.
 EMSCRIPTEN_KEEPALIVE char* zq_replay_buffer(std::uint32_t bytes) {
     replayText.emplace(bytes, '\0');
@@ -159,6 +163,7 @@ int main(int argc, char** argv) {
     }
     if (replayText) {
         frontend::ParsedScript parsed = frontend::parseKeyScript(*replayText);
+        replayText.reset(); // its keys are in the script now
         if (!parsed.script) {
             std::string text = "The recording cannot be played: " + parsed.error + " (line " +
                                std::to_string(parsed.errorLine) + ").";

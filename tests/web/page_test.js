@@ -11,7 +11,7 @@ const fs = require("fs");
 const path = require("path");
 const { chromium } = require("playwright-core");
 const { readPng } = require("./png_read");
-const { serveFolder } = require("./static_server");
+const { serveFolder, endless } = require("./static_server");
 
 const [site, runner, workDir] = process.argv.slice(2);
 const clock = "12:34:56";
@@ -505,6 +505,8 @@ for (const [query, file, shown] of [
     ["?replay=no-such.keys", null, "the server answered 404"],
     ["?replay=bad-test.keys", "start\nhold up+jump 3\n", "unknown key name in 'up+jump'"],
     ["?replay=late-clock-test.keys", "wait 3\nclock 12:34:56\n", "(line 2)"],
+    ["?replay=declared-huge.keys", null, "it is larger than 16 MiB"],
+    ["?replay=endless.keys", null, "it is larger than 16 MiB"],
 ]) {
     test(`${query} is refused on the page`, async ({ open, errors }) => {
         if (file)
@@ -516,11 +518,50 @@ for (const [query, file, shown] of [
             throw new Error(`unexpected message: ${message}`);
         if (await page.evaluate(() => window.zqPage.framesCompleted()) !== 0)
             throw new Error("the game ran");
+        // An endless one is read no further than the limit and a little the browser buffers.
+        if (query.includes("endless")) {
+            for (let waited = 0; !endless.closed && waited < 10000; waited += 100)
+                await page.waitForTimeout(100);
+            if (!endless.closed || endless.sent > 48 << 20)
+                throw new Error(`the endless recording was read on: ${endless.sent} bytes sent, ` +
+                                `${endless.closed ? "" : "not "}hung up`);
+        }
         // The message itself, and the browser's own line about a missing file.
         const name = query.split("=")[1];
         errors.splice(0, errors.length, ...errors.filter((text) => !text.includes(message) &&
                                                                    !text.includes("404") &&
                                                                    !text.includes(name)));
+    });
+}
+
+// A recording as large as ?replay= takes, the keys of a day and more of play: the page's memory
+// grows to hold it, and it plays. Its peak memory is printed, for the figures.
+for (const mebibytes of [1, 16]) {
+    test(`a ${mebibytes} MiB recording replays`, async ({ open }) => {
+        const keys = "start wait 120 right wait 3000";
+        let text = `clock ${clock}\n${keys}\n`;
+        const filler = "hold right 4\nwait 4\n".repeat(4096);
+        while (text.length + filler.length <= mebibytes << 20)
+            text += filler;
+        const name = `large-${mebibytes}.keys`;
+        fs.writeFileSync(path.join(site, name), text);
+        const page = await open(desktop, `?replay=${name}`);
+        await waitFor(page, () => window.zqPage.problem !== null ||
+                                  window.zqPage.framesCompleted() > 0, undefined, "a first frame");
+        if (await page.evaluate(() => window.zqPage.problem) !== null)
+            throw new Error(await page.locator("#status").innerText());
+        await waitForScreens(page, runnerScreens(keys.replace(/ 3000$/, " 60"), 0),
+                             `the screens of the ${mebibytes} MiB recording's start`);
+        if (await page.evaluate(() => window.zqPage.problem) !== null)
+            throw new Error(await page.locator("#status").innerText());
+        const session = await page.context().newCDPSession(page);
+        await session.send("Performance.enable");
+        const metrics = Object.fromEntries((await session.send("Performance.getMetrics"))
+            .metrics.map(({ name, value }) => [name, value]));
+        const heap = await page.evaluate(() => Module.HEAPU8.length);
+        console.log(`figure - ${mebibytes} MiB recording (${text.length} bytes): the game's ` +
+                    `memory ${(heap / (1 << 20)).toFixed(0)} MiB, JavaScript heap ` +
+                    `${(metrics.JSHeapTotalSize / (1 << 20)).toFixed(0)} MiB`);
     });
 }
 

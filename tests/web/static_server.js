@@ -14,10 +14,40 @@ const contentTypes = {
     ".png": "image/png",
 };
 
+// Two recordings no file could be: /endless.keys never ends (what was sent, and whether the
+// reader hung up, are kept in `endless`); /declared-huge.keys says it is 300 MB long.
+const endless = { sent: 0, closed: false };
+
+function serveEndless(response) {
+    endless.sent = 0;
+    endless.closed = false;
+    response.writeHead(200, { "content-type": "text/plain" });
+    const piece = Buffer.from("wait 1\n".repeat(9362)); // some 64 KiB
+    const more = () => {
+        while (!endless.closed && endless.sent < (1 << 30)) {
+            endless.sent += piece.length;
+            if (!response.write(piece))
+                return; // on when the reader has taken it
+        }
+    };
+    response.on("drain", more);
+    response.on("close", () => { endless.closed = true; });
+    more();
+}
+
 function serveFolder(folder) {
     const root = path.resolve(folder);
     const server = http.createServer((request, response) => {
         let name = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
+        if (name === "/endless.keys") {
+            serveEndless(response);
+            return;
+        }
+        if (name === "/declared-huge.keys") {
+            response.writeHead(200, { "content-type": "text/plain", "content-length": 300000000 });
+            response.write("wait 1\n");
+            return;
+        }
         if (name.endsWith("/"))
             name += "index.html";
         const file = path.join(root, path.normalize(name));
@@ -44,4 +74,4 @@ function serveFolder(folder) {
     });
 }
 
-module.exports = { serveFolder };
+module.exports = { serveFolder, endless };
