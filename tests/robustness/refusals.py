@@ -7,7 +7,7 @@ usage: refusals.py TABLE NAME=PROGRAM...
 Rows of TABLE: program | status | part of the message | arguments (shell words). In the
 arguments {out} is an empty directory the run must leave empty (every run starts there),
 {dir} a directory, {missing} a path that does not exist, {empty} an empty file, {big} a file
-over 1 MiB, {bigscript} a key script over 16 MiB, {longword} one whose word never ends, {badscript} a file holding a bad key script,
+over 1 MiB, {bigscript} a key script over 16 MiB of no frames, {longword} one whose word never ends, {badscript} a file holding a bad key script,
 {lateclock} a recording whose clock line comes after a key, {cutrecording} a recording cut short in a line, {text} a file of plain text,
 {nl} a line feed and {esc} an escape character; {source} the source tree, {bin} 1000 bytes
 of program, {rgbpng} an RGB PNG, {widepng} an indexed 32 x 32 PNG using colour 20,
@@ -86,7 +86,7 @@ def make_fixtures(root):
     with open(fixtures["big"], "wb") as big:
         big.write(b"wait 1\n" * (1024 * 1024 // 7 + 1))
     with open(fixtures["bigscript"], "wb") as big:
-        big.write(b"wait 1\n" * (16 * 1024 * 1024 // 7 + 1))
+        big.write(b"wait 0 # read to its end, run in no time\n" * (16 * 1024 * 1024 // 40 + 1))
     write(fixtures["longword"], b"\xef\xbb\xbfwait 3 " + b"up+" * 200000)
     with open(fixtures["badscript"], "wb") as bad:
         bad.write(b"start\nright*3 jump\n")
