@@ -5,20 +5,27 @@ build on a ROM with a configuration of its own, written by editing the whole fil
 writes on its first run (a partial one can make its writer throw, which ends the program).
 
     build = melonds_build.ensure_built(tarball)
+    symbols = ds_session.Symbols(elf)        # names as nm demangles them
+    flip = symbols.addresses["pgScreenFlipV()"]
     processes = ds_session.Processes()
     try:
         emulator = Melonds(processes, build, rom, work, gdb=True)   # interpreter, X display
         stub = emulator.connect()            # holds the ARM9 until stub.go()
-        stub.set_breakpoint(symbols.addresses["pgScreenFlipV"])
+        stub.set_breakpoint(flip)
         stub.go()
-        stub.wait_stop(10)                   # "T05..." at the breakpoint, or None
-        frames = stub.word(symbols.addresses["vblanksCounted"])
+        stub.wait_stop(10)                   # "S05" at the breakpoint, or None (still running)
+        frames = stub.word(symbols.addresses["vblanksCounted"])   # the replay build's count
+        stub.clear_breakpoint(flip)
         stub.go()
         emulator.focus(20)
-        emulator.press("start", stub, symbols)
+        emulator.press("start", stub, symbols)   # held until the game has read it
         picture, matched = emulator.wait_for(expected_rgb, 30)
     finally:
         processes.end_all()
+
+While a breakpoint is set, the ARM9 may stop on it at any time: wait for that stop
+(wait_stop) rather than interrupting (stop, press with a stub), which would take the
+breakpoint's stop reply for its own.
 
 Settings (keyword arguments of Melonds):
 - jit: the JIT instead of the interpreter. melonDS's GDB stub does not run under the JIT, so
