@@ -13,6 +13,7 @@ namespace frontend {
 
 namespace {
 
+// The console's rows, a blank for anything that is no printable character.
 std::vector<std::string> consoleRows() {
     std::vector<std::string> rows(ds::consoleRows);
     for (int row = 0; row < ds::consoleRows; ++row)
@@ -158,11 +159,15 @@ std::vector<std::string> GameWords::frameDone() {
         return told;
     }
     endingShown_ = false;
+    // The game writes its panel again at every pass; most frames change nothing.
     unsigned long clears = ds::consoleClears();
-    if (clears != clears_) {
-        clears_ = clears;
+    unsigned long changes = ds::consoleChanges();
+    if (clears == clears_ && changes == changes_)
+        return told;
+    if (clears != clears_)
         cleared_ = true;
-    }
+    clears_ = clears;
+    changes_ = changes;
     std::string text = joinScreenRows(consoleRows());
     if (!text.empty() && (cleared_ || text != consoleText_)) {
         told.push_back(text);

@@ -24,8 +24,9 @@ class GameWords {
     std::vector<std::string> frameDone();
 
   private:
-    std::optional<unsigned long> clears_; // the console's clears when last seen
-    bool cleared_ = true;                 // a clear came since the last text was told
+    std::optional<unsigned long> clears_;  // the console's clears when last seen
+    std::optional<unsigned long> changes_; // and its changes
+    bool cleared_ = true;                  // a clear came since the last text was told
     std::string consoleText_;
     bool endingShown_ = false;
 };

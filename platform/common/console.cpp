@@ -16,6 +16,7 @@ u16* consoleMap;
 int cursorRow;
 int cursorColumn;
 unsigned long clears;
+unsigned long changes;
 
 // An escape sequence is collected until its final byte; one the console does not know is
 // shown as the text it is.
@@ -44,6 +45,7 @@ void writeTiles(u16* tiles) {
 }
 
 void blankRow(int row) {
+    ++changes;
     for (int column = 0; column < mapWidth; ++column)
         consoleMap[row * mapWidth + column] = entryFor(' ');
 }
@@ -61,6 +63,7 @@ void newLine() {
     if (++cursorRow < ds::consoleRows)
         return;
     cursorRow = ds::consoleRows - 1;
+    ++changes;
     for (int i = 0; i < (ds::consoleRows - 1) * mapWidth; ++i)
         consoleMap[i] = consoleMap[i + mapWidth];
     blankRow(ds::consoleRows - 1);
@@ -73,7 +76,11 @@ void putCharacter(unsigned char c) {
         newLine();
         return;
     }
-    consoleMap[cursorRow * mapWidth + cursorColumn] = entryFor(c);
+    u16& cell = consoleMap[cursorRow * mapWidth + cursorColumn];
+    if (cell != entryFor(c)) {
+        cell = entryFor(c);
+        ++changes;
+    }
     ++cursorColumn;
 }
 
@@ -172,6 +179,10 @@ char ds::consoleCharacter(int row, int column) {
 
 unsigned long ds::consoleClears() {
     return clears;
+}
+
+unsigned long ds::consoleChanges() {
+    return changes;
 }
 
 int iprintf(const char* format, ...) {

@@ -17,9 +17,11 @@ struct ConsoleCursor {
 void consoleWrite(const char* text, std::size_t length);
 ConsoleCursor consoleCursor();
 // What the console holds, for those who read it back as text: the character of a cell (0
-// before the console is set up), and how many times it was cleared since power-on, so that a
-// text written again after a clear counts as new.
+// before the console is set up); how many times it was cleared since power-on, so that a text
+// written again after a clear counts as new; and how many times a cell changed, so that a
+// reader can tell at once that nothing did.
 char consoleCharacter(int row, int column);
 unsigned long consoleClears();
+unsigned long consoleChanges();
 
 } // namespace ds

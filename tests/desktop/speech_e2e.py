@@ -4,13 +4,15 @@ socket of its own, whose one output module writes each text it is given to a fil
 --speak, the window must speak what the runner's --messages tells for the same games, in the
 same order, and answer W in words; the recording it keeps, W pressed all along, must replay in
 the runner to the same game; `speak = yes` in settings.ini speaks too, F5 turns speech off and
-on; with no speech-dispatcher to reach, the window says so once and plays on.
+on; with no speech-dispatcher to reach, the window says so once and plays on; and a server that
+stops answering (its client library then waits for ever) holds up neither the game nor Esc.
 
 usage: speech_e2e.py --window PATH --headless PATH"""
 
 import argparse
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -163,6 +165,27 @@ def settings_and_key(args, work, display, server):
         raise Failure("W was spoken while speech was off: %r" % spoken)
 
 
+def hung_server(args, work, display, server):
+    """The server stopped: the window's speech thread waits for it, the window does not."""
+    server.process.send_signal(signal.SIGSTOP)
+    try:
+        recording = os.path.join(work, "hung.keys")
+        window = Window(args, work, display, "hung", ["--clock", "12:34:56", "--speak",
+                                                      "--record", recording], server.socket)
+        for name in ["where", "where", "start", "where", "left", "where"]:
+            window.press(name)
+        # The game went on: the recording, written as it goes, holds Start and the step.
+        wanted = ["hold start", "hold left"]
+        wait_until(lambda: os.path.exists(recording) and all(
+            word in open(recording).read() for word in wanted), "play with the server stopped")
+        began = time.monotonic()
+        window.close()
+        if time.monotonic() - began > 5:
+            raise Failure("Esc took %.1f s with the server stopped" % (time.monotonic() - began))
+    finally:
+        server.process.send_signal(signal.SIGCONT)
+
+
 def no_server(args, work, display):
     window = Window(args, work, display, "no-server", ["--clock", "12:34:56", "--speak"],
                     os.path.join(work, "no-such.sock"))
@@ -194,6 +217,7 @@ def main():
         server = SpeechServer(work)
         spoken_games(args, work, started[1], server)
         settings_and_key(args, work, started[1], server)
+        hung_server(args, work, started[1], server)
         no_server(args, work, started[1])
     except (Failure, AssertionError, subprocess.TimeoutExpired) as failure:
         print("speech_e2e.py: FAIL: %s (work left in %s)" % (failure, work))
