@@ -38,6 +38,7 @@ struct Core {
     std::vector<std::int16_t> silence;
     double audioDue = 0;
     bool stopReported = false;
+    bool started = false; // a game is loaded
     // The last state made, kept from the size query to the copy that follows it.
     std::optional<std::string> state;
     std::uint64_t stateFrames = 0;
@@ -279,6 +280,7 @@ RETRO_API bool retro_load_game(const retro_game_info* game) {
         return false;
     }
     beginGame();
+    core->started = true;
     return true;
 }
 
@@ -287,14 +289,18 @@ RETRO_API bool retro_load_game_special(unsigned, const retro_game_info*, size_t)
 }
 
 RETRO_API void retro_unload_game() {
+    core->started = false;
     core->session.end();
 }
 
 RETRO_API void retro_reset() {
-    beginGame();
+    if (core->started)
+        beginGame();
 }
 
 RETRO_API void retro_run() {
+    if (!core->started)
+        return; // no game loaded: nothing to run
     takeNewSettings();
     pollInput();
     core->session.runFrame(retroPadKeys());

@@ -83,6 +83,10 @@ void Session::runFrame(std::uint16_t keys) {
 }
 
 std::optional<std::string> Session::saveState(std::string& error) const {
+    if (!given_) {
+        error = "no game has started";
+        return std::nullopt;
+    }
     std::uint64_t frames = std::max(askedFrames_, script_.frames());
     if (frames > frontend::maxScriptCount || host::framesCompleted() > frontend::maxScriptCount) {
         error = "the game has run longer than a save state can replay (" +
