@@ -42,34 +42,71 @@ std::string quoted(std::string_view token) {
 
 } // namespace
 
-void KeyScript::append(const KeySpan& span) {
-    if (span.frames == 0)
+void KeyScript::store(std::uint64_t frames, std::uint16_t keys, std::uint8_t downFrames,
+                      std::uint8_t cycle) {
+    if (frames == 0)
         return;
-    total_ += span.frames;
-    if (!spans_.empty()) {
-        KeySpan& last = spans_.back();
-        bool bothSolid = last.downFrames == last.cycle && last.cycle == last.frames &&
-                         span.downFrames == span.cycle && span.cycle == span.frames;
-        bool sameTaps = last.downFrames == span.downFrames && last.cycle == span.cycle &&
-                        last.frames % last.cycle == 0;
-        if (last.keys == span.keys && (bothSolid || sameTaps)) {
-            last.frames += span.frames;
-            if (bothSolid)
-                last.downFrames = last.cycle = last.frames;
-            return;
+    // Lengthens the last span where it is the same, in pieces a span's count holds.
+    if (!stored_.empty()) {
+        Stored& last = stored_.back();
+        bool same = last.keys == keys && last.cycle == cycle && last.downFrames == downFrames &&
+                    (cycle == 0 || last.frames % cycle == 0);
+        std::uint64_t room = UINT32_MAX - last.frames;
+        if (cycle != 0)
+            room -= room % cycle;
+        if (same && room > 0) {
+            std::uint64_t taken = std::min(room, frames);
+            last.frames += std::uint32_t(taken);
+            total_ += taken;
+            frames -= taken;
         }
     }
-    starts_.push_back(total_ - span.frames);
-    spans_.push_back(span);
+    while (frames > 0) {
+        std::uint64_t piece = std::min<std::uint64_t>(frames, UINT32_MAX - UINT32_MAX % 256);
+        stored_.push_back({total_, std::uint32_t(piece), keys, downFrames, cycle});
+        total_ += piece;
+        frames -= piece;
+    }
+}
+
+void KeyScript::append(const KeySpan& span) {
+    if (span.frames == 0 || span.cycle == 0)
+        return;
+    if (span.downFrames >= span.cycle || span.downFrames == 0) {
+        store(span.frames, span.downFrames > 0 ? span.keys : 0, 0, 0); // down or up throughout
+    } else if (span.cycle <= UINT8_MAX) {
+        store(span.frames, span.keys, std::uint8_t(span.downFrames), std::uint8_t(span.cycle));
+    } else if (span.cycle >= span.frames) {
+        store(std::min(span.downFrames, span.frames), span.keys, 0, 0); // one cycle, cut short
+        store(span.frames - std::min(span.downFrames, span.frames), 0, 0, 0);
+    } else {
+        // A longer cycle than scripts make: cycle by cycle, down then up.
+        for (std::uint64_t done = 0; done < span.frames; done += span.cycle) {
+            std::uint64_t cycle = std::min(span.cycle, span.frames - done);
+            std::uint64_t down = std::min(span.downFrames, cycle);
+            store(down, span.keys, 0, 0);
+            store(cycle - down, 0, 0, 0);
+        }
+    }
 }
 
 std::uint16_t KeyScript::keysAt(std::uint64_t frame) const {
     if (frame >= total_)
         return 0;
-    std::size_t index =
-        std::size_t(std::upper_bound(starts_.begin(), starts_.end(), frame) - starts_.begin()) - 1;
-    const KeySpan& span = spans_[index];
-    return (frame - starts_[index]) % span.cycle < span.downFrames ? span.keys : 0;
+    auto after =
+        std::upper_bound(stored_.begin(), stored_.end(), frame,
+                         [](std::uint64_t at, const Stored& span) { return at < span.start; });
+    const Stored& span = *(after - 1);
+    return span.cycle == 0 || (frame - span.start) % span.cycle < span.downFrames ? span.keys : 0;
+}
+
+std::vector<KeySpan> KeyScript::spans() const {
+    std::vector<KeySpan> spans;
+    spans.reserve(stored_.size());
+    for (const Stored& span : stored_)
+        spans.push_back({span.frames, span.keys, span.cycle == 0 ? span.frames : span.downFrames,
+                         span.cycle == 0 ? span.frames : span.cycle});
+    return spans;
 }
 
 std::string keyNames(std::uint16_t keys) {

@@ -48,11 +48,22 @@ class KeyScript {
     std::uint64_t frames() const { return total_; }
     // Keys down during a frame; none past the end of the script.
     std::uint16_t keysAt(std::uint64_t frame) const;
-    const std::vector<KeySpan>& spans() const { return spans_; }
+    // The spans as appended, those that lengthened others in them.
+    std::vector<KeySpan> spans() const;
 
   private:
-    std::vector<KeySpan> spans_;
-    std::vector<std::uint64_t> starts_;
+    // Sixteen bytes a span, as a script's are: taps of short cycles, or keys held throughout
+    // (cycle 0). A 16 MiB recording holds some 1.6 million.
+    struct Stored {
+        std::uint64_t start;
+        std::uint32_t frames;
+        std::uint16_t keys;
+        std::uint8_t downFrames;
+        std::uint8_t cycle;
+    };
+    void store(std::uint64_t frames, std::uint16_t keys, std::uint8_t downFrames,
+               std::uint8_t cycle);
+    std::vector<Stored> stored_;
     std::uint64_t total_ = 0;
 };
 

@@ -95,6 +95,7 @@ class RecordingRun(window_e2e.Run):
             self.play_and_record(recording)
             self.check_marks(recording)
             self.replay_in_window(recording)
+            self.folder_removed()
         finally:
             self.stop_all()
             if os.environ.get("ZQ_KEEP_RECORDING"):
@@ -231,6 +232,36 @@ class RecordingRun(window_e2e.Run):
         with open(kept) as file:
             if self.runner_png(file.read()) != stepped:
                 raise Failure("after SIGTERM the recording does not replay to the last picture")
+
+    def folder_removed(self):
+        """The recording's folder removed mid-game: a red warning over the top of the picture
+        at once, said once on stderr, gone once the folder is back and a write works; the
+        file then is a whole recording."""
+        folder = os.path.join(self.work, "kept")
+        os.makedirs(folder)
+        path = os.path.join(folder, "game.keys")
+        self.open_window("--clock", CLOCK, "--record", path)
+        title = self.wait_for("title", self.headless_screens(window_e2e.TITLE_SCRIPT))
+        shutil.rmtree(folder)
+        corner = lambda: self.window_picture()[:3]
+        deadline = time.monotonic() + window_e2e.SETTLE_SECONDS
+        while corner() != bytes([0x8C, 0x1C, 0x1C]):
+            self.check_alive()
+            if time.monotonic() > deadline:
+                raise Failure("no warning over the screens once the recording's folder went")
+            time.sleep(0.05)
+        os.makedirs(folder)
+        self.wait_for("the warning gone", title)
+        self.press("Escape")
+        if self.game.wait(timeout=10) != 0:
+            raise Failure("Esc ended the window with status %d: %s"
+                          % (self.game.returncode, self.game_errors()))
+        said = [line for line in self.game_errors().splitlines() if "cannot write recording" in line]
+        if len(said) != 1:
+            raise Failure("the failure was said %d times on stderr: %s"
+                          % (len(said), self.game_errors()))
+        with open(path) as file:
+            self.runner(file.read(), "--state")
 
     def keep_pair(self, what, window_png, runner_png):
         os.makedirs(self.args.out, exist_ok=True)

@@ -40,6 +40,39 @@ TEST(Recording, RunsOfKeysAfterTheClockWithMarksBetweenThem) {
                                   "hold up+right 5\n");
 }
 
+// Spans kept compactly still give, frame by frame, the keys each says: taps of every cycle,
+// cycles cut short, keys down or up throughout, spans lengthened by the same again.
+TEST(KeyScript, EverySpanGivesItsKeysFrameByFrame) {
+    const std::vector<frontend::KeySpan> spans = {
+        {8, keyUp, 4, 8},     {8, keyUp, 4, 8},    {20, keyA, 4, 8},      {1000, keyA, 300, 400},
+        {10, keyStart, 0, 3}, {10, keyA, 5, 5},    {5, keyRight, 3, 300}, {7, keyUp, 9, 4},
+        {50, 0, 50, 50},      {60, 0, 60, 60},     {3, keyA, 3, 3},       {2, keyA, 2, 2},
+        {700, keyUp, 1, 255}, {700, keyUp, 1, 255}};
+    frontend::KeyScript script;
+    std::vector<std::uint16_t> expected;
+    for (const frontend::KeySpan& span : spans) {
+        script.append(span);
+        for (std::uint64_t frame = 0; frame < span.frames; ++frame)
+            expected.push_back(frame % span.cycle < span.downFrames ? span.keys : 0);
+    }
+    ASSERT_EQ(script.frames(), expected.size());
+    for (std::size_t frame = 0; frame < expected.size(); ++frame)
+        ASSERT_EQ(script.keysAt(frame), expected[frame]) << "frame " << frame;
+    frontend::KeyScript taps;
+    for (int i = 0; i < 1000; ++i)
+        taps.append({8, keyUp, 4, 8});
+    EXPECT_EQ(taps.spans().size(), 1u);
+
+    // A run past what one span counts.
+    frontend::KeyScript endless;
+    for (int i = 0; i < 600; ++i)
+        endless.append(8'000'000, keyUp);
+    EXPECT_EQ(endless.frames(), 4'800'000'000u);
+    EXPECT_EQ(endless.keysAt(4'799'999'999u), keyUp);
+    EXPECT_EQ(endless.keysAt(4'800'000'000u), 0);
+    EXPECT_EQ(endless.spans().size(), 2u);
+}
+
 // A file holding an earlier text is brought up to date by writing from where its open lines
 // began: the settled lines never change, the open ones only lengthen, and a run longer than
 // one count allows is written as several counts.
