@@ -77,17 +77,27 @@ void FrameLoop::onFrame(std::uint64_t frames, const host::Screens& screens) {
         return;
     }
     if (fastForwarded_) {
-        host::setFramesRead(host::FramesRead::every());
+        read_ = host::FramesRead::every();
+        host::setFramesRead(read_);
         nextRead_ = 0;
     }
     fastForwarded_ = false;
+    frontend::FramePacer::Clock::time_point due =
+        pacer_.nextDue(frontend::FramePacer::Clock::now());
+    // While idle, a frame whose picture nobody sees is not waited for: the model runs on to
+    // the next one shown, which waits for its own time, so the window wakes ten times a second
+    // rather than sixty. A key then counts from that frame on.
+    if (nextRead_ != 0 && !read_.includes(frames)) {
+        recordingWritten(frames);
+        return;
+    }
     tellReplay(frames);
     // Sleep, then show: each frame reaches the screen at its due time whatever emulating it
     // cost, and the next one is emulated right after the events are read, so the keys it sees
     // are fresh. The model only advances between these sleeps, so the game's busy waits for a
     // key cost no more than any other frame.
-    std::this_thread::sleep_until(pacer_.nextDue(frontend::FramePacer::Clock::now()));
-    if (window_.present(screens))
+    std::this_thread::sleep_until(due);
+    if (window_.present(screens, read_.includes(frames)))
         activeAt_ = frames;
     if (!presentedOnce_) {
         presentedOnce_ = true;
@@ -193,15 +203,18 @@ void FrameLoop::takeScreenshot(std::uint64_t frames, const host::Screens& screen
 void FrameLoop::readFrames(std::uint64_t frames) {
     bool idle = frames - activeAt_ >= idleAfterFrames && input_.held() == 0;
     if (!idle) {
-        if (nextRead_ != 0)
-            host::setFramesRead(host::FramesRead::every());
+        if (nextRead_ != 0) {
+            read_ = host::FramesRead::every();
+            host::setFramesRead(read_);
+        }
         nextRead_ = 0;
         return;
     }
     if (nextRead_ > frames)
         return;
     nextRead_ = frames + idleReadEvery;
-    host::setFramesRead(host::FramesRead::only(nextRead_));
+    read_ = host::FramesRead::only(nextRead_);
+    host::setFramesRead(read_);
 }
 
 void FrameLoop::takeEvents(std::uint64_t frames, const host::Screens& screens) {

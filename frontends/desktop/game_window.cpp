@@ -337,7 +337,7 @@ void GameWindow::drawHelp(std::uint32_t* pixels, int pitch) {
     }
 }
 
-bool GameWindow::present(const host::Screens& screens) {
+bool GameWindow::present(const host::Screens& screens, bool fresh) {
     if (!notice_.empty() && std::chrono::steady_clock::now() >= noticeUntil_) {
         notice_.clear();
         drawn_.reset();
@@ -351,7 +351,7 @@ bool GameWindow::present(const host::Screens& screens) {
          arrangement_ != textureArrangement_) &&
         !makeTexture(scale, hintShown_, arrangement_))
         return false;
-    bool changed = !drawn_ || std::memcmp(&screens, drawn_.get(), sizeof screens) != 0;
+    bool changed = !drawn_ || (fresh && std::memcmp(&screens, drawn_.get(), sizeof screens) != 0);
     // The window keeps what was presented last: the same frame again is neither drawn nor
     // presented, until the system asks for a repaint (an expose, a resize).
     if (!changed && windowHoldsPicture_ && size == windowSize_)

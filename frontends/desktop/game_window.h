@@ -31,8 +31,10 @@ class GameWindow {
                                           std::string& notice);
 
     // Shows a frame: only when it differs from the one on screen, or the window needs a
-    // repaint; an unchanged frame costs nothing. True when the picture changed.
-    bool present(const host::Screens& screens);
+    // repaint; an unchanged frame costs nothing. `fresh` is false when the model made no new
+    // picture for this frame (it is the last one again), which spares the comparison. True when
+    // the picture changed.
+    bool present(const host::Screens& screens, bool fresh = true);
     void toggleFullscreen();
     bool fullscreen() const { return fullscreen_; }
     // The renderer lost its textures (a driver reset): draw the texture anew.

@@ -17,6 +17,10 @@ constexpr std::chrono::milliseconds fastLookInterval{100};
 // A resize is taken at once, and the next ones of a storm (a window dragged, a program
 // sending SIGWINCH in a loop) no sooner than this after it: one redraw for each.
 constexpr std::chrono::milliseconds resizeInterval{100};
+// Idle, as in the window: the picture unchanged for half a second and no key. Then only every
+// sixth frame's picture is made and looked at; a key or a change brings every frame back.
+constexpr std::uint64_t idleAfterFrames = 30;
+constexpr std::uint64_t idleReadEvery = 6;
 
 } // namespace
 
@@ -70,6 +74,10 @@ void PlayLoop::onFrame(std::uint64_t frames, const host::Screens& screens) {
         host::setFramesRead(host::FramesRead::every());
     fastForwarded_ = false;
     Clock::time_point due = pacer_.nextDue(Clock::now());
+    // While idle, a frame whose picture nobody sees is not waited for: the model runs on to
+    // the next one shown, which waits for its own time (and wakes at once for a key).
+    if (nextRead_ != 0 && !read_.includes(frames) && !redraw_)
+        return;
     bool keysTaken = false; // keys are taken before each frame, even a late one
     for (;;) {
         takeSignals();
@@ -89,7 +97,27 @@ void PlayLoop::onFrame(std::uint64_t frames, const host::Screens& screens) {
         waitForEvents(due);
         keysTaken = true;
     }
-    draw(screens);
+    draw(screens, read_.includes(frames));
+    readFrames(frames);
+}
+
+void PlayLoop::readFrames(std::uint64_t frames) {
+    // The screen reader's words come from the model as it stands, not from pictures; still,
+    // its frames are all read, as they always were.
+    bool idle = !screenReader_ && frames - activeAt_ >= idleAfterFrames && !keys_.anyDown();
+    if (!idle) {
+        if (nextRead_ != 0) {
+            read_ = host::FramesRead::every();
+            host::setFramesRead(read_);
+        }
+        nextRead_ = 0;
+        return;
+    }
+    if (nextRead_ > frames)
+        return;
+    nextRead_ = frames + idleReadEvery;
+    read_ = host::FramesRead::only(nextRead_);
+    host::setFramesRead(read_);
 }
 
 void PlayLoop::waitForEvents(std::optional<Clock::time_point> until) {
@@ -143,6 +171,7 @@ void PlayLoop::take(const KeyEvent& event) {
         break;
     case KeyEvent::Action::dsKeys:
         keys_.take(event, frame_);
+        activeAt_ = frame_;
         break;
     case KeyEvent::Action::deviceAttributes:
         break; // kept by the reader
@@ -187,10 +216,12 @@ void PlayLoop::writeField() {
     terminal_.write(lines);
 }
 
-void PlayLoop::draw(const host::Screens& screens) {
+void PlayLoop::draw(const host::Screens& screens, bool fresh) {
     if (screenReader_)
         return;
-    bool same = shown_ && std::memcmp(&*shown_, &screens, sizeof screens) == 0;
+    bool same = shown_ && (!fresh || std::memcmp(&*shown_, &screens, sizeof screens) == 0);
+    if (!same)
+        activeAt_ = frame_;
     if (same && !redraw_)
         return;
     if (!same)

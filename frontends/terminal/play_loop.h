@@ -36,7 +36,10 @@ class PlayLoop {
     void waitForEvents(std::optional<Clock::time_point> until);
     void take(const KeyEvent& event);
     void takeSignals();
-    void draw(const host::Screens& screens);
+    // `fresh` is false when the model made no new picture for the frame: nothing to compare.
+    void draw(const host::Screens& screens, bool fresh = true);
+    // Which frames' pictures the model is to make next: every one, or while idle a few.
+    void readFrames(std::uint64_t frames);
     bool tooSmall() const;
     void writeLine(const std::string& text);
     void writeField();
@@ -58,6 +61,9 @@ class PlayLoop {
     std::uint64_t frame_ = 0; // the frame to run next, which keys arriving now come before
     bool redraw_ = true;      // the terminal must be drawn again though the frame is the same
     std::optional<host::Screens> shown_;
+    std::uint64_t activeAt_ = 0; // frames when the picture last changed or a key came
+    std::uint64_t nextRead_ = 0; // while idle, the next frame whose picture is made
+    host::FramesRead read_ = host::FramesRead::every(); // as last asked of the model
     std::optional<Clock::time_point> since_;
     std::optional<double> firstPicture_;
 };

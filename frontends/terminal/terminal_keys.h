@@ -29,6 +29,8 @@ class TerminalKeys {
     void release(std::uint16_t keys) { latch_.setHeld(held_ &= std::uint16_t(~keys)); }
     // A read of the key register during the given frame.
     std::uint16_t read(std::uint64_t frame);
+    // A key held, or a tap the game has yet to see.
+    bool anyDown() const { return held_ != 0 || waiting_ != 0; }
 
   private:
     frontend::KeyLatch latch_;
