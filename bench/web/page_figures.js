@@ -1,5 +1,6 @@
-// Figures of the web page in the system's headless Chromium: download sizes, time to the first
-// frame, the emulated frame rate, and the browser's CPU (all of its processes, and the page's
+// Figures of the web page in the system's headless Chromium: download sizes (as sent, gzipped
+// and brotli-compressed), time to the first frame (on the loopback and at 50 and 150 ms round
+// trips), the emulated frame rate, and the browser's CPU (all of its processes, and the page's
 // renderer with the GPU process) while the title screen waits and in play.
 // Printed, never asserted. Run by measure-page, which builds the site and installs
 // playwright-core.
@@ -17,11 +18,39 @@ const sampleSeconds = 10;
 const loads = 5;
 
 function sizes() {
-    for (const name of ["zovrantequimbles.wasm", "zovrantequimbles.js"]) {
+    const total = [0, 0, 0];
+    for (const name of fs.readdirSync(site).sort()) {
         const bytes = fs.readFileSync(path.join(site, name));
         const gzipped = zlib.gzipSync(bytes, { level: 9 }).length;
-        console.log(`${name}: ${bytes.length} bytes, ${gzipped} gzipped`);
+        const brotli = zlib.brotliCompressSync(bytes, {
+            params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
+        console.log(`${name}: ${bytes.length} bytes, ${gzipped} gzipped, ${brotli} brotli`);
+        for (const [index, size] of [bytes.length, gzipped, brotli].entries())
+            total[index] += size;
     }
+    console.log(`the whole site: ${total[0]} bytes, ${total[1]} gzipped, ${total[2]} brotli`);
+}
+
+// Navigation to the first frame with every request `latency` ms late, as on a link of that
+// round trip (Chromium's own network emulation): the chain of requests the page needs shows.
+async function firstFrameAt(browser, url, latency) {
+    const times = [];
+    for (let i = 0; i < loads; ++i) {
+        const context = await browser.newContext();
+        const page = await context.newPage();
+        if (latency > 0) {
+            const session = await context.newCDPSession(page);
+            await session.send("Network.enable");
+            await session.send("Network.emulateNetworkConditions", {
+                offline: false, latency, downloadThroughput: -1, uploadThroughput: -1 });
+        }
+        await page.goto(url);
+        await page.waitForFunction(() => window.zqPage.firstFrameAt !== null);
+        times.push(await page.evaluate(() => window.zqPage.firstFrameAt));
+        await context.close();
+    }
+    times.sort((a, b) => a - b);
+    return `median ${times[loads >> 1].toFixed(0)} ms (${times.map((t) => t.toFixed(0)).join(", ")})`;
 }
 
 // CPU ticks spent so far by every process descended from this one (the browser's): all of
@@ -110,18 +139,11 @@ async function main() {
                "--disable-sync", "--no-first-run"],
     });
     try {
-        const firstFrames = [];
-        for (let i = 0; i < loads; ++i) {
-            const context = await browser.newContext();
-            const page = await context.newPage();
-            await page.goto(server.url + "?clock=12:34:56");
-            await page.waitForFunction(() => window.zqPage.firstFrameAt !== null);
-            firstFrames.push(await page.evaluate(() => window.zqPage.firstFrameAt));
-            await context.close();
-        }
-        firstFrames.sort((a, b) => a - b);
-        console.log(`navigation to first frame: median ${firstFrames[loads >> 1].toFixed(0)} ms ` +
-                    `(${firstFrames.map((t) => t.toFixed(0)).join(", ")})`);
+        const url = server.url + "?clock=12:34:56";
+        console.log(`navigation to first frame: ${await firstFrameAt(browser, url, 0)}`);
+        for (const latency of [50, 150])
+            console.log(`navigation to first frame at a ${latency} ms round trip: ` +
+                        await firstFrameAt(browser, url, latency));
 
         // Device pixels per DS pixel as the page lays the screens out.
         for (const [what, options] of [

@@ -1,6 +1,5 @@
-// The pace of the emulated DS. Its frames fall due at 59.8261 a second of animation-frame time,
-// whatever the display's refresh rate; each animation frame runs those that are due, never
-// more. After a stall (a hidden tab, a busy machine) play goes on from where it was instead of
+// The pace of the emulated DS. Its frames fall due at 59.8261 a second of the page's clock,
+// whatever the display's refresh rate; each wake-up runs those that are due, never more. After a stall (a hidden tab, a busy machine) play goes on from where it was instead of
 // racing to catch up.
 "use strict";
 
@@ -11,7 +10,7 @@ class FrameClock {
         this.origin = null; // the time at which frame 0 fell due
     }
 
-    // How many frames to run at the animation frame stamped `now` (ms), `completed` being done;
+    // How many frames to run at a wake-up stamped `now` (ms), `completed` being done;
     // at most `maxFrames` (a wake-up while idle runs a longer batch).
     framesDue(now, completed, maxFrames = this.maxFramesPerTick) {
         // Frame boundaries half a period away from the first tick, so that a jittery tick
@@ -24,6 +23,14 @@ class FrameClock {
             due = maxFrames;
         }
         return Math.max(0, due);
+    }
+
+    // Milliseconds from `now` until the frame after `completed` falls due; 0 before the first
+    // tick.
+    msUntilDue(now, completed) {
+        if (this.origin === null)
+            return 0;
+        return Math.max(0, this.origin + (completed + 1) * this.period - now);
     }
 }
 

@@ -5,11 +5,14 @@
     const framesPerSecond = 59.8261;
     const maxFramesPerTick = 4;
     // Idle: the picture unchanged for half a second and no key down. The page then wakes five
-    // times a second instead of at every animation frame, and runs the frames due in one go;
-    // a key wakes it at once.
+    // times a second instead of at every frame, and runs the frames due in one go; a key wakes
+    // it at once.
     const idleAfterFrames = 30;
     const idleWakeMs = 200;
     const maxIdleFramesPerTick = 16;
+    // In play the page wakes every other frame and runs both: a pass of the game lasts two
+    // frames, so no picture it finishes is missed, and the page costs half the wake-ups.
+    const framesPerWake = 2;
     const screenWidth = 256;
     const screenHeight = 192;
     const screenGap = 8; // DS pixels between the screens, as every frontend shows
@@ -397,24 +400,35 @@
                         schedule();
                 };
                 const schedule = () => {
-                    if (!idle()) {
+                    // A hidden tab waits for animation frames, which stop: play pauses.
+                    if (document.hidden) {
                         requestAnimationFrame(tick);
                         return;
                     }
-                    const timer = setTimeout(() => tick(performance.now()), idleWakeMs);
-                    wakeEarly = () => {
+                    // In play a timer wakes the page when frames fall due: the browser then
+                    // paints only when a canvas changed, where an animation frame loop would
+                    // have it composite sixty times a second. Idle, it wakes
+                    // five times a second and runs the frames due in one go.
+                    const wait = idle() ? idleWakeMs
+                                        : clock.msUntilDue(performance.now(),
+                                                           completed + framesPerWake - 1);
+                    const timer = setTimeout(() => tick(performance.now()), wait);
+                    wakeEarly = idle() ? () => {
                         clearTimeout(timer);
                         tick(performance.now());
-                    };
+                    } : null;
                 };
                 schedule();
             });
         },
-        drawScreens() {
+        // Only the screens that changed: the browser then paints no more than those.
+        drawScreens(which) {
             if (upperImage.data.buffer !== Module.HEAPU8.buffer)
                 viewPictures(); // the memory grew: the views of the old one are empty
-            upper.putImageData(upperImage, 0, 0);
-            lower.putImageData(lowerImage, 0, 0);
+            if (which & 1)
+                upper.putImageData(upperImage, 0, 0);
+            if (which & 2)
+                lower.putImageData(lowerImage, 0, 0);
             drawnAtFrame = Module._zq_frames_completed();
             if (page.firstFrameAt === null) {
                 page.firstFrameAt = performance.now();

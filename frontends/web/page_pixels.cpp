@@ -18,14 +18,20 @@ void convert(const host::Picture& picture, std::uint8_t* out) {
 
 } // namespace
 
-bool PagePixels::update(const host::Screens& screens) {
-    if (anyShown_ && screens.upper == shown_.upper && screens.lower == shown_.lower)
-        return false;
-    shown_ = screens;
+int PagePixels::update(const host::Screens& screens) {
+    int changed = 0;
+    if (!anyShown_ || screens.upper != shown_.upper) {
+        shown_.upper = screens.upper;
+        convert(screens.upper, rgba_.data());
+        changed |= upperChanged;
+    }
+    if (!anyShown_ || screens.lower != shown_.lower) {
+        shown_.lower = screens.lower;
+        convert(screens.lower, rgba_.data() + screenBytes);
+        changed |= lowerChanged;
+    }
     anyShown_ = true;
-    convert(screens.upper, rgba_.data());
-    convert(screens.lower, rgba_.data() + screenBytes);
-    return true;
+    return changed;
 }
 
 } // namespace web

@@ -13,8 +13,11 @@ inline constexpr int screenBytes = host::screenWidth * host::screenHeight * 4;
 
 class PagePixels {
   public:
-    // False when the screens are as last converted, so the page need not redraw.
-    bool update(const host::Screens& screens);
+    // Which screens changed since last converted, and are converted anew: upperChanged,
+    // lowerChanged, both or 0, so that the page redraws only those.
+    int update(const host::Screens& screens);
+    static constexpr int upperChanged = 1;
+    static constexpr int lowerChanged = 2;
     const std::uint8_t* data() const { return rgba_.data(); }
 
   private:

@@ -23,7 +23,8 @@
 // Resolves on the first animation frame at which more frames are due: how many to run.
 EM_ASYNC_JS(int, waitForDueFrames, (double framesCompleted),
             { return await Module["waitForDueFrames"](framesCompleted); });
-EM_JS(void, drawScreens, (), { Module["drawScreens"](); });
+// `which`: 1 the upper screen, 2 the lower, 3 both.
+EM_JS(void, drawScreens, (int which), { Module["drawScreens"](which); });
 EM_JS(void, reportProblem, (const char* text), { Module["reportProblem"](UTF8ToString(text)); });
 EM_JS(void, tellText, (const char* text), { Module["tell"](UTF8ToString(text)); });
 
@@ -49,8 +50,8 @@ void onFrame(std::uint64_t frame, const host::Screens& screens) {
         tellText(text.c_str());
     if (--framesAllowed > 0)
         return;
-    if (pixels.update(screens))
-        drawScreens();
+    if (int changed = pixels.update(screens))
+        drawScreens(changed);
     framesAllowed = waitForDueFrames(double(frame));
     // The page shows only the last frame of each run of frames: the model makes no picture
     // for the others.

@@ -71,3 +71,23 @@ test("after a stall play goes on at the DS's pace instead of catching up", () =>
         later += clock.framesDue(now + (i * 1000) / 60, completed + later);
     assert.ok(Math.abs(later - 10 * framesPerSecond) <= 2, `${later} frames in the 10 s after`);
 });
+
+test("woken by a timer at each frame's due time, the page runs one frame a wake-up at the DS's rate",
+     () => {
+    const clock = new FrameClock(framesPerSecond, maxPerTick);
+    let now = 1000;
+    let completed = 1;
+    const runs = [];
+    // Timers fire late by up to 4 ms (a fixed pattern), never early.
+    for (let i = 0; i < 6000; ++i) {
+        const due = clock.framesDue(now, completed);
+        completed += due;
+        runs.push(due);
+        now += clock.msUntilDue(now, completed) + 2 + 2 * Math.sin(i * 78.233);
+    }
+    const seconds = (now - 1000) / 1000;
+    assert.ok(Math.abs(completed - 1 - seconds * framesPerSecond) < 3,
+              `${completed - 1} frames in ${seconds} s`);
+    assert.ok(runs.every((due) => due <= 2), "a late timer runs at most the frame it missed");
+    assert.ok(runs.filter((due) => due === 0).length < 60, "wake-ups that run nothing are rare");
+});
