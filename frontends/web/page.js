@@ -196,6 +196,16 @@
                        (event.clientY - box.top - box.height / 2) / radius);
     });
     trackPointers(startButton, () => dsKeys.start);
+    // Worked from the keyboard (Enter or Space while it has the focus), Start is a tap: the key
+    // latch keeps it down until the game has read it.
+    startButton.addEventListener("click", (event) => {
+        if (event.detail !== 0)
+            return;
+        pointerKeys.set("keyboard", dsKeys.start);
+        sendKeys();
+        pointerKeys.delete("keyboard");
+        sendKeys();
+    });
 
     // Touch controls where there is a touch screen. Pinch zoom works (the page's CSS turns
     // only double-tap zoom off).

@@ -314,6 +314,12 @@ test("controls work from the keyboard with a visible focus; the key list is a di
     await page.evaluate(() => document.activeElement.blur());
     await page.keyboard.press("Enter");
     await waitForScreens(page, runnerScreens("start", 8), "Enter away from the controls is Start");
+    // On a touch screen with a keyboard, the Start button worked from the keyboard is Start.
+    const phonePage = await open(phone, `?clock=${clock}`);
+    await waitForScreens(phonePage, runnerScreens("", 10), "title screen on a phone");
+    await phonePage.focus("#start");
+    await phonePage.keyboard.press("Space");
+    await waitForScreens(phonePage, runnerScreens("start", 8), "Space on the Start button");
 });
 
 // The page's build as the page names it, and every file it loaded that names another.
