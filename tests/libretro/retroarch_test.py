@@ -3,20 +3,26 @@
 RetroArch saves the core's frame as a PNG, which must be the runner's picture: without content
 the title; with a recording as content, past its end, the recording's last frame; with the side
 by side layout set in its core options file, both screens side by side. RetroArch must also
-refuse to rewind or run ahead with this core, whose save states replay the game."""
+refuse to rewind or run ahead with this core, whose save states replay the game, and, told
+through its network commands, save a state of the core's format and load it after a restart."""
 
 import argparse
+import os
 import json
+import socket
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "support"))
 import virtual_display  # noqa: E402
 
 CLOCK = "12:34:56"
+COMMAND_PORT = 55355 + os.getpid() % 1000
+DEADLINE_SECONDS = 60
 
 
 class Failure(Exception):
@@ -82,6 +88,46 @@ def main():
                 ["identify", "-format", "%wx%h", str(shot)], capture_output=True, text=True,
                 check=True).stdout, result.stdout + result.stderr
 
+        def command_session(name, commands, done, settings):
+            """RetroArch with the recording, told `commands` once it plays; ends it once done()."""
+            config = out / (name + ".cfg")
+            config.write_text("\n".join([
+                'video_driver = "gl"', 'audio_driver = "null"', 'config_save_on_exit = "false"',
+                'core_info_cache_enable = "false"', 'quit_press_twice = "false"',
+                'libretro_info_path = "%s"' % arguments.info_dir, *settings]) + "\n")
+            log_path = out / (name + ".log")
+            with open(log_path, "w") as log:
+                process = subprocess.Popen(
+                    ["retroarch", "--verbose", "--config", str(config), "-L", arguments.core,
+                     str(recording)], stdout=log, stderr=log,
+                    env={"HOME": str(home), "DISPLAY": display, "PATH": "/usr/bin:/bin",
+                         "XDG_RUNTIME_DIR": str(home)})
+            channel = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+            channel.settimeout(0.5)
+            try:
+                deadline = time.monotonic() + DEADLINE_SECONDS
+                playing = False
+                while not playing and time.monotonic() < deadline:
+                    channel.sendto(b"GET_STATUS", ("127.0.0.1", COMMAND_PORT))
+                    try:
+                        playing = b"PLAYING" in channel.recv(512)
+                    except OSError:
+                        pass
+                if not playing:
+                    raise Failure("%s: RetroArch did not start playing" % name)
+                for command in commands:
+                    channel.sendto(command.encode(), ("127.0.0.1", COMMAND_PORT))
+                while not done() and time.monotonic() < deadline:
+                    time.sleep(0.1)
+                channel.sendto(b"QUIT", ("127.0.0.1", COMMAND_PORT))
+                process.wait(timeout=DEADLINE_SECONDS)
+            finally:
+                channel.close()
+                if process.poll() is None:
+                    process.kill()
+                    process.wait()
+            return process.returncode, log_path.read_text()
+
         def check(name, function):
             try:
                 function()
@@ -130,6 +176,25 @@ def main():
                 raise Failure("the side by side option did not give both screens side by side"
                               " (%s)" % size)
         check("the layout set in the core options file", side_by_side)
+
+        def save_and_load():
+            states = out / "states"
+            states.mkdir()
+            settings = ['network_cmd_enable = "true"', 'network_cmd_port = "%d"' % COMMAND_PORT,
+                        'savestate_directory = "%s"' % states, 'state_slot = "1"',
+                        'savestate_file_compression = "false"',
+                        'libretro_directory = "%s"' % Path(arguments.core).parent]
+            state = states / "game.state1"
+            first, log = command_session("save", ["SAVE_STATE"], lambda: state.exists(),
+                                         settings)
+            data = state.read_bytes() if state.exists() else b""
+            if b"ZQSTATE\n\x01\x00\x00\x00" not in data:
+                raise Failure("RetroArch wrote no state of the core's format: %s" % log[-300:])
+            loaded = lambda: "Loading state" in (out / "load.log").read_text()
+            _, log = command_session("load", ["LOAD_STATE"], loaded, settings)
+            if "cannot load" in log or "Failed to load" in log:
+                raise Failure("the state did not load after a restart: " + log[-300:])
+        check("a save state saved, and loaded after a restart", save_and_load)
     finally:
         virtual_display.stop(server)
     return 1 if failures else 0
