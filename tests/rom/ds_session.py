@@ -251,8 +251,8 @@ def upper_screen_in_memory(stub):
 def why_not_shown(stub, symbols, expected, display=None):
     """Holds the ARM9 twice, LOOK_AGAIN_SECONDS apart, and says who keeps a picture from the
     window: the emulator (the DS's video memory holds the upper screen expected, and the display
-    shows it nowhere), the DS (it has not drawn it), or, where the display's screens were never
-    found, that."""
+    shows it nowhere) or the DS (it has not drawn it; and whether the display shows what it
+    drew)."""
     stub.stop()
     first = where(stub, symbols)
     upper = upper_screen_in_memory(stub)
@@ -272,11 +272,6 @@ def why_not_shown(stub, symbols, expected, display=None):
         return (f"the DS has drawn the upper screen expected and the display shows it; the "
                 f"lower screen differs ({describe(later, symbols)})")
     moving = "runs" if later[1:] != first[1:] else "stands still, not even VCOUNT moving"
-    if shown:
-        seen = " (the display shows what it drew)"
-    elif display is not None and display.finder.place is None:
-        seen = " (and the screens were not found in the display's capture)"
-    else:
-        seen = ""
+    seen = " (the display shows what it drew)" if shown else ""
     return (f"the DS has not drawn the upper screen expected{seen}; its ARM9 {moving}: "
             f"{describe(first, symbols)}, then {describe(later, symbols)}")

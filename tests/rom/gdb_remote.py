@@ -13,8 +13,9 @@ A stub answers `c` only when the CPU stops. After `go`, either `wait_stop` for a
 
 melonDS's stub loses an interrupt that reaches it in the same read as the `c` before it (it
 keeps the byte but looks at its buffer again only when more comes), so `stop` sends the
-interrupt again when no answer comes soon, and then reads past the extra stop reply a second
-interrupt may bring.
+interrupt again when no answer comes soon. A CPU that stopped by itself just before the
+interrupt (an exception, a breakpoint) can answer twice: `stop` reads past any extra stop
+reply before it returns.
 """
 import socket
 import time
@@ -24,6 +25,10 @@ REPLY_SECONDS = 20
 INTERRUPT_AGAIN_SECONDS = 0.05  # and twice as long the second time, and so on
 INTERRUPT_GAP_SECONDS = 0.002  # after a `c`, so that the interrupt mostly comes in a read of its own
 BREAKPOINT_KINDS = {"software": 0, "hardware": 1, "write": 2, "read": 3, "access": 4}
+
+
+def _is_hex(text):
+    return all(c in "0123456789abcdefABCDEF" for c in text)
 
 
 class GdbStub:
@@ -109,21 +114,24 @@ class GdbStub:
             reply = self._reply(INTERRUPT_AGAIN_SECONDS * interrupts)
         if reply is None:
             raise TimeoutError("the GDB stub did not stop the CPU")
-        if interrupts > 1:
-            # A later interrupt may have found the CPU stopped and been answered too: the
-            # registers' reply, all hex digits, comes after any such.
-            self._send("g")
-            while True:
-                extra = self._reply()
-                if extra is None:
-                    raise TimeoutError("the GDB stub did not answer 'g'")
-                if len(extra) > 8 and all(c in "0123456789abcdefABCDEFx" for c in extra):
-                    break
+        # The CPU may have stopped by itself just before (an exception, a breakpoint), or a
+        # later interrupt found it stopped: either may bring a second stop reply. The
+        # registers' reply, all hex digits, comes after any such.
+        self._send("g")
+        while True:
+            extra = self._reply()
+            if extra is None:
+                raise TimeoutError("the GDB stub did not answer 'g'")
+            if _is_hex(extra) and len(extra) > 8:
+                break
         return reply
 
     def registers(self):
         """r0-r15, then whatever the stub adds, as numbers."""
-        raw = bytes.fromhex(self.request("g"))
+        reply = self.request("g")
+        if not _is_hex(reply) or len(reply) < 16 * 8:
+            raise ConnectionError(f"the GDB stub answered 'g' with {reply[:40]!r}")
+        raw = bytes.fromhex(reply)
         return [int.from_bytes(raw[i:i + 4], "little") for i in range(0, len(raw) - 3, 4)]
 
     def pc(self):
