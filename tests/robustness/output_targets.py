@@ -582,16 +582,18 @@ def window_rows(window, scratch, prefix, rows):
         virtual_display.stop(server)
 
 
-def lost_display_row(window, rows):
+def lost_display_row(window, rows, headless=None):
     """The X display going away mid-game: the window ends with its own line and status 5,
-    not Xlib's message."""
+    not Xlib's message, its recording written whole first."""
     row = Row("window: the display lost mid-game")
+    recording = os.path.join(WORK_FOLDER, "lost-display.keys")
     started = virtual_display.start_xvfb()
     if started is None:
         print("SKIP window: no Xvfb could be started")
         return
     server, display = started
-    process = subprocess.Popen([window, "--clock", CLOCKS[0]], cwd=WORK_FOLDER,
+    process = subprocess.Popen([window, "--clock", CLOCKS[0], "--record", recording],
+                               cwd=WORK_FOLDER,
                                env=dict(os.environ, DISPLAY=display, SDL_RENDER_DRIVER="software",
                                         HOME=WORK_FOLDER,
                                         XDG_CONFIG_HOME=os.path.join(WORK_FOLDER, "config")),
@@ -609,6 +611,16 @@ def lost_display_row(window, rows):
     row.expect(process.returncode == 5, "status %s, expected 5" % process.returncode)
     row.expect(errors == b"zovrantequimbles: lost the connection to the display\n",
                "stderr %r" % errors)
+    # Written at the end, not only at the last second's update: it holds the frames up to the
+    # display's loss, which the runner plays through.
+    if headless and os.path.exists(recording):
+        replayed = subprocess.run([headless, "--keys", "@" + recording, "--state"],
+                                  capture_output=True, text=True, timeout=60)
+        row.expect(replayed.returncode == 0 and '"frame":' in replayed.stdout and
+                   '"frame":0,' not in replayed.stdout,
+                   "the recording holds no frames or does not replay: %s %s"
+                   % (replayed.stdout[:40], replayed.stderr.strip()))
+    row.expect(os.path.exists(recording), "no recording was written")
     rows.append(row)
 
 
@@ -666,7 +678,7 @@ def main():
             standard_output_rows("window", args.window, [("--help", ["--help"])], rows)
             if prefix:
                 window_rows(args.window, scratch, prefix, rows)
-            lost_display_row(args.window, rows)
+            lost_display_row(args.window, rows, args.headless)
     failed = [row for row in rows if row.faults]
     print("%d rows, %d failed" % (len(rows), len(failed)))
     return 1 if failed else 0
