@@ -42,6 +42,7 @@
         keysHeld: 0, // as last handed to the game
         pixelsPerDsPixel: 1, // device pixels across one DS pixel, as laid out
         problem: null,
+        replayStatus: "", // what the status line says of ?replay='s recording
         told: [], // every text the live region was given, in order
     };
     window.zqPage = page;
@@ -397,6 +398,7 @@
         },
         // Called by the game whenever it has run every frame due so far.
         waitForDueFrames(completed) {
+            tellReplay(completed);
             const idle = () => !document.hidden && page.keysHeld === 0 &&
                                completed - drawnAtFrame > idleAfterFrames;
             return new Promise((resolve) => {
@@ -448,6 +450,37 @@
         reportProblem,
         tell,
     };
+
+    // While ?replay='s recording plays the status line says so, how far it is, and whose keys
+    // count (told when the player presses one meanwhile); then, for a few seconds, that the
+    // keys are the player's. In steps of a tenth, so that a screen reader is not flooded.
+    const replayOverShownMs = 4000;
+    let replayLength = null;
+    let replayShown = "";
+    let replayOverAt = null;
+    let keysDuringReplay = false;
+    function tellReplay(completed) {
+        if (replayLength === null && page.firstFrameAt !== null)
+            replayLength = Module._zq_replay_frames();
+        if (!replayLength || page.problem)
+            return;
+        let text;
+        if (completed >= replayLength) {
+            replayOverAt ??= performance.now();
+            text = performance.now() - replayOverAt < replayOverShownMs
+                       ? "Replay over: the keys are yours now." : "";
+        } else {
+            keysDuringReplay ||= page.keysHeld !== 0;
+            text = `Replay: ${Math.floor((completed * 10) / replayLength) * 10} % played; ` +
+                   (keysDuringReplay ? "keys wait for its end." : "your keys count at its end.");
+        }
+        if (text === replayShown)
+            return;
+        replayShown = text;
+        status.textContent = text;
+        status.hidden = text === "";
+        page.replayStatus = text;
+    }
 
     function startGame() {
         const game = document.createElement("script");

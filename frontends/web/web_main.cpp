@@ -130,6 +130,11 @@ EMSCRIPTEN_KEEPALIVE const char* zq_where_am_i() {
 EMSCRIPTEN_KEEPALIVE double zq_frames_completed() {
     return double(host::framesCompleted());
 }
+// The frames ?replay='s recording lasts; 0 without one, or before it is read.
+EMSCRIPTEN_KEEPALIVE double zq_replay_frames() {
+    return replay ? double(replay->frames()) : 0;
+}
+
 // The largest recording ?replay= takes: the page downloads it whole.
 EMSCRIPTEN_KEEPALIVE std::uint32_t zq_replay_limit() {
     return std::uint32_t(frontend::maxScriptFileBytes);

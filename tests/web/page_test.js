@@ -494,6 +494,16 @@ test("the page's recording replays in the runner to its picture; ?replay= plays 
     // Played back from the site, with the recording's own clock; then the player's keys.
     fs.copyFileSync(recorded, path.join(site, "page-test.keys"));
     const replayed = await open(desktop, "?replay=page-test.keys");
+    // The status line says it is a replay, and whose keys count; a key pressed meanwhile is
+    // told it waits; at the end, the hand-over.
+    await waitFor(replayed, () => /^Replay: .* your keys count at its end/.test(
+                      window.zqPage.replayStatus || ""), undefined, "the replay's sign");
+    await replayed.keyboard.down("x");
+    await waitFor(replayed, () => /keys wait for its end/.test(window.zqPage.replayStatus),
+                  undefined, "a key pressed during the replay is told it waits");
+    await replayed.keyboard.up("x");
+    await waitFor(replayed, () => /^Replay over: the keys are yours/.test(
+                      window.zqPage.replayStatus), undefined, "the hand-over is told");
     await waitForScreens(replayed, runnerScreensOf(recorded), "the end of the replay");
     await replayed.waitForTimeout(500);
     await tap(replayed, "ArrowLeft");
