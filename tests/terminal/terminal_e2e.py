@@ -589,6 +589,37 @@ def long_game(args, work, runner):
         raise Failure("long game: the runner replayed %s frames of %d" % (state.get("frame"), frames))
 
 
+def killed_mid_write(args, work, runner):
+    """SIGKILL while a --fast replay's recording grows by a few hundred kilobytes a second: what
+    the file holds then is a whole recording each time; and a temporary of ours a killed run
+    left beside it goes with the next run's first write."""
+    replayed = os.path.join(work, "busy.keys")
+    with open(replayed, "w") as out:
+        out.write("clock %s\nstart\nright*200000 left*200000\n" % CLOCK)
+    path = os.path.join(work, "killed.keys")
+    dead = subprocess.Popen(["true"])
+    dead.wait()
+    left = os.path.join(work, ".zovrantequimbles-%d-k3v9q0xa.tmp" % dead.pid)
+    for attempt in range(3):
+        with open(left, "w") as out:
+            out.write("partial")
+        pane = Pane(args, work, "killed-%d" % attempt, 80, 24, TRUE_COLOUR,
+                    flags=("--replay", replayed, "--fast", "--record", path, "--force"))
+        try:
+            deadline = time.monotonic() + SETTLE_SECONDS
+            while not os.path.exists(path) or os.path.getsize(path) < 100000 * (attempt + 1):
+                if time.monotonic() > deadline:
+                    raise Failure("killed: the recording did not grow")
+                time.sleep(0.05 + 0.1 * attempt)
+            os.kill(pane.pid, signal.SIGKILL)
+            pane.wait_for_file("status")
+        finally:
+            pane.close()
+        if os.path.exists(left):
+            raise Failure("killed: the temporary a killed run left is still there")
+        runner.run("@" + path, "--state")
+
+
 def folder_gone(args, work, runner):
     """The recording's folder removed mid-game: the failure shows at once over the screens, and
     goes once the folder is back and a write works; nothing stale is said at the end."""
@@ -834,6 +865,7 @@ def main():
         play_through(args, work, runner)
         recording(args, work, runner)
         folder_gone(args, work, runner)
+        killed_mid_write(args, work, runner)
         start_tapped_during_animation(args, work, runner)
         kitty_keyboard(args, work)
         stray_bytes(args, work)
