@@ -8,7 +8,7 @@ it; a scale too large is lowered; F11 fills the display at a whole factor and br
 window back; Esc ends it with status 0. On 1366x768 and 1920x1080 the window opens side by
 side at the larger scale that gives, F9 stacks it; with F1's list open Left does not reach the
 game (nor its recording) and Esc closes the list rather than the game; F12 says so where the
-help line was.
+help line was; a settings file it cannot use is told where the help line is.
 
 usage: window_e2e.py --window PATH --headless PATH --out DIR
 On a failure the pictures compared are left in DIR for a person to look at."""
@@ -267,6 +267,7 @@ class Run:
                           % (wm_class.strip(), startup and startup.group(1)))
 
         title = self.wait_for("title", self.headless_screens(TITLE_SCRIPT))
+        self.plain_help = self.help_area()
         # A key tap from xdotool is down for far less than a frame: the window must
         # still let the game see it.
         self.press("Return")
@@ -335,6 +336,33 @@ class Run:
                 return "hint = hidden" in settings.read()
         except FileNotFoundError:
             return False
+
+    def help_area(self):
+        """The help line's pixels under the screens, at scale 1."""
+        shot = self.capture(self.window, WIDTH, PICTURE_HEIGHT + HINT_HEIGHT)
+        return shot[PICTURE_HEIGHT * WIDTH * 3:]
+
+    def bad_settings_run(self):
+        """A settings file the window cannot use: said where the help line is, and why in F1."""
+        settings = os.path.join(self.config, "zovrantequimbles", "settings.ini")
+        with open(settings) as file:
+            good = file.read()
+        with open(settings, "w") as file:
+            file.write("[keys]\nStart = NoSuchKey\n")
+        self.open_window("--scale", "1")
+        self.wait_for_geometry("the defaults, the help line shown",
+                               (None, None, WIDTH, PICTURE_HEIGHT + HINT_HEIGHT))
+        self.wait_for("title with bad settings", self.headless_screens(TITLE_SCRIPT))
+        deadline = time.monotonic() + SETTLE_SECONDS
+        while self.help_area() == self.plain_help:
+            if time.monotonic() > deadline:
+                raise Failure("a bad settings.ini is not told in the window")
+            time.sleep(0.05)
+        if "NoSuchKey" not in self.game_errors():
+            raise Failure("a bad settings.ini is not named on stderr: " + self.game_errors())
+        self.close_window()
+        with open(settings, "w") as file:
+            file.write(good)
 
     def second_run(self):
         """The help line stays hidden; --no-repeat steps once however long a key is held."""
@@ -504,6 +532,7 @@ class Run:
             self.start_display("1024x768x24")
             self.first_run()
             self.second_run()
+            self.bad_settings_run()
             self.fifo_run()
             self.fullscreen_run()
             # Nine tenths of each side is the room: 2 side by side against 1 stacked; 3 to 2.
@@ -581,8 +610,9 @@ def main():
         return 1
     print("window_e2e: the window matched the headless runner at the title, the first field, "
           "after a step and after holding Right (%d cells; 1 with --no-repeat); icon, F12 into "
-          "the pictures folder, F1, H remembered, scale lowered, F11 both ways and Esc worked; side "
-          "by side on 1366x768 and 1920x1080, F9, the key list an overlay, F12's notice"
+          "the pictures folder, F1, H remembered, a bad settings file told, scale lowered, F11 "
+          "both ways and Esc worked; side by side on 1366x768 and 1920x1080, F9, the key list "
+          "an overlay, F12's notice"
           % run.walked)
     return 0
 
