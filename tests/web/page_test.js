@@ -754,7 +754,7 @@ function unevenPixels(shot, expected, left, top, scale, side = false) {
     return uneven;
 }
 
-test("the screens scale by whole device pixels and fit, stacked or side by side, whichever is larger",
+test("the screens scale by whole device pixels and fit, stacked or side by side as is larger",
      async ({ open }) => {
     const title = runnerScreens("", 10);
     // [what, options, touch controls, scale, side by side, address]
@@ -785,7 +785,8 @@ test("the screens scale by whole device pixels and fit, stacked or side by side,
         const gap = side ? layout.lower.left - layout.upper.right
                          : layout.lower.top - layout.upper.bottom;
         if (Math.abs(device(gap) - 8 * scale) > 1e-3)
-            problems.push(`the gap ${side ? "beside" : "under"} the upper screen is not 8 DS pixels`);
+            problems.push(`the gap ${side ? "beside" : "under"} the upper screen is not 8 DS ` +
+                          "pixels");
         const left = Math.round(device(layout.upper.left));
         const top = Math.round(device(layout.upper.top));
         if (Math.abs(device(layout.upper.left) - left) > 1e-3 ||
@@ -825,7 +826,7 @@ test("the layout chosen by ?layout= or the Layout button is remembered", async (
         throw new Error("auto does not choose side by side on 1920x1080");
 });
 
-test("with the key list open no key reaches the game nor its recording; Esc, F1 or a click closes it",
+test("with the key list open no key reaches the game nor its recording; Esc, F1, a click close it",
      async ({ open }) => {
     const page = await open(desktop, `?clock=${clock}&repeat=0`);
     await waitForScreens(page, runnerScreens("", 10), "title screen");
