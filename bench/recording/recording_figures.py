@@ -92,7 +92,7 @@ def live_costs(work, name, hours, start, tap, stop):
 def terminal_costs(term, work):
     for hours in (1 / 60, 10):
         name = "terminal-%g" % hours
-        socket = "zq-bench-%d" % os.getpid()
+        socket = "zq-bench-%d-%s" % (os.getpid(), name)
         tmux = lambda *words: subprocess.run(["tmux", "-L", socket, "-f", "/dev/null", *words],
                                              capture_output=True, text=True)
         pid_file = os.path.join(work, name + ".pid")
