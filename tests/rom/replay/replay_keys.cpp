@@ -3,10 +3,12 @@
 // blanks counted in the interrupt handler from the top of the frame in which the game starts,
 // and a frame runs from line 0 to line 262, as on the host model, so that both machines read
 // the same keys on the same frame. The recording's clock reaches the game where the ARM7 puts
-// the real-time clock's, in the transfer region. Linked with --wrap=<irqInit>.
+// the real-time clock's, in the transfer region. Each flip and key read is traced in
+// replayTrace. Linked with --wrap=<irqInit> and --wrap=<pgScreenFlipV>.
 #include "ds_io.h"
 #include "ds_services.h"
 #include "replay_table.h"
+#include "replay_trace.h"
 
 extern "C" {
 // In the program image, filled in by rom-recording; volatile, as the build never sees its
@@ -21,6 +23,7 @@ __attribute__((used)) volatile const replay::Table replayTable = {
     0,
     {}};
 void irqHandler();
+volatile replay::Trace replayTrace;
 }
 
 namespace {
@@ -42,10 +45,10 @@ namespace {
 
 // Frames since the game started: the blanks counted, and one raised but not yet handled, less
 // the one of this frame when the line is in it. Read with interrupts held so the parts agree.
-u32 frameNow() {
+u32 frameNow(u32& line) {
     u32 masterEnable = INTERRUPT_MASTER_ENABLE;
     INTERRUPT_MASTER_ENABLE = 0;
-    u32 line, blanks;
+    u32 blanks;
     do {
         line = VCOUNT;
         blanks = vblanksCounted + ((INTERRUPT_FLAGS & IRQ_VBLANK) ? 1 : 0);
@@ -54,12 +57,28 @@ u32 frameNow() {
     return line >= firstBlankLine && blanks > 0 ? blanks - 1 : blanks;
 }
 
+// An event, but a key read only if it is the first of its frame: the waits read the keys
+// many times a frame.
+void trace(replay::TraceKind kind, u32 frame, u32 line) {
+    u32 count = replayTrace.count;
+    if (kind == replay::traceRead && count > 0 && count <= replay::traceCapacity) {
+        u32 last = replayTrace.events[count - 1];
+        if (replay::traceKindOf(last) == replay::traceRead && replay::traceFrameOf(last) == frame)
+            return;
+    }
+    if (count < replay::traceCapacity)
+        replayTrace.events[count] = replay::traceEvent(kind, frame, line);
+    replayTrace.count = count + 1;
+}
+
 // The game reads frames in order: the run of the last read is the place to look from.
 u32 runIndex;
 u32 runStart;
 
 u16 replayKeyRegister() {
-    u32 frame = frameNow();
+    u32 line;
+    u32 frame = frameNow(line);
+    trace(replay::traceRead, frame, line);
     if (frame < runStart) {
         runIndex = 0;
         runStart = 0;
@@ -74,6 +93,17 @@ u16 replayKeyRegister() {
 }
 
 } // namespace
+
+// The flip lands as pgScreenFlipV returns.
+extern "C" void __real__Z13pgScreenFlipVv();
+extern "C" void __wrap__Z13pgScreenFlipVv() {
+    u32 line;
+    u32 frame = frameNow(line);
+    trace(replay::traceReach, frame, line);
+    __real__Z13pgScreenFlipVv();
+    frame = frameNow(line);
+    trace(replay::traceFlip, frame, line);
+}
 
 // The game's first call: it starts at the top of a frame, as the host model powers on, with the
 // recording's clock and the handler that counts.
