@@ -146,6 +146,12 @@ std::string wordsOfRows(const std::vector<std::string>& rows) {
 }
 
 std::vector<std::string> GameWords::frameDone() {
+    std::vector<std::string> told = std::move(seen_);
+    seen_ = seenNow();
+    return told;
+}
+
+std::vector<std::string> GameWords::seenNow() {
     std::vector<std::string> told;
     if (lowerScreenShowsPicture()) {
         if (!endingShown_) {

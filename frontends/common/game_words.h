@@ -20,10 +20,14 @@ inline constexpr const char* endingPictureWords = "A picture of robot and kitten
 // to be scanned out for it.
 class GameWords {
   public:
-    // Call at every frame hook: the texts that appeared with this frame, oldest first.
+    // Call at every frame hook: the texts that appeared with this frame, oldest first. Drawing
+    // takes the DS's time, so a text may be written while a frame is scanned out: one seen at
+    // a hook is told at the next, the first frame sure to show it whole.
     std::vector<std::string> frameDone();
 
   private:
+    std::vector<std::string> seenNow();
+    std::vector<std::string> seen_;        // at the last hook, told at this one
     std::optional<unsigned long> clears_;  // the console's clears when last seen
     std::optional<unsigned long> changes_; // and its changes
     bool cleared_ = true;                  // a clear came since the last text was told

@@ -62,6 +62,7 @@ void newLine() {
     cursorColumn = 0;
     if (++cursorRow < ds::consoleRows)
         return;
+    DS_SPEND(consoleScroll, 1);
     cursorRow = ds::consoleRows - 1;
     ++changes;
     for (int i = 0; i < (ds::consoleRows - 1) * mapWidth; ++i)
@@ -76,6 +77,7 @@ void putCharacter(unsigned char c) {
         newLine();
         return;
     }
+    DS_SPEND(consoleCharacter, 1);
     u16& cell = consoleMap[cursorRow * mapWidth + cursorColumn];
     if (cell != entryFor(c)) {
         cell = entryFor(c);
@@ -110,6 +112,7 @@ bool runSequence() {
         fields = 0;
     char final = sequence[sequenceLength - 1];
     if (final == 'J' && fields == 1 && parameters[0] == 2) {
+        DS_SPEND(consoleClear, 1);
         clearScreen();
         return true;
     }
@@ -128,6 +131,7 @@ void flushSequenceAsText() {
 }
 
 void feed(unsigned char c) {
+    DS_SPEND(consoleByte, 1);
     if (sequenceLength == 0) {
         if (c == '\033')
             sequence[sequenceLength++] = char(c);
@@ -152,6 +156,7 @@ void feed(unsigned char c) {
 } // namespace
 
 void consoleInitDefault(u16* map, u16* charBase, u8 /*bitDepth: 16-colour tiles only*/) {
+    DS_SPEND(consoleInit, 1);
     consoleMap = map;
     sequenceLength = 0;
     writeTiles(charBase);
@@ -186,6 +191,7 @@ unsigned long ds::consoleChanges() {
 }
 
 int iprintf(const char* format, ...) {
+    DS_SPEND(iprintfCall, 1);
     char text[1024];
     va_list arguments;
     va_start(arguments, format);

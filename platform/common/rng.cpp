@@ -3,6 +3,7 @@
 // meet, never two declarations.
 #include <cstdint>
 
+#include "ds_access.h"
 #include "rng.h"
 
 namespace {
@@ -15,6 +16,7 @@ extern "C" void srand(unsigned int seed) {
 }
 
 extern "C" int rand() {
+    DS_SPEND(randCall, 1);
     ++calls;
     state = state * 6364136223846793005ULL + 1;
     return int((state >> 32) & 0x7FFFFFFF);

@@ -32,6 +32,7 @@ void powerOn(const ClockTime& clock) {
     // Rebuilt in place: the model is too large for a temporary on the stack.
     model.~Model();
     new (&model) Model();
+    model.poweredOn = true;
     model.powerControl = 0x8203; // both LCDs and 2D engines on, main engine on the upper screen
     model.transferRegion[hoursOffset] = std::uint8_t(clock.hours);
     model.transferRegion[minutesOffset] = std::uint8_t(clock.minutes);

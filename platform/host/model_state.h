@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "cost_table.h"
 #include "host_model.h"
 
 namespace host {
@@ -14,10 +15,10 @@ inline constexpr std::uint32_t pageSize = 16 * 1024;
 inline constexpr int mainBgPages = 32; // 512 KiB of main-engine background space
 inline constexpr int subBgPages = 8;   // 128 KiB of sub-engine background space
 
-// Time within a line: a read of the scanline counter takes half a line, so a line holds two
-// reads and a polling loop always moves time on.
-inline constexpr int ticksPerLine = 2;
-inline constexpr int ticksPerCounterRead = 1;
+// Time within a line, in the cost table's units (cost_table.h): a read of the scanline counter
+// takes half a line, so a polling loop always moves time on.
+inline constexpr int ticksPerLine = int(busTicksPerLine * costUnitsPerTick);
+inline constexpr int ticksPerCounterRead = ticksPerLine / 2;
 
 // What an engine's registers decide for every line it draws, worked out after they change.
 struct ScanPlan {
@@ -26,6 +27,7 @@ struct ScanPlan {
     struct Layer {
         int bg;
         bool bitmap;
+        bool affineTiled;
     };
     std::array<Layer, 4> layers{}; // bottom first
     int layerCount = 0;
@@ -70,6 +72,7 @@ struct Model {
     std::array<std::uint16_t, 1024> palette{};
     std::array<std::uint8_t, 16> transferRegion{};
 
+    bool poweredOn = false; // time runs from power-on
     std::uint64_t line = 0; // lines begun since power-on
     int lineInFrame = 0;    // the same, counted from line 0 of the frame in progress
     int lineTicks = 0;      // time spent in the current line

@@ -170,6 +170,41 @@ void drawBitmap(const Engine& e, int bg, int backdrop, std::uint16_t* out) {
     }
 }
 
+// An affine background of 8-bit tiles, a square of 16 to 128 tiles with a byte per map entry,
+// as the main engine shows background 3 while it is being set up.
+void drawAffineTiled(const Engine& e, int bg, std::uint16_t* out) {
+    std::uint16_t control = e.bgControl[bg];
+    std::uint32_t charBase = ((control >> 2) & 0xF) * 0x4000u;
+    std::uint32_t mapBase = ((control >> 8) & 0x1F) * 0x800u;
+    if (e.isMain) {
+        charBase += ((e.displayControl >> 24) & 7) * 0x10000u;
+        mapBase += ((e.displayControl >> 27) & 7) * 0x10000u;
+    }
+    int size = 128 << (control >> 14);
+    bool wrap = control & 0x2000;
+    int affine = bg - 2;
+    std::int32_t x = e.lineX[affine];
+    std::int32_t y = e.lineY[affine];
+    for (int sx = 0; sx < screenWidth; ++sx, x += e.pa[affine], y += e.pc[affine]) {
+        int tx = x >> 8;
+        int ty = y >> 8;
+        if (tx < 0 || tx >= size || ty < 0 || ty >= size) {
+            if (!wrap)
+                continue;
+            tx &= size - 1;
+            ty &= size - 1;
+        }
+        const std::uint8_t* entry =
+            bgBytes(e, mapBase + std::uint32_t((ty >> 3) * (size >> 3) + (tx >> 3)));
+        if (entry == nullptr)
+            continue;
+        const std::uint8_t* texel =
+            bgBytes(e, charBase + *entry * 64u + std::uint32_t((ty & 7) * 8 + (tx & 7)));
+        if (texel != nullptr && *texel != 0)
+            out[sx] = e.palette[*texel] & white;
+    }
+}
+
 // The refusal of a setting, in the words the run stops with.
 std::string refusal(const Engine& e, const char* what) {
     return std::string("the ") + (e.isMain ? "main" : "sub") + " engine uses " + what +
@@ -187,11 +222,9 @@ const char* textRefusal(std::uint16_t control) {
     return nullptr;
 }
 
-const char* bitmapRefusal(std::uint16_t control) {
+const char* affineRefusal(std::uint16_t control) {
     if (control & 0x40)
-        return "mosaic on a bitmap background";
-    if (!(control & 0x80))
-        return "an affine tiled background";
+        return "mosaic on an affine background";
     return nullptr;
 }
 
@@ -227,14 +260,15 @@ void makePlan(Engine& e) {
             for (int bg = 3; bg >= 0; --bg) {
                 if (!(control & (0x100u << bg)) || (e.bgControl[bg] & 3) != priority)
                     continue;
-                bool bitmap = mode == 5 && bg >= 2;
+                bool affine = mode == 5 && bg >= 2;
+                bool bitmap = affine && (e.bgControl[bg] & 0x80);
                 const char* refused =
-                    bitmap ? bitmapRefusal(e.bgControl[bg]) : textRefusal(e.bgControl[bg]);
+                    affine ? affineRefusal(e.bgControl[bg]) : textRefusal(e.bgControl[bg]);
                 if (refused != nullptr) {
                     plan.refusal = refusal(e, refused);
                     break;
                 }
-                plan.layers[plan.layerCount++] = {bg, bitmap};
+                plan.layers[plan.layerCount++] = {bg, bitmap, affine && !bitmap};
             }
         }
     }
@@ -268,6 +302,8 @@ void renderLine(Engine& e, int line, std::uint16_t* out) {
         const ScanPlan::Layer& layer = plan.layers[i];
         if (layer.bitmap)
             drawBitmap(e, layer.bg, i == 0 ? backdrop : -1, out);
+        else if (layer.affineTiled)
+            drawAffineTiled(e, layer.bg, out);
         else
             drawText(e, layer.bg, line, out);
     }

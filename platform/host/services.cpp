@@ -28,6 +28,7 @@ void swiWaitForVBlank() {
 }
 
 void dmaCopy(const void* source, void* destination, u32 bytes) {
+    host::spend(host::Cost::dmaHalfword, bytes / 2);
     const u16* from = static_cast<const u16*>(source);
     u16* to = static_cast<u16*>(destination);
     for (u32 i = 0; i < bytes / 2; ++i)

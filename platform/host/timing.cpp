@@ -1,7 +1,8 @@
-// Virtual time. It moves only where the game touches time: a read of the keys spends the rest
-// of the current line, a read of the scanline counter half a line, and the vertical-blank wait
-// spends lines up to the next blank. A run is therefore the same every time for the same keys
-// and clock.
+// Virtual time. It moves where the game touches time: a read of the keys spends the rest of
+// the current line, a read of the scanline counter half a line, and the vertical-blank wait
+// spends lines up to the next blank; and where the game does what takes time on the DS
+// (drawing, the console: spend, at the cost table's figures). A run is therefore the same
+// every time for the same keys and clock.
 #include "model_state.h"
 
 namespace host {
@@ -77,6 +78,20 @@ void spendLinesUntil(int target) {
         }
         endLine();
     } while (lineInFrame() != target);
+}
+
+void spend(Cost what, std::uint32_t count) {
+    if (!model.poweredOn)
+        return; // the game's code run by itself, as the unit tests run it, takes no time
+    std::uint64_t time =
+        std::uint64_t(costTable[std::size_t(what)]) * count + std::uint64_t(model.lineTicks);
+    // Whole lines at once, up to a frame at a time; the rest stays within the line.
+    for (std::uint64_t lines = time / ticksPerLine; lines > 0;) {
+        int step = int(lines < linesPerFrame - 1 ? lines : linesPerFrame - 1);
+        spendLinesUntil((lineInFrame() + step) % linesPerFrame);
+        lines -= std::uint64_t(step);
+    }
+    model.lineTicks = int(time % ticksPerLine);
 }
 
 std::uint16_t readScanlineCounter() {

@@ -51,6 +51,28 @@ TEST_F(Display, BitmapBaseSelectsTheSecondBuffer) {
     EXPECT_EQ(upper()[5], 0x7FFF);
 }
 
+// As background 3 stands while the drawing library sets the main engine up: 8-bit tiles, a
+// byte per map entry, a 128 x 128 square unless wrapped.
+TEST_F(Display, AffineTiledBackgroundShowsItsTiles) {
+    videoSetMode(MODE_5_2D | DISPLAY_BG3_ACTIVE);
+    BG3_CR = BG_TILE_BASE(1) | BG_MAP_BASE(2); // 16 x 16 tiles, map at 4 KiB, tiles at 16 KiB
+    BG3_XDX = 256;
+    BG3_YDY = 256;
+    BG_PALETTE[0] = 0x001F;
+    BG_PALETTE[5] = 0x03E0;
+    u8* map = DS_PTR8(0x06000000 + 2 * 0x800);
+    u8* tiles = DS_PTR8(0x06000000 + 0x4000);
+    map[1 * 16 + 2] = 3;           // the tile at (2, 1): pixels 16-23, rows 8-15
+    tiles[3 * 64 + 2 * 8 + 4] = 5; // its row 2, column 4
+    runFrames(2);
+    EXPECT_EQ(upper()[10 * 256 + 20], 0x03E0);
+    EXPECT_EQ(upper()[10 * 256 + 21], 0x001F);       // colour 0: the backdrop
+    EXPECT_EQ(upper()[10 * 256 + 128 + 20], 0x001F); // outside the square, no wrap
+    BG3_CR = BG_TILE_BASE(1) | BG_MAP_BASE(2) | 0x2000;
+    runFrames(2);
+    EXPECT_EQ(upper()[10 * 256 + 128 + 20], 0x03E0);
+}
+
 TEST_F(Display, AffineTransformWithReferencePoint) {
     bitmapOnMain();
     for (int y = 0; y < 256; ++y)
@@ -174,10 +196,10 @@ TEST_F(Display, SettingsTheModelDoesNotImplementStopTheRun) {
         {"display capture mode", [] { videoSetModeSub(0x20000); }},
         {"sub engine off", [] { POWER_CR = u16(POWER_CR & ~0x0200); }},
         {"LCDs off", [] { POWER_CR = u16(POWER_CR & ~1); }},
-        {"affine tiles",
+        {"mosaic affine tiles",
          [] {
              videoSetMode(MODE_5_2D | DISPLAY_BG3_ACTIVE);
-             BG3_CR = 0;
+             BG3_CR = 0x40;
          }},
         {"mosaic bitmap",
          [] {

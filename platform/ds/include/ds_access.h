@@ -9,3 +9,5 @@
 #define DS_REG32(address) (*reinterpret_cast<volatile std::uint32_t*>(address))
 #define DS_PTR8(address) (reinterpret_cast<std::uint8_t*>(address))
 #define DS_PTR16(address) (reinterpret_cast<std::uint16_t*>(address))
+// Time passes by itself on a DS: nothing to charge.
+#define DS_SPEND(what, count) ((void)0)

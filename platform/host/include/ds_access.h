@@ -16,6 +16,30 @@ void ioWrite32(std::uint32_t address, std::uint32_t value);
 // Host storage behind a DS address in palette memory, mapped VRAM or the transfer region.
 void* dsAddress(std::uint32_t address);
 
+// What takes the DS's time where the game does not look at the clock: each is charged as it
+// happens, at its cost on the DS (cost_table.cpp says how each was measured), so that a flip
+// or a key read lands in the frame it lands in on the DS.
+enum class Cost {
+    fill,             // pgFillvram: 65,536 pixels
+    printCall,        // pgPrint, pgPrint2 or pgPrint4, before its glyphs
+    glyph1x,          // a glyph drawn at 1x, no pixel set
+    glyph2x,          // at 2x
+    glyph4x,          // at 4x
+    glyphPixel,       // a pixel a glyph writes, at any size
+    lineCall,         // pgPutLine, before its pixels
+    linePixel,        // a pixel of a line
+    iprintfCall,      // iprintf, before its text
+    consoleByte,      // a byte through the console
+    consoleCharacter, // a character put on the console's map
+    consoleClear,     // "\033[2J": every cell blanked
+    consoleScroll,    // the console moved up a row
+    consoleInit,      // consoleInitDefault: the font's tiles and a blank map
+    sprintfCall,      // sprintf of one character
+    randCall,         // the generator
+    dmaHalfword,      // a halfword copied by dmaCopy
+};
+void spend(Cost what, std::uint32_t count);
+
 template <typename T> T ioRead(std::uint32_t address);
 template <> inline std::uint8_t ioRead(std::uint32_t a) {
     return ioRead8(a);
@@ -60,3 +84,4 @@ template <typename T> class IoRegister {
 #define DS_REG32(address) (::host::IoRegister<std::uint32_t>{address})
 #define DS_PTR8(address) (static_cast<std::uint8_t*>(::host::dsAddress(address)))
 #define DS_PTR16(address) (static_cast<std::uint16_t*>(::host::dsAddress(address)))
+#define DS_SPEND(what, count) (::host::spend(::host::Cost::what, count))

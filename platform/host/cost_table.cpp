@@ -1,0 +1,52 @@
+// What each thing the host model charges costs on the DS, in ticks of the 33.513982 MHz bus
+// clock (2,130 to a line). Measured by bench/ds/measure_costs.py: the cost probe
+// (bench/ds/cost_probe.cpp) runs the game's own routines and services on the ARM9 of
+// melonDS 1.1's interpreter, which models the ARM9's caches and bus timings, and times each
+// with the cascaded hardware timers, the smallest of four runs, less two timer reads with
+// nothing between. Each figure below is one such measurement, or the difference of two where
+// the note says so. The DS build starts every loop on a cache line, so a routine costs the
+// same in every program it is linked into.
+#include "cost_table.h"
+
+namespace host {
+
+namespace {
+
+constexpr std::uint32_t ticks(double busTicks) {
+    return std::uint32_t(busTicks * costUnitsPerTick + 0.5);
+}
+
+} // namespace
+
+const std::array<std::uint32_t, costKinds> costTable = [] {
+    std::array<std::uint32_t, costKinds> table{};
+    auto set = [&](Cost what, double busTicks) { table[std::size_t(what)] = ticks(busTicks); };
+    set(Cost::fill, 425994);          // pgFillvram(0)
+    set(Cost::printCall, 20);         // pgPrint of ""
+    set(Cost::glyph1x, (16086.0 - 20) / 32); // pgPrint of 32 spaces, less the call
+    set(Cost::glyph2x, (19214.0 - 20) / 16); // pgPrint2 of 16 spaces, less the call
+    set(Cost::glyph4x, (53486.0 - 20) / 8);  // pgPrint4 of 8 spaces, less the call
+    // pgPrint of 32 of the glyph with most pixels set (34 of them), less 32 spaces; the same
+    // at 2x and 4x within 0.5.
+    set(Cost::glyphPixel, (19894.0 - 16086) / (32 * 34));
+    set(Cost::lineCall, 41);                   // pgPutLine of one pixel
+    set(Cost::linePixel, (3233.0 - 41) / 255); // of 256 pixels, less one
+    set(Cost::iprintfCall, 519);              // iprintf("%s", "")
+    // iprintf("\033[01;00H"), less iprintf of nothing: 8 bytes that put nothing on the map.
+    set(Cost::consoleByte, (562.0 - 519) / 8);
+    // iprintf("\033[01;00H%s") of 64 letters, less the same of none: 64 bytes, 64 characters.
+    set(Cost::consoleCharacter, 3483.0 / 64 - (562.0 - 519) / 8);
+    // iprintf("\033[2J"), less the call and its four bytes.
+    set(Cost::consoleClear, 5490 - 519 - 4 * (562.0 - 519) / 8);
+    // iprintf("\033[23;00H\n"), less the same without the line feed, less its byte.
+    set(Cost::consoleScroll, 4397 - (562.0 - 519) / 8);
+    set(Cost::consoleInit, 32878); // consoleInitDefault on sub background 0
+    set(Cost::sprintfCall, 453);   // sprintf(out, "%c", 'k')
+    set(Cost::randCall, 31);
+    // dmaCopy of 49,152 bytes from main RAM into sub background VRAM, the data cache over the
+    // source written back first, per halfword.
+    set(Cost::dmaHalfword, 57943.0 / 24576);
+    return table;
+}();
+
+} // namespace host
