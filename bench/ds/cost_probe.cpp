@@ -44,30 +44,30 @@ extern "C" {
 // Each figure is the smallest of several runs, in bus ticks, the timer's own read taken off.
 struct CostProbe {
     u32 done;
-    u32 empty;                 // two timer reads with nothing between
-    u32 fill;                  // pgFillvram(0): 65,536 pixels
-    u32 print0;                // pgPrint of an empty string
-    u32 print32Blank;          // pgPrint of 32 spaces (no pixel set)
-    u32 print32Dense;          // pgPrint of 32 of the glyph with most pixels set
-    u32 denseBits;             // pixels set in that glyph
-    u32 print2x16Blank;        // pgPrint2 of 16 spaces
-    u32 print2x16Dense;        // pgPrint2 of 16 dense glyphs
-    u32 print4x8Blank;         // pgPrint4 of 8 spaces
-    u32 print4x8Dense;         // pgPrint4 of 8 dense glyphs
-    u32 line1;                 // pgPutLine of one pixel
-    u32 line256;               // pgPutLine of 256 pixels
-    u32 iprintfEmpty;          // iprintf("")
-    u32 iprintf64;             // iprintf("%s") of 64 letters, no scroll
-    u32 iprintf64Literal;      // iprintf of 64 letters in the format itself
-    u32 cursorSequence;        // iprintf("\033[01;00H")
-    u32 clear;                 // iprintf("\033[2J")
-    u32 scroll;                // iprintf("\n") on the last row
-    u32 sprintfChar;           // sprintf(out, "%c", c)
-    u32 scanKeysCall;          // scanKeys()
-    u32 randCall;              // rand()
-    u32 dma49152;              // dmaCopy of 49,152 bytes from main RAM to sub background VRAM
-    u32 pgInitCall;            // pgInit, which sets up the console too
-    u32 consoleInit;           // consoleInitDefault alone
+    u32 empty;            // two timer reads with nothing between
+    u32 fill;             // pgFillvram(0): 65,536 pixels
+    u32 print0;           // pgPrint of an empty string
+    u32 print32Blank;     // pgPrint of 32 spaces (no pixel set)
+    u32 print32Dense;     // pgPrint of 32 of the glyph with most pixels set
+    u32 denseBits;        // pixels set in that glyph
+    u32 print2x16Blank;   // pgPrint2 of 16 spaces
+    u32 print2x16Dense;   // pgPrint2 of 16 dense glyphs
+    u32 print4x8Blank;    // pgPrint4 of 8 spaces
+    u32 print4x8Dense;    // pgPrint4 of 8 dense glyphs
+    u32 line1;            // pgPutLine of one pixel
+    u32 line256;          // pgPutLine of 256 pixels
+    u32 iprintfEmpty;     // iprintf("")
+    u32 iprintf64;        // iprintf("%s") of 64 letters, no scroll
+    u32 iprintf64Literal; // iprintf of 64 letters in the format itself
+    u32 cursorSequence;   // iprintf("\033[01;00H")
+    u32 clear;            // iprintf("\033[2J")
+    u32 scroll;           // iprintf("\n") on the last row
+    u32 sprintfChar;      // sprintf(out, "%c", c)
+    u32 scanKeysCall;     // scanKeys()
+    u32 randCall;         // rand()
+    u32 dma49152;         // dmaCopy of 49,152 bytes from main RAM to sub background VRAM
+    u32 pgInitCall;       // pgInit, which sets up the console too
+    u32 consoleInit;      // consoleInitDefault alone
 };
 volatile CostProbe costProbe;
 
@@ -135,7 +135,8 @@ int __wrap_main() {
     costProbe.line256 = probe([] { pgPutLine(0, 9, 255, 9, 0xFFFF); });
     costProbe.iprintfEmpty = probe([] { iprintf("%s", ""); });
     costProbe.cursorSequence = probe([] { iprintf("\033[01;00H"); });
-    costProbe.iprintf64 = probe([] { iprintf("\033[01;00H%s", letters); }) - costProbe.cursorSequence;
+    costProbe.iprintf64 =
+        probe([] { iprintf("\033[01;00H%s", letters); }) - costProbe.cursorSequence;
     costProbe.iprintf64Literal =
         probe([] {
             iprintf("\033[01;00Haaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa");
@@ -149,10 +150,9 @@ int __wrap_main() {
     });
     costProbe.scanKeysCall = probe([] { scanKeys(); });
     costProbe.randCall = probe([] { (void)rand(); });
-    costProbe.dma49152 =
-        probe([] { dmaCopy(imageSource, BG_GFX_SUB, sizeof imageSource); });
-    costProbe.consoleInit = probe(
-        [] { consoleInitDefault(SCREEN_BASE_BLOCK_SUB(31), CHAR_BASE_BLOCK_SUB(0), 16); });
+    costProbe.dma49152 = probe([] { dmaCopy(imageSource, BG_GFX_SUB, sizeof imageSource); });
+    costProbe.consoleInit =
+        probe([] { consoleInitDefault(SCREEN_BASE_BLOCK_SUB(31), CHAR_BASE_BLOCK_SUB(0), 16); });
     costProbe.done = 1;
     for (;;)
         swiWaitForVBlank();

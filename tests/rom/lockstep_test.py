@@ -198,6 +198,37 @@ def compare(host, emulated):
     return None
 
 
+def ending_base(args, work, seed):
+    """A generated game's keys up to its found-kitten animation, the clock, and the frame of
+    the ending's first key read on the host."""
+    clock = clock_for(seed)
+    soak = work / f"base-{seed}.keys"
+    run([args.soak_script, "--seed", seed, "--games", 1, "--clock", clock, "--script", soak],
+        "soak-script")
+    lines = [line for line in soak.read_text().splitlines() if line.strip()]
+    game_two = lines.index("# game 2")
+    # Before it: the Start that ends the game, and before that the wait over the animation.
+    cut = game_two - 2 if lines[game_two - 2].startswith("wait") else game_two - 1
+    base = "\n".join(lines[:cut]) + "\n"
+    path = work / f"base-{seed}-cut.keys"
+    path.write_text(base + "wait 200\n")
+    trace = run([args.host_trace, "--clock", clock, "--keys", f"@{path}"], "host-trace")
+    reads = [int(line.split()[1]) for line in trace.splitlines() if line.startswith("read")]
+    first_wait_read = next(b for a, b in zip(reads, reads[1:]) if b - a > 2)
+    summary = run([args.rom_recording, args.ds_build / "arm9_replay.bin", work / "base.bin",
+                   "--clock", clock, "--keys", base], "rom-recording")
+    return base, clock, first_wait_read, int(summary.split()[2])
+
+
+def clock_for(seed):
+    return f"{(seed * 7) % 24:02}:{(seed * 13) % 60:02}:{(seed * 29) % 60:02}"
+
+
+def start_counted(events, after_frame):
+    """Whether Start ended the ending: the next game's first picture is flipped."""
+    return any(kind == "flip" and frame > after_frame for kind, frame, _ in events)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     for tool in ("soak-script", "rom-recording", "ndspack", "host-trace", "headless"):
@@ -211,6 +242,10 @@ def main():
     parser.add_argument("--games", type=int, default=3)
     parser.add_argument("--recordings", type=int, default=2)
     parser.add_argument("--emulators", default="melonds,desmume")
+    parser.add_argument("--sweep", type=int, default=0,
+                        help="recordings more whose games sweep Start across the ending")
+    parser.add_argument("--table-seeds", type=int, default=2,
+                        help="games for the table of Start let go around the ending's first read")
     args = parser.parse_args()
     if not MELONDS:
         ds.fail_setup("ZQ_MELONDS names no melonDS")
@@ -224,11 +259,31 @@ def main():
             clock, script = own[:8], own[9:]
             recordings.append(Recording(args, f"own-{index}", clock, script + "\n", work))
         for seed in range(1, args.recordings + 1 if not args.keys else 1):
-            clock = f"{(seed * 7) % 24:02}:{(seed * 13) % 60:02}:{(seed * 29) % 60:02}"
+            clock = clock_for(seed)
             soak = work / f"soak-{seed}.keys"
             run([args.soak_script, "--seed", seed, "--games", args.games, "--clock", clock,
                  "--script", soak], "soak-script")
             recordings.append(Recording(args, f"games-{seed}", clock, soak.read_text(), work))
+        for index in range(args.sweep):
+            seed = 100 + index
+            clock = clock_for(seed)
+            soak = work / f"sweep-{seed}.keys"
+            run([args.soak_script, "--seed", seed, "--games", args.games, "--clock", clock,
+                 "--script", soak, "--sweep-ending", index * args.games], "soak-script")
+            recordings.append(Recording(args, f"sweep-{index * args.games}", clock,
+                                        soak.read_text(), work))
+        table = []
+        for seed in range(1, args.table_seeds + 1 if not args.keys else 1):
+            base, clock, first_read, base_frames = ending_base(args, work, 200 + seed)
+            for let_go in (-1, 0, 1):
+                # Start down from ten frames before the first read, up from first_read + let_go.
+                down_from = first_read - 10
+                script = (base + f"wait {down_from - base_frames} "
+                          f"hold start {10 + let_go} wait 30\n")
+                recording = Recording(args, f"table-{seed}-{let_go:+d}", clock, script, work)
+                recordings.append(recording)
+                table.append((recording, first_read, let_go))
+        outcomes = {}
         for recording in recordings:
             host = within(recording.host, recording.frames)
             for emulator in args.emulators.split(","):
@@ -238,6 +293,8 @@ def main():
                     "".join(f"{k} {f} {l}\n" for k, f, l in events))
                 (args.out / f"{recording.name}-host.trace").write_text(
                     "".join(f"{k} {f} {l}\n" for k, f, l in host))
+                outcomes[(recording.name, emulator)] = events
+                outcomes[(recording.name, "host")] = host
                 differs = compare(host, events)
                 verdict = "equal" if differs is None else (
                     f"event {differs[0]} differs: host {differs[1]}, {emulator} {differs[2]}")
@@ -246,6 +303,21 @@ def main():
                       f"{verdict}")
                 if differs is not None and emulator == "melonds":
                     failures.append(f"{recording.name}: {verdict}")
+    if table:
+        emulators = ["host"] + args.emulators.split(",")
+        print("\nStart let go around the ending's first key read (frame R on the host): "
+              "counted, or lost and the ending stays")
+        print(f"{'game':12}{'let go':>10}" + "".join(f"{name:>22}" for name in emulators))
+        for recording, first_read, let_go in table:
+            cells = []
+            for name in emulators:
+                events = outcomes[(recording.name, name)]
+                reads = [frame for kind, frame, _ in events if kind == "read"]
+                first = next(b for a, b in zip(reads, reads[1:]) if b - a > 2)
+                verdict = "counted" if start_counted(events, first) else "lost"
+                cells.append(f"{verdict}, read {first}")
+            print(f"{recording.name[:-3]:12}{f'R{let_go:+d}' if let_go else 'R':>10}"
+                  + "".join(f"{cell:>22}" for cell in cells))
     for failure in failures:
         print("FAIL", failure)
     return 1 if failures else 0

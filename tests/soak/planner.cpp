@@ -17,7 +17,8 @@ static_assert(frontend::dsKeys[startKey].bit == frontend::keyStart);
 
 } // namespace
 
-Planner::Planner(std::uint64_t seed, std::uint64_t games) : random_(seed), games_(games) {}
+Planner::Planner(std::uint64_t seed, std::uint64_t games, std::optional<std::uint64_t> sweepEnding)
+    : random_(seed), games_(games), sweepEnding_(sweepEnding) {}
 
 std::uint16_t Planner::keysAt(std::uint64_t frame) {
     if (frame >= script_.frames() && !finishing_)
@@ -49,7 +50,18 @@ void Planner::plan(std::uint64_t frame) {
         std::uint64_t unread = frame - script_.frames();
         // Frames the game did not read: after a game, the found-kitten animation. Start pressed
         // and let go inside them must change nothing.
-        if (waitingForStart_ && gamesCompleted_ > 0 && unread > 2 && below(2) == 0) {
+        if (sweepEnding_ && waitingForStart_ && gamesCompleted_ > sweptAfter_ && unread > 2) {
+            sweptAfter_ = gamesCompleted_;
+            // Across the animation and the first three frames of the wait, each frame in turn;
+            // a press let go before the wait is lost, and Start is planned again there.
+            constexpr std::uint64_t waitFrames = 3;
+            std::uint64_t turn = *sweepEnding_ + gamesCompleted_ - 1;
+            std::uint64_t before = turn % (unread + waitFrames);
+            std::uint64_t held = 1 + turn / (unread + waitFrames) % 3;
+            append("wait " + std::to_string(before) + " hold start " + std::to_string(held));
+            if (before + held > unread)
+                return; // held into the wait: it counts there
+        } else if (waitingForStart_ && gamesCompleted_ > 0 && unread > 2 && below(2) == 0) {
             std::uint64_t before = below(unread - 2);
             std::uint64_t held = 1 + below(unread - 1 - before);
             append("wait " + std::to_string(before) + " hold start " + std::to_string(held) +

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,7 +16,10 @@ namespace soak {
 
 class Planner {
   public:
-    Planner(std::uint64_t seed, std::uint64_t games);
+    // sweepEnding: Start at a frame of the found-kitten animation or the ending's wait that
+    // moves on by one each game, from this offset, instead of where chance puts it.
+    Planner(std::uint64_t seed, std::uint64_t games,
+            std::optional<std::uint64_t> sweepEnding = std::nullopt);
 
     // The model's key source: plans more keys when the game reads past what is planned.
     std::uint16_t keysAt(std::uint64_t frame);
@@ -40,6 +44,8 @@ class Planner {
 
     std::mt19937_64 random_;
     std::uint64_t games_;
+    std::optional<std::uint64_t> sweepEnding_;
+    std::uint64_t sweptAfter_ = 0; // the games completed when Start was last swept
     frontend::KeyScript script_;
     std::string text_;
     std::uint64_t gamesCompleted_ = 0;

@@ -21,13 +21,16 @@
 namespace {
 
 const char* const usage =
-    "usage: soak-script --seed N --games N --clock HH:MM:SS --script FILE\n"
+    "usage: soak-script --seed N --games N --clock HH:MM:SS --script FILE [--sweep-ending N]\n"
     "Plays the games, writes the key script to FILE and prints the expected end as JSON:\n"
-    "{\"games\", \"passes\", \"frames\", \"script_bytes\", \"state\": what --state prints}\n";
+    "{\"games\", \"passes\", \"frames\", \"script_bytes\", \"state\": what --state prints}\n"
+    "--sweep-ending N: game k's Start comes N + k frames after the found-kitten animation\n"
+    "begins, across the animation and the first frames of the ending's wait, held 1-3 frames.\n";
 
 struct Options {
     std::uint64_t seed = 0;
     std::uint64_t games = 0;
+    std::optional<std::uint64_t> sweepEnding;
     host::ClockTime clock;
     std::string scriptPath;
 };
@@ -37,13 +40,16 @@ bool parse(const std::vector<std::string>& arguments, Options& options, std::str
     for (std::size_t i = 0; i + 1 < arguments.size(); i += 2) {
         const std::string& flag = arguments[i];
         const std::string& value = arguments[i + 1];
-        if (flag == "--seed" || flag == "--games") {
+        if (flag == "--seed" || flag == "--games" || flag == "--sweep-ending") {
             std::optional<std::uint64_t> number = frontend::parseCount(value);
             if (!number) {
                 error = "bad number '" + value + "' for " + flag;
                 return false;
             }
-            (flag == "--seed" ? options.seed : options.games) = *number;
+            if (flag == "--sweep-ending")
+                options.sweepEnding = *number;
+            else
+                (flag == "--seed" ? options.seed : options.games) = *number;
         } else if (flag == "--clock") {
             std::optional<host::ClockTime> clock = frontend::parseClock(value);
             if (!clock) {
@@ -75,7 +81,7 @@ int run(int argc, char** argv) {
         return frontend::exitBadInput;
     }
 
-    soak::Planner planner(options.seed, options.games);
+    soak::Planner planner(options.seed, options.games, options.sweepEnding);
     std::optional<std::string> brokenRule;
     host::setFramesRead(host::FramesRead::none()); // the planner reads the game's state alone
     host::setKeySource([&](std::uint64_t frame) { return planner.keysAt(frame); });

@@ -1,7 +1,7 @@
 // host-trace: the host model's side of the lockstep check. Plays a recording as the runner
 // takes it (--clock and --keys) and prints the events of the replay build's trace
-// (replay_trace.h) one per line: "flip FRAME LINE", "reach FRAME LINE" or "read FRAME LINE". Linked with --wrap=<pgScreenFlipV>, as the replay
-// build is.
+// (replay_trace.h) one per line: "flip FRAME LINE", "reach FRAME LINE" or "read FRAME LINE". Linked
+// with --wrap=<pgScreenFlipV>, as the replay build is.
 //   host-trace [--clock HH:MM:SS] --keys SCRIPT|@FILE
 #include <cstdio>
 #include <iostream>
