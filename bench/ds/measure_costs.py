@@ -7,7 +7,8 @@ interpreter and in DeSmuME's, reads the figures through the ARM9 GDB stub once t
 done, and prints them in bus ticks (33.513982 MHz) with the per-unit costs derived from them,
 side by side. Figures only, never a verdict.
 
-    measure_costs.py --rom zovrantequimbles-cost-probe.nds --elf arm9_cost_probe.elf
+    measure_costs.py --rom zovrantequimbles-cost-probe.nds --elf arm9_cost_probe.elf \
+        --melonds-tarball melonDS-1.1.tar.xz
 """
 import argparse
 import pathlib
@@ -16,8 +17,9 @@ import tempfile
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "tests" / "rom"))
-import desmume_session as ds  # noqa: E402
-import lockstep_test as lockstep  # noqa: E402
+import desmume_session  # noqa: E402
+import ds_session as ds  # noqa: E402
+import melonds_session  # noqa: E402
 
 FIELDS = ["done", "empty", "fill", "print0", "print32Blank", "print32Dense", "denseBits",
           "print2x16Blank", "print2x16Dense", "print4x8Blank", "print4x8Dense", "line1",
@@ -26,21 +28,17 @@ FIELDS = ["done", "empty", "fill", "print0", "print32Blank", "print32Dense", "de
           "pgInitCall", "consoleInit"]
 
 
-def probe(rom, symbols, emulator_name, relocate):
+def probe(rom, symbols, emulator_name, melonds):
     processes = ds.Processes()
     with tempfile.TemporaryDirectory(prefix="zq-costs-") as temporary:
         work = pathlib.Path(temporary)
-        if relocate:
-            moved = work / "probe.nds"
-            lockstep.run([sys.executable, relocate, rom, moved], "relocating the ARM9")
-            rom = moved
         try:
-            port = ds.free_port()
             if emulator_name == "melonds":
-                emulator = lockstep.MelonDS(processes, rom, work, port)
+                emulator = melonds_session.Melonds(processes, melonds, rom, work, display=False)
             else:
-                emulator = ds.Emulator(processes, rom, work, [f"--arm9gdb={port}", "--cpu-mode=0"])
-            stub = lockstep.Stub(port)
+                emulator = desmume_session.Emulator(processes, rom, work, ["--cpu-mode=0"],
+                                                    gdb=True)
+            stub = emulator.connect(30)
             stub.go()
             address = symbols.addresses["costProbe"]
             deadline = time.monotonic() + 60
@@ -53,6 +51,7 @@ def probe(rom, symbols, emulator_name, relocate):
                     ds.fail_setup(f"the probe did not finish in {emulator_name}")
                 stub.go()
             data = stub.read(address, 4 * len(FIELDS))
+            stub.close()
             return {name: int.from_bytes(data[4 * i:4 * i + 4], "little")
                     for i, name in enumerate(FIELDS)}
         finally:
@@ -94,11 +93,12 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--rom", required=True, type=pathlib.Path)
     parser.add_argument("--elf", required=True, type=pathlib.Path)
-    parser.add_argument("--relocate")
+    parser.add_argument("--melonds-tarball", required=True)
     parser.add_argument("--emulators", default="melonds,desmume")
     args = parser.parse_args()
     symbols = ds.Symbols(args.elf)
-    raw = {name: probe(args.rom.resolve(), symbols, name, args.relocate)
+    melonds = melonds_session.build_from(args.melonds_tarball)
+    raw = {name: probe(args.rom.resolve(), symbols, name, melonds)
            for name in args.emulators.split(",")}
     results = {name: derived(figures) for name, figures in raw.items()}
     names = list(results)

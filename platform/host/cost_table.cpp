@@ -21,8 +21,8 @@ constexpr std::uint32_t ticks(double busTicks) {
 const std::array<std::uint32_t, costKinds> costTable = [] {
     std::array<std::uint32_t, costKinds> table{};
     auto set = [&](Cost what, double busTicks) { table[std::size_t(what)] = ticks(busTicks); };
-    set(Cost::fill, 425994);          // pgFillvram(0)
-    set(Cost::printCall, 20);         // pgPrint of ""
+    set(Cost::fill, 425994);                 // pgFillvram(0)
+    set(Cost::printCall, 20);                // pgPrint of ""
     set(Cost::glyph1x, (16086.0 - 20) / 32); // pgPrint of 32 spaces, less the call
     set(Cost::glyph2x, (19214.0 - 20) / 16); // pgPrint2 of 16 spaces, less the call
     set(Cost::glyph4x, (53486.0 - 20) / 8);  // pgPrint4 of 8 spaces, less the call
@@ -31,16 +31,16 @@ const std::array<std::uint32_t, costKinds> costTable = [] {
     set(Cost::glyphPixel, (19894.0 - 16086) / (32 * 34));
     set(Cost::lineCall, 41);                   // pgPutLine of one pixel
     set(Cost::linePixel, (3233.0 - 41) / 255); // of 256 pixels, less one
-    set(Cost::iprintfCall, 519);              // iprintf("%s", "")
+    set(Cost::iprintfCall, 519);               // iprintf("%s", "")
     // iprintf("\033[01;00H"), less iprintf of nothing: 8 bytes that put nothing on the map.
     set(Cost::consoleByte, (562.0 - 519) / 8);
     // iprintf("\033[01;00H%s") of 64 letters, less the same of none: 64 bytes, 64 characters.
-    set(Cost::consoleCharacter, 3483.0 / 64 - (562.0 - 519) / 8);
+    set(Cost::consoleCharacter, 3482.0 / 64 - (562.0 - 519) / 8);
     // iprintf("\033[2J"), less the call and its four bytes.
-    set(Cost::consoleClear, 5490 - 519 - 4 * (562.0 - 519) / 8);
+    set(Cost::consoleClear, 5505 - 519 - 4 * (562.0 - 519) / 8);
     // iprintf("\033[23;00H\n"), less the same without the line feed, less its byte.
-    set(Cost::consoleScroll, 4397 - (562.0 - 519) / 8);
-    set(Cost::consoleInit, 32878); // consoleInitDefault on sub background 0
+    set(Cost::consoleScroll, 4396 - (562.0 - 519) / 8);
+    set(Cost::consoleInit, 32897); // consoleInitDefault on sub background 0
     set(Cost::sprintfCall, 453);   // sprintf(out, "%c", 'k')
     set(Cost::randCall, 31);
     // dmaCopy of 49,152 bytes from main RAM into sub background VRAM, the data cache over the

@@ -14,25 +14,24 @@ Start let go one frame before, on and after the ending's first key read.
     lockstep_test.py --tools ... --out DIR   (see --help)
 """
 import argparse
-import os
+import concurrent.futures
 import pathlib
-import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
-import desmume_session as ds
+import desmume_session
+import ds_session as ds
+import melonds_session
 
 ARM9_ADDRESS, ARM7_ADDRESS = "0x02000000", "0x037F8000"
-MELONDS = os.environ.get("ZQ_MELONDS", "")
 SETTLE_FRAMES = 10
 DEADLINE_SECONDS = 300
 POLL_SECONDS = 0.5
 KINDS = ("read", "flip", "reach")  # replay_trace.h
 KIND_SHIFT, LINE_SHIFT = 30, 21
 FRAME_MASK = (1 << LINE_SHIFT) - 1
-CHUNK = 256  # bytes to a memory read through the stub
 
 
 def run(arguments, what):
@@ -48,8 +47,8 @@ def decode(word):
 
 
 class Recording:
-    def __init__(self, args, name, clock, script, work):
-        self.name, self.clock = name, clock
+    def __init__(self, args, name, clock, script, work, games=1):
+        self.name, self.clock, self.games = name, clock, games
         self.path = args.out / f"{name}.keys"
         self.path.write_text(script)
         keys = ["--clock", clock, "--keys", f"@{self.path}"]
@@ -61,8 +60,6 @@ class Recording:
         run([args.ndspack, "--arm9", image, "--arm9-address", ARM9_ADDRESS,
              "--arm7", args.ds_build / "arm7.bin", "--arm7-address", ARM7_ADDRESS,
              "--icon", args.icon, "--output", self.rom], "ndspack")
-        if args.relocate:
-            run([sys.executable, args.relocate, self.rom, self.rom], "relocating the ARM9")
         # Past the end, so that the events of the last frame's blank are there too.
         host = run([args.host_trace, *keys, "--frames", SETTLE_FRAMES], "host-trace")
         self.host = [(kind, int(frame), int(line)) for kind, frame, line in
@@ -76,72 +73,8 @@ def within(events, frames):
 def read_trace(stub, symbols):
     address = symbols.addresses["replayTrace"]
     count = stub.word(address)
-    data = b""
-    for offset in range(0, 4 * count, CHUNK):
-        data += stub.read(address + 4 + offset, min(CHUNK, 4 * count - offset))
+    data = stub.read(address + 4, 4 * count) if count else b""
     return [decode(int.from_bytes(data[i:i + 4], "little")) for i in range(0, len(data), 4)]
-
-
-class MelonDS:
-    """melonDS with no display at all (Qt offscreen), unthrottled, its ARM9 GDB stub on."""
-
-    def __init__(self, processes, rom, work, port):
-        config = work / "config"
-        template = config / "melonDS" / "melonDS.toml"
-        environment = dict(os.environ, XDG_CONFIG_HOME=str(config), HOME=str(work),
-                           QT_QPA_PLATFORM="offscreen")
-        template.parent.mkdir(parents=True)
-        shutil.copy(os.environ["ZQ_MELONDS_TEMPLATE"], template)
-        text, section = [], ""
-        for line in template.read_text().splitlines():
-            if line.startswith("["):
-                section = line.strip()
-            key = line.split("=")[0].strip()
-            if section == "" and key == "LimitFPS":
-                line = "LimitFPS = false"
-            elif section == "[Instance0.Gdb]" and key == "Enabled":
-                line = "Enabled = true"
-            elif section == "[Instance0.Gdb.ARM9]" and key == "Port":
-                line = f"Port = {port}"
-            elif section == "[Instance0.Gdb.ARM7]" and key == "Port":
-                line = f"Port = {port + 1}"
-            elif section == "[JIT]" and key == "Enable":
-                line = "Enable = false"
-            text.append(line)
-        template.write_text("\n".join(text) + "\n")
-        self.process = processes.start([MELONDS, str(rom)], stop=2, env=environment,
-                                       stdout=open(work / "melonds.log", "w"),
-                                       stderr=subprocess.STDOUT, cwd=work)
-
-    def alive(self):
-        return self.process.poll() is None
-
-
-class Stub(ds.GdbStub):
-    """The stub client with Nagle's delay and delayed acknowledgements off, and the '+' that
-    melonDS's stub waits for before it takes a packet."""
-
-    def __init__(self, port, seconds=30):
-        import socket
-        deadline = time.monotonic() + seconds
-        while True:
-            try:
-                self.connection = socket.create_connection(("127.0.0.1", port), timeout=10)
-                break
-            except OSError:
-                if time.monotonic() >= deadline:
-                    raise
-                time.sleep(0.1)
-        self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-        self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_QUICKACK, 1)
-        self.connection.sendall(b"+")
-        self.pending = b""
-        self.request("?")
-
-    def _reply(self):
-        import socket
-        self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_QUICKACK, 1)
-        return super()._reply()
 
 
 def play(args, recording, symbols, emulator_name):
@@ -150,13 +83,13 @@ def play(args, recording, symbols, emulator_name):
     with tempfile.TemporaryDirectory(prefix="zq-lockstep-") as temporary:
         work = pathlib.Path(temporary)
         try:
-            port = ds.free_port()
             if emulator_name == "melonds":
-                emulator = MelonDS(processes, recording.rom, work, port)
+                emulator = melonds_session.Melonds(processes, args.melonds, recording.rom, work,
+                                                   display=False)
             else:
-                emulator = ds.Emulator(processes, recording.rom, work,
-                                       [f"--arm9gdb={port}", "--cpu-mode=0"])
-            stub = Stub(port)
+                emulator = desmume_session.Emulator(processes, recording.rom, work,
+                                                    ["--cpu-mode=0"], gdb=True)
+            stub = emulator.connect(30)
             stub.go()
             began = time.monotonic()
             counter = symbols.addresses["vblanksCounted"]
@@ -182,6 +115,32 @@ def play(args, recording, symbols, emulator_name):
 def events_compared(events):
     """The flips and key reads: where the game reaches for a flip is only reported."""
     return [event for event in events if event[0] != "reach"]
+
+
+def reach_spread(host, emulated):
+    """The largest difference, in lines, between where the host and the DS reach for a flip,
+    over the reaches both have; or '-' where they part."""
+    mine = [(f, l) for k, f, l in host if k == "reach"]
+    theirs = [(f, l) for k, f, l in emulated if k == "reach"]
+    spread = 0
+    for (f1, l1), (f2, l2) in zip(mine, theirs):
+        apart = abs((f1 * 263 + l1) - (f2 * 263 + l2))
+        if apart > 263:
+            return "-"
+        spread = max(spread, apart)
+    return spread
+
+
+def frame_offsets(reference, other):
+    """How other's flips and key reads stand against reference's, event by event while their
+    kinds agree: {frames later: events}, and the index where the kinds first part, or None."""
+    reference, other = events_compared(reference), events_compared(other)
+    offsets = {}
+    for index, (mine, theirs) in enumerate(zip(reference, other)):
+        if mine[0] != theirs[0]:
+            return offsets, index
+        offsets[theirs[1] - mine[1]] = offsets.get(theirs[1] - mine[1], 0) + 1
+    return offsets, None if len(reference) == len(other) else min(len(reference), len(other))
 
 
 def compare(host, emulated):
@@ -236,19 +195,26 @@ def main():
     parser.add_argument("--ds-build", required=True, type=pathlib.Path)
     parser.add_argument("--icon", required=True)
     parser.add_argument("--out", required=True, type=pathlib.Path)
-    parser.add_argument("--relocate", help="moves the ARM9 out of the secure area")
+    parser.add_argument("--melonds-tarball", required=True)
     parser.add_argument("--keys", action="append", default=[],
                         help="CLOCK:SCRIPT, a recording of one's own instead of the generated")
     parser.add_argument("--games", type=int, default=3)
     parser.add_argument("--recordings", type=int, default=2)
     parser.add_argument("--emulators", default="melonds,desmume")
-    parser.add_argument("--sweep", type=int, default=0,
+    parser.add_argument("--sweep", type=int, default=6,
                         help="recordings more whose games sweep Start across the ending")
+    parser.add_argument("--sweep-games", type=int, default=14,
+                        help="games in each of them: together they cover every frame")
+    parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--table-seeds", type=int, default=2,
                         help="games for the table of Start let go around the ending's first read")
     args = parser.parse_args()
-    if not MELONDS:
-        ds.fail_setup("ZQ_MELONDS names no melonDS")
+    emulators = args.emulators.split(",")
+    missing = melonds_session.missing_tools(display=False) + (
+        desmume_session.missing_tools() if "desmume" in emulators else [])
+    if missing:
+        ds.fail_setup(f"missing {', '.join(sorted(set(missing)))} (see scripts/packages-test.txt)")
+    args.melonds = melonds_session.build_from(args.melonds_tarball)
     args.out.mkdir(parents=True, exist_ok=True)
     symbols = ds.Symbols(args.ds_build / "arm9_replay.elf")
     failures = []
@@ -263,15 +229,17 @@ def main():
             soak = work / f"soak-{seed}.keys"
             run([args.soak_script, "--seed", seed, "--games", args.games, "--clock", clock,
                  "--script", soak], "soak-script")
-            recordings.append(Recording(args, f"games-{seed}", clock, soak.read_text(), work))
+            recordings.append(Recording(args, f"games-{seed}", clock, soak.read_text(), work,
+                                        args.games))
         for index in range(args.sweep):
             seed = 100 + index
             clock = clock_for(seed)
             soak = work / f"sweep-{seed}.keys"
-            run([args.soak_script, "--seed", seed, "--games", args.games, "--clock", clock,
-                 "--script", soak, "--sweep-ending", index * args.games], "soak-script")
-            recordings.append(Recording(args, f"sweep-{index * args.games}", clock,
-                                        soak.read_text(), work))
+            first = index * args.sweep_games
+            run([args.soak_script, "--seed", seed, "--games", args.sweep_games, "--clock", clock,
+                 "--script", soak, "--sweep-ending", first], "soak-script")
+            recordings.append(Recording(args, f"sweep-{first}", clock, soak.read_text(), work,
+                                        args.sweep_games))
         table = []
         for seed in range(1, args.table_seeds + 1 if not args.keys else 1):
             base, clock, first_read, base_frames = ending_base(args, work, 200 + seed)
@@ -284,27 +252,43 @@ def main():
                 recordings.append(recording)
                 table.append((recording, first_read, let_go))
         outcomes = {}
-        for recording in recordings:
+        runs = [(recording, emulator) for recording in recordings for emulator in emulators]
+        with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+            played = list(pool.map(lambda r: play(args, r[0], symbols, r[1]), runs))
+        compared = {name: [0, 0] for name in emulators}  # games, events
+        for (recording, emulator), (events, seconds) in zip(runs, played):
             host = within(recording.host, recording.frames)
-            for emulator in args.emulators.split(","):
-                events, seconds = play(args, recording, symbols, emulator)
-                events = within(events, recording.frames)
-                (args.out / f"{recording.name}-{emulator}.trace").write_text(
-                    "".join(f"{k} {f} {l}\n" for k, f, l in events))
-                (args.out / f"{recording.name}-host.trace").write_text(
-                    "".join(f"{k} {f} {l}\n" for k, f, l in host))
-                outcomes[(recording.name, emulator)] = events
-                outcomes[(recording.name, "host")] = host
-                differs = compare(host, events)
-                verdict = "equal" if differs is None else (
-                    f"event {differs[0]} differs: host {differs[1]}, {emulator} {differs[2]}")
-                print(f"{recording.name} in {emulator}: {len(host)} events on the host, "
-                      f"{len(events)} on the DS, {recording.frames} frames, {seconds:.1f} s: "
-                      f"{verdict}")
-                if differs is not None and emulator == "melonds":
-                    failures.append(f"{recording.name}: {verdict}")
+            events = within(events, recording.frames)
+            (args.out / f"{recording.name}-{emulator}.trace").write_text(
+                "".join(f"{k} {f} {l}\n" for k, f, l in events))
+            (args.out / f"{recording.name}-host.trace").write_text(
+                "".join(f"{k} {f} {l}\n" for k, f, l in host))
+            outcomes[(recording.name, emulator)] = events
+            outcomes[(recording.name, "host")] = host
+            differs = compare(host, events)
+            verdict = "equal" if differs is None else (
+                f"event {differs[0]} differs: host {differs[1]}, {emulator} {differs[2]}")
+            compared[emulator][0] += recording.games
+            compared[emulator][1] += len(events_compared(host))
+            print(f"{recording.name} in {emulator}: {len(events_compared(host))} flips and key "
+                  f"reads on the host, {len(events_compared(events))} on the DS, "
+                  f"{recording.frames} frames, {seconds:.1f} s: {verdict}; where the game "
+                  f"reaches for a flip, lines apart at most {reach_spread(host, events)}")
+            if differs is not None and emulator == "melonds":
+                failures.append(f"{recording.name}: {verdict}")
+        for name, (games, events) in compared.items():
+            print(f"{name}: {games} games, {events} flips and key reads compared")
+        if "melonds" in emulators and "desmume" in emulators:
+            print("\nDeSmuME against melonDS (frames later: events, while the two agree on "
+                  "the order of flips and reads):")
+            for recording in recordings:
+                offsets, parted = frame_offsets(outcomes[(recording.name, "melonds")],
+                                                outcomes[(recording.name, "desmume")])
+                tally = ", ".join(f"{shift:+d}: {count}" for shift, count in sorted(offsets.items()))
+                print(f"  {recording.name}: {tally}"
+                      + ("" if parted is None else f"; the order parts at event {parted}"))
     if table:
-        emulators = ["host"] + args.emulators.split(",")
+        emulators = ["host"] + emulators
         print("\nStart let go around the ending's first key read (frame R on the host): "
               "counted, or lost and the ending stays")
         print(f"{'game':12}{'let go':>10}" + "".join(f"{name:>22}" for name in emulators))
