@@ -16,11 +16,15 @@ constexpr std::uint32_t ticks(double busTicks) {
     return std::uint32_t(busTicks * costUnitsPerTick + 0.5);
 }
 
-} // namespace
+struct Table {
+    std::uint32_t costs[costKinds];
+};
 
-const std::array<std::uint32_t, costKinds> costTable = [] {
-    std::array<std::uint32_t, costKinds> table{};
-    auto set = [&](Cost what, double busTicks) { table[std::size_t(what)] = ticks(busTicks); };
+constexpr Table table = [] {
+    Table table{};
+    auto set = [&](Cost what, double busTicks) {
+        table.costs[std::size_t(what)] = ticks(busTicks);
+    };
     set(Cost::fill, 425994);                 // pgFillvram(0)
     set(Cost::printCall, 20);                // pgPrint of ""
     set(Cost::glyph1x, (16086.0 - 20) / 32); // pgPrint of 32 spaces, less the call
@@ -48,5 +52,15 @@ const std::array<std::uint32_t, costKinds> costTable = [] {
     set(Cost::dmaHalfword, 57943.0 / 24576);
     return table;
 }();
+
+} // namespace
+
+// Constant-initialised, so that no charge can come before it.
+const std::uint32_t costTable[costKinds] = {
+    table.costs[0],  table.costs[1],  table.costs[2],  table.costs[3],  table.costs[4],
+    table.costs[5],  table.costs[6],  table.costs[7],  table.costs[8],  table.costs[9],
+    table.costs[10], table.costs[11], table.costs[12], table.costs[13], table.costs[14],
+    table.costs[15], table.costs[16]};
+static_assert(costKinds == 17, "a new kind of cost needs its place above");
 
 } // namespace host

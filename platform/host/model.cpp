@@ -33,6 +33,7 @@ void powerOn(const ClockTime& clock) {
     model.~Model();
     new (&model) Model();
     model.poweredOn = true;
+    timeInLine = 0;
     model.powerControl = 0x8203; // both LCDs and 2D engines on, main engine on the upper screen
     model.transferRegion[hoursOffset] = std::uint8_t(clock.hours);
     model.transferRegion[minutesOffset] = std::uint8_t(clock.minutes);

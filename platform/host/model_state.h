@@ -15,10 +15,9 @@ inline constexpr std::uint32_t pageSize = 16 * 1024;
 inline constexpr int mainBgPages = 32; // 512 KiB of main-engine background space
 inline constexpr int subBgPages = 8;   // 128 KiB of sub-engine background space
 
-// Time within a line, in the cost table's units (cost_table.h): a read of the scanline counter
+// Time within a line (timeInLine), in the cost table's units: a read of the scanline counter
 // takes half a line, so a polling loop always moves time on.
-inline constexpr int ticksPerLine = int(busTicksPerLine * costUnitsPerTick);
-inline constexpr int ticksPerCounterRead = ticksPerLine / 2;
+inline constexpr std::uint64_t ticksPerCounterRead = lineTime / 2;
 
 // What an engine's registers decide for every line it draws, worked out after they change.
 struct ScanPlan {
@@ -75,7 +74,6 @@ struct Model {
     bool poweredOn = false; // time runs from power-on
     std::uint64_t line = 0; // lines begun since power-on
     int lineInFrame = 0;    // the same, counted from line 0 of the frame in progress
-    int lineTicks = 0;      // time spent in the current line
     std::uint64_t frames = 0;
     std::array<Screens, 2> screens{};
     int scanout = 0; // which of screens is being drawn; the other is the last complete frame

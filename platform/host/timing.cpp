@@ -27,7 +27,7 @@ void endLine() {
         }
     }
     ++model.line;
-    model.lineTicks = 0;
+    timeInLine = 0;
     if (++model.lineInFrame == linesPerFrame)
         model.lineInFrame = 0;
     line = model.lineInFrame;
@@ -80,24 +80,27 @@ void spendLinesUntil(int target) {
     } while (lineInFrame() != target);
 }
 
-void spend(Cost what, std::uint32_t count) {
-    if (!model.poweredOn)
-        return; // the game's code run by itself, as the unit tests run it, takes no time
-    std::uint64_t time =
-        std::uint64_t(costTable[std::size_t(what)]) * count + std::uint64_t(model.lineTicks);
+std::uint64_t timeInLine;
+
+void endSpentLines() {
+    if (!model.poweredOn) {
+        timeInLine = 0; // the game's code run by itself, as the unit tests run it, takes no time
+        return;
+    }
+    std::uint64_t time = timeInLine;
     // Whole lines at once, up to a frame at a time; the rest stays within the line.
-    for (std::uint64_t lines = time / ticksPerLine; lines > 0;) {
+    for (std::uint64_t lines = time / lineTime; lines > 0;) {
         int step = int(lines < linesPerFrame - 1 ? lines : linesPerFrame - 1);
         spendLinesUntil((lineInFrame() + step) % linesPerFrame);
         lines -= std::uint64_t(step);
     }
-    model.lineTicks = int(time % ticksPerLine);
+    timeInLine = time % lineTime;
 }
 
 std::uint16_t readScanlineCounter() {
     std::uint16_t shown = std::uint16_t(lineInFrame());
-    model.lineTicks += ticksPerCounterRead;
-    if (model.lineTicks >= ticksPerLine)
+    timeInLine += ticksPerCounterRead;
+    if (timeInLine >= lineTime)
         endLine();
     return shown;
 }

@@ -2,6 +2,7 @@
 // model's address decoder, and a DS memory address becomes a pointer into the model's memory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace host {
@@ -38,7 +39,22 @@ enum class Cost {
     randCall,         // the generator
     dmaHalfword,      // a halfword copied by dmaCopy
 };
-void spend(Cost what, std::uint32_t count);
+inline constexpr std::size_t costKinds = std::size_t(Cost::dmaHalfword) + 1;
+
+// Time in 1/256 ticks of the 33.513982 MHz bus clock, 2,130 ticks to a line.
+inline constexpr std::uint32_t costUnitsPerTick = 256;
+inline constexpr std::uint32_t busTicksPerLine = 2130;
+inline constexpr std::uint64_t lineTime = std::uint64_t(busTicksPerLine) * costUnitsPerTick;
+extern const std::uint32_t costTable[costKinds]; // cost_table.cpp
+extern std::uint64_t timeInLine;                 // spent since the current line began
+void endSpentLines();                            // the lines timeInLine has run past
+
+// Charged where it happens; a line ends only once the time reaches it.
+inline void spend(Cost what, std::uint32_t count) {
+    timeInLine += std::uint64_t(costTable[std::size_t(what)]) * count;
+    if (timeInLine >= lineTime)
+        endSpentLines();
+}
 
 template <typename T> T ioRead(std::uint32_t address);
 template <> inline std::uint8_t ioRead(std::uint32_t a) {
