@@ -6,6 +6,7 @@
 // debugger to read once costProbe.done is set. bench/ds/measure_costs.py reads them.
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "ds_access.h"
 #include "ds_services.h"
@@ -59,6 +60,7 @@ struct CostProbe {
     u32 iprintfEmpty;     // iprintf("")
     u32 iprintf64;        // iprintf("%s") of 64 letters, no scroll
     u32 iprintf64Literal; // iprintf of 64 letters in the format itself
+    u32 iprintf64Changed; // iprintf("%s") of 64 letters over 64 others
     u32 cursorSequence;   // iprintf("\033[01;00H")
     u32 clear;            // iprintf("\033[2J")
     u32 scroll;           // iprintf("\n") on the last row
@@ -78,16 +80,24 @@ namespace {
 
 const int runs = 4;
 char letters[65];
+char changed[65];
 char blanks[33];
 char dense[33];
 unsigned char imageSource[49152];
 
+// A lambda that returns a figure has timed itself (with two reads of its own); the others are
+// timed here.
 template <typename F> u32 smallest(F what) {
     u32 best = ~0u;
     for (int run = 0; run < runs; ++run) {
-        u32 start = ticks();
-        what();
-        u32 spent = ticks() - start;
+        u32 spent;
+        if constexpr (std::is_same_v<decltype(what()), u32>) {
+            spent = what();
+        } else {
+            u32 start = ticks();
+            what();
+            spent = ticks() - start;
+        }
         if (spent < best)
             best = spent;
     }
@@ -137,6 +147,15 @@ int __wrap_main() {
     costProbe.cursorSequence = probe([] { iprintf("\033[01;00H"); });
     costProbe.iprintf64 =
         probe([] { iprintf("\033[01;00H%s", letters); }) - costProbe.cursorSequence;
+    costProbe.iprintf64Changed = probe([] {
+        static char other = 'b';
+        other = other == 'b' ? 'c' : 'b';
+        std::memset(changed, other, 64);
+        iprintf("\033[01;00H");
+        u32 start = ticks();
+        iprintf("%s", changed);
+        return ticks() - start;
+    });
     costProbe.iprintf64Literal =
         probe([] {
             iprintf("\033[01;00Haaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa");

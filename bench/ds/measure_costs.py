@@ -23,7 +23,7 @@ import melonds_session  # noqa: E402
 
 FIELDS = ["done", "empty", "fill", "print0", "print32Blank", "print32Dense", "denseBits",
           "print2x16Blank", "print2x16Dense", "print4x8Blank", "print4x8Dense", "line1",
-          "line256", "iprintfEmpty", "iprintf64", "iprintf64Literal", "cursorSequence",
+          "line256", "iprintfEmpty", "iprintf64", "iprintf64Literal", "iprintf64Changed", "cursorSequence",
           "clear", "scroll", "sprintfChar", "scanKeysCall", "randCall", "dma49152",
           "pgInitCall", "consoleInit"]
 
@@ -74,6 +74,7 @@ def derived(t):
         "iprintf call": t["iprintfEmpty"],
         "console character (%s)": t["iprintf64"] / 64,
         "console character (format)": t["iprintf64Literal"] / 64,
+        "console character, cell changed": (t["iprintf64Changed"] - t["iprintfEmpty"]) / 64,
         "cursor sequence": t["cursorSequence"],
         "console clear": t["clear"],
         "console scroll": t["scroll"],

@@ -37,14 +37,16 @@ constexpr Table table = [] {
     set(Cost::linePixel, (3233.0 - 41) / 255); // of 256 pixels, less one
     set(Cost::iprintfCall, 519);               // iprintf("%s", "")
     // iprintf("\033[01;00H"), less iprintf of nothing: 8 bytes that put nothing on the map.
-    set(Cost::consoleByte, (562.0 - 519) / 8);
-    // iprintf("\033[01;00H%s") of 64 letters, less the same of none: 64 bytes, 64 characters.
-    set(Cost::consoleCharacter, 3482.0 / 64 - (562.0 - 519) / 8);
+    set(Cost::consoleByte, (572.0 - 519) / 8);
+    // iprintf("\033[01;00H%s") of 64 letters, less the same of none: 64 bytes, 64 characters,
+    // over cells that already hold them, as play prints its panel again every pass (over
+    // other letters, iprintf("%s") less the call: 64.3 a character, not 65.4).
+    set(Cost::consoleCharacter, 4186.0 / 64 - (572.0 - 519) / 8);
     // iprintf("\033[2J"), less the call and its four bytes.
-    set(Cost::consoleClear, 5505 - 519 - 4 * (562.0 - 519) / 8);
+    set(Cost::consoleClear, 5510 - 519 - 4 * (572.0 - 519) / 8);
     // iprintf("\033[23;00H\n"), less the same without the line feed, less its byte.
-    set(Cost::consoleScroll, 4396 - (562.0 - 519) / 8);
-    set(Cost::consoleInit, 32897); // consoleInitDefault on sub background 0
+    set(Cost::consoleScroll, 4412 - (572.0 - 519) / 8);
+    set(Cost::consoleInit, 32898); // consoleInitDefault on sub background 0
     set(Cost::sprintfCall, 453);   // sprintf(out, "%c", 'k')
     set(Cost::randCall, 31);
     // dmaCopy of 49,152 bytes from main RAM into sub background VRAM, the data cache over the
