@@ -136,11 +136,6 @@ bool loadContent(const retro_game_info* game) {
     std::string text;
     std::string name = game->path ? game->path : "the recording";
     if (game->data) {
-        if (game->size > frontend::maxScriptFileBytes) {
-            say(RETRO_LOG_ERROR, "recording '" + name + "' is larger than " +
-                                     std::to_string(frontend::maxScriptFileMiB) + " MiB");
-            return false;
-        }
         text.assign(static_cast<const char*>(game->data), game->size);
         frontend::ParsedScript parsed = frontend::parseKeyScript(text);
         if (!parsed.script) {

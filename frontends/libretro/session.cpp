@@ -88,11 +88,6 @@ std::optional<std::string> Session::saveState(std::string& error) const {
         return std::nullopt;
     }
     std::uint64_t frames = std::max(askedFrames_, script_.frames());
-    if (frames > frontend::maxScriptCount || host::framesCompleted() > frontend::maxScriptCount) {
-        error = "the game has run longer than a save state can replay (" +
-                std::to_string(frontend::maxScriptCount) + " frames)";
-        return std::nullopt;
-    }
     frontend::Recording recording = *given_;
     for (std::uint64_t frame = askedFrames_; frame < script_.frames(); ++frame)
         recording.setKeys(frame, script_.keysAt(frame));
@@ -106,7 +101,7 @@ bool Session::loadState(std::string_view bytes, std::string& error) {
     if (!game)
         return false;
     frontend::ParsedScript parsed = frontend::parseKeyScript(game->recording);
-    if (!parsed.script || !parsed.clock || game->frames > frontend::maxScriptCount) {
+    if (!parsed.script || !parsed.clock) {
         error = "the save state's game cannot be replayed";
         return false;
     }

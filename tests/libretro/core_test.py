@@ -262,6 +262,11 @@ def run_checks(checks):
         core = checks.core_frame("content", "--option", "zovrantequimbles_clock=fixed time",
                                  "--content", recording, "--run", length + 30)
         checks.same_picture("content", core, expected)
+        # A recording of any size: past the 16 MiB that ?replay= downloads on the page.
+        padded = Path(checks.path("padded.keys"))
+        padded.write_text(Path(recording).read_text() + "# a long game's notes\n" * (800 << 10))
+        core = checks.core_frame("padded", "--content", str(padded), "--run", length + 30)
+        checks.same_picture("padded", core, expected)
         # Then the keys are the player's: Start on the ending, a step in the next game.
         more = Path(checks.path("game-and-more.keys"))
         tail = " wait 400 start wait 12 left"
