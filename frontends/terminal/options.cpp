@@ -16,7 +16,7 @@ const char* const termUsage =
     "  --fast            with --replay: run the recording as fast as possible, show its end\n"
     "  --help, --version\n"
     "Keys: arrows move, Enter or Space is Start, X = A, Z = B, A = L, S = R,\n"
-    "Backspace = Select; w: where am I; Ctrl-Z suspends; q, Esc or Ctrl-C quits.\n";
+    "Backspace = Select; Ctrl-Z suspends; q, Esc or Ctrl-C quits.\n";
 
 ParsedOptions parseTermOptions(const std::vector<std::string>& arguments) {
     TermOptions options;
