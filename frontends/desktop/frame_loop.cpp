@@ -20,8 +20,6 @@ constexpr std::chrono::milliseconds fastLookInterval{100};
 // Idle: the picture unchanged for half a second and no key touched. Then only every sixth
 // frame's picture is made (a tenth of a second); the game runs every frame as ever, and a key
 // or a change of picture brings every frame back at once.
-constexpr std::uint64_t idleAfterFrames = 30;
-constexpr std::uint64_t idleReadEvery = 6;
 // How long a notice stays: long enough to read two lines.
 constexpr std::chrono::milliseconds noticeTime{4000};
 
@@ -76,18 +74,15 @@ void FrameLoop::onFrame(std::uint64_t frames, const host::Screens& screens) {
         recordingWritten(frames);
         return;
     }
-    if (fastForwarded_) {
-        read_ = host::FramesRead::every();
-        host::setFramesRead(read_);
-        nextRead_ = 0;
-    }
+    if (fastForwarded_)
+        idleFrames_.wake();
     fastForwarded_ = false;
     frontend::FramePacer::Clock::time_point due =
         pacer_.nextDue(frontend::FramePacer::Clock::now());
     // While idle, a frame whose picture nobody sees is not waited for: the model runs on to
     // the next one shown, which waits for its own time, so the window wakes ten times a second
     // rather than sixty. A key then counts from that frame on.
-    if (nextRead_ != 0 && !read_.includes(frames)) {
+    if (idleFrames_.idle() && !idleFrames_.reads(frames)) {
         recordingWritten(frames);
         return;
     }
@@ -97,7 +92,7 @@ void FrameLoop::onFrame(std::uint64_t frames, const host::Screens& screens) {
     // are fresh. The model only advances between these sleeps, so the game's busy waits for a
     // key cost no more than any other frame.
     std::this_thread::sleep_until(due);
-    if (window_.present(screens, read_.includes(frames)))
+    if (window_.present(screens, idleFrames_.reads(frames)))
         activeAt_ = frames;
     if (!presentedOnce_) {
         presentedOnce_ = true;
@@ -201,20 +196,8 @@ void FrameLoop::takeScreenshot(std::uint64_t frames, const host::Screens& screen
 }
 
 void FrameLoop::readFrames(std::uint64_t frames) {
-    bool idle = frames - activeAt_ >= idleAfterFrames && input_.held() == 0;
-    if (!idle) {
-        if (nextRead_ != 0) {
-            read_ = host::FramesRead::every();
-            host::setFramesRead(read_);
-        }
-        nextRead_ = 0;
-        return;
-    }
-    if (nextRead_ > frames)
-        return;
-    nextRead_ = frames + idleReadEvery;
-    read_ = host::FramesRead::only(nextRead_);
-    host::setFramesRead(read_);
+    idleFrames_.frameDone(frames,
+                          frames - activeAt_ >= frontend::idleAfterFrames && input_.held() == 0);
 }
 
 void FrameLoop::takeEvents(std::uint64_t frames, const host::Screens& screens) {

@@ -11,6 +11,7 @@
 #include "game_window.h"
 #include "game_words.h"
 #include "host_model.h"
+#include "idle_frames.h"
 #include "input.h"
 #include "key_tape.h"
 #include "speech.h"
@@ -60,8 +61,7 @@ class FrameLoop {
     std::chrono::steady_clock::time_point lastLook_; // while fast-forwarding
     bool fastForwarded_ = false; // a --fast replay is running: few pictures are made
     std::uint64_t activeAt_ = 0; // frames when the picture last changed or a key was touched
-    std::uint64_t nextRead_ = 0; // while idle, the next frame whose picture is made
-    host::FramesRead read_ = host::FramesRead::every(); // as last asked of the model
+    frontend::IdleFrames idleFrames_;
     frontend::GameWords words_;
     bool speaking_ = false;
     std::unique_ptr<Speech> speech_; // from the first time speech is on

@@ -19,8 +19,6 @@ constexpr std::chrono::milliseconds fastLookInterval{100};
 constexpr std::chrono::milliseconds resizeInterval{100};
 // Idle, as in the window: the picture unchanged for half a second and no key. Then only every
 // sixth frame's picture is made and looked at; a key or a change brings every frame back.
-constexpr std::uint64_t idleAfterFrames = 30;
-constexpr std::uint64_t idleReadEvery = 6;
 
 } // namespace
 
@@ -71,12 +69,12 @@ void PlayLoop::onFrame(std::uint64_t frames, const host::Screens& screens) {
         return;
     }
     if (fastForwarded_ && !screenReader_)
-        host::setFramesRead(host::FramesRead::every());
+        idleFrames_.wake();
     fastForwarded_ = false;
     Clock::time_point due = pacer_.nextDue(Clock::now());
     // While idle, a frame whose picture nobody sees is not waited for: the model runs on to
     // the next one shown, which waits for its own time (and wakes at once for a key).
-    if (nextRead_ != 0 && !read_.includes(frames) && !redraw_)
+    if (idleFrames_.idle() && !idleFrames_.reads(frames) && !redraw_)
         return;
     bool keysTaken = false; // keys are taken before each frame, even a late one
     for (;;) {
@@ -97,27 +95,16 @@ void PlayLoop::onFrame(std::uint64_t frames, const host::Screens& screens) {
         waitForEvents(due);
         keysTaken = true;
     }
-    draw(screens, read_.includes(frames));
+    draw(screens, idleFrames_.reads(frames));
     readFrames(frames);
 }
 
 void PlayLoop::readFrames(std::uint64_t frames) {
     // The screen reader's words come from the model as it stands, not from pictures; still,
     // its frames are all read, as they always were.
-    bool idle = !screenReader_ && frames - activeAt_ >= idleAfterFrames && !keys_.anyDown();
-    if (!idle) {
-        if (nextRead_ != 0) {
-            read_ = host::FramesRead::every();
-            host::setFramesRead(read_);
-        }
-        nextRead_ = 0;
-        return;
-    }
-    if (nextRead_ > frames)
-        return;
-    nextRead_ = frames + idleReadEvery;
-    read_ = host::FramesRead::only(nextRead_);
-    host::setFramesRead(read_);
+    idleFrames_.frameDone(frames, !screenReader_ &&
+                                      frames - activeAt_ >= frontend::idleAfterFrames &&
+                                      !keys_.anyDown());
 }
 
 void PlayLoop::waitForEvents(std::optional<Clock::time_point> until) {

@@ -10,6 +10,7 @@
 #include "frame_pacer.h"
 #include "game_words.h"
 #include "host_model.h"
+#include "idle_frames.h"
 #include "key_reader.h"
 #include "key_tape.h"
 #include "screen_writer.h"
@@ -62,8 +63,7 @@ class PlayLoop {
     bool redraw_ = true;      // the terminal must be drawn again though the frame is the same
     std::optional<host::Screens> shown_;
     std::uint64_t activeAt_ = 0; // frames when the picture last changed or a key came
-    std::uint64_t nextRead_ = 0; // while idle, the next frame whose picture is made
-    host::FramesRead read_ = host::FramesRead::every(); // as last asked of the model
+    frontend::IdleFrames idleFrames_;
     std::optional<Clock::time_point> since_;
     std::optional<double> firstPicture_;
 };

@@ -1,0 +1,33 @@
+// Which frames' pictures an interactive frontend asks the model for. While nothing changes on
+// screen and no key is down, one frame in idleReadEvery is enough: the model makes no picture
+// for the others, and the frontend need not wait for them, so it wakes ten times a second.
+#pragma once
+
+#include <cstdint>
+
+#include "host_model.h"
+
+namespace frontend {
+
+// Frames after the last new picture or key before a frontend counts as idle.
+constexpr std::uint64_t idleAfterFrames = 30;
+
+class IdleFrames {
+  public:
+    static constexpr std::uint64_t idleReadEvery = 6;
+
+    // After each frame shown: `quiet` is true once the frontend has been idle for
+    // idleAfterFrames. Tells the model which frames to make pictures of from now on.
+    void frameDone(std::uint64_t frames, bool quiet);
+    // Every frame's picture again, as after a fast replay.
+    void wake();
+    // True while idle: the frames not read are neither shown nor waited for.
+    bool idle() const { return nextRead_ != 0; }
+    bool reads(std::uint64_t frame) const { return read_.includes(frame); }
+
+  private:
+    std::uint64_t nextRead_ = 0; // while idle, the next frame whose picture is made
+    host::FramesRead read_ = host::FramesRead::every(); // as last asked of the model
+};
+
+} // namespace frontend
