@@ -1,6 +1,7 @@
-// Which frames' pictures an interactive frontend asks the model for. While nothing changes on
-// screen and no key is down, one frame in idleReadEvery is enough: the model makes no picture
-// for the others, and the frontend need not wait for them, so it wakes ten times a second.
+// Which frames' pictures an interactive frontend asks the model for. Idle (the picture
+// unchanged for half a second and no key down), only every sixth frame's picture is made, a
+// tenth of a second apart: the game still runs every frame, the frontend need not wait for the
+// others, and a key or a change of picture brings every frame back at once.
 #pragma once
 
 #include <cstdint>

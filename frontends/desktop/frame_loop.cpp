@@ -17,9 +17,6 @@ namespace {
 
 // How often a fast replay shows where it is and looks at the events (Esc, closing).
 constexpr std::chrono::milliseconds fastLookInterval{100};
-// Idle: the picture unchanged for half a second and no key touched. Then only every sixth
-// frame's picture is made (a tenth of a second); the game runs every frame as ever, and a key
-// or a change of picture brings every frame back at once.
 // How long a notice stays: long enough to read two lines.
 constexpr std::chrono::milliseconds noticeTime{4000};
 

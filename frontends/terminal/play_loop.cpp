@@ -17,8 +17,6 @@ constexpr std::chrono::milliseconds fastLookInterval{100};
 // A resize is taken at once, and the next ones of a storm (a window dragged, a program
 // sending SIGWINCH in a loop) no sooner than this after it: one redraw for each.
 constexpr std::chrono::milliseconds resizeInterval{100};
-// Idle, as in the window: the picture unchanged for half a second and no key. Then only every
-// sixth frame's picture is made and looked at; a key or a change brings every frame back.
 
 } // namespace
 
