@@ -20,7 +20,7 @@
 #include "screen_layout.h"
 #include "version.h"
 
-// Resolves on the first animation frame at which more frames are due: how many to run.
+// Resolves at the page's first wake-up at which more frames are due: how many to run.
 EM_ASYNC_JS(int, waitForDueFrames, (double framesCompleted),
             { return await Module["waitForDueFrames"](framesCompleted); });
 // `which`: 1 the upper screen, 2 the lower, 3 both.
