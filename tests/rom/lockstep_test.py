@@ -143,6 +143,15 @@ def frame_offsets(reference, other):
     return offsets, None if len(reference) == len(other) else min(len(reference), len(other))
 
 
+def drawing_lines(events):
+    """How long the drawing takes, in lines: the title's (from power-on to where the game
+    reaches for its first flip) and each pass's (from a key read to the flip it draws for)."""
+    at = [(kind, frame * 263 + line) for kind, frame, line in events]
+    title = at[0][1] if at and at[0][0] == "reach" else None
+    passes = [b[1] - a[1] for a, b in zip(at, at[1:]) if a[0] == "read" and b[0] == "reach"]
+    return title, passes
+
+
 def compare(host, emulated):
     """The first flip or read that differs in kind or frame: (index, host's, emulator's), or
     None."""
@@ -278,6 +287,18 @@ def main():
                 failures.append(f"{recording.name}: {verdict}")
         for name, (games, events) in compared.items():
             print(f"{name}: {games} games, {events} flips and key reads compared")
+        print("\nDrawing, in lines: the title's from power-on, and a pass's from its key read "
+              "to its flip (median, smallest, largest)")
+        for name in ["host"] + emulators:
+            titles, passes = set(), []
+            for recording in recordings:
+                title, lines = drawing_lines(outcomes[(recording.name, name)])
+                titles.add(title)
+                passes += lines
+            passes.sort()
+            if passes:
+                print(f"  {name}: title {', '.join(str(t) for t in sorted(titles, key=str))}; "
+                      f"a pass {passes[len(passes) // 2]} ({passes[0]}-{passes[-1]})")
         if "melonds" in emulators and "desmume" in emulators:
             print("\nDeSmuME against melonDS (frames later: events, while the two agree on "
                   "the order of flips and reads):")
