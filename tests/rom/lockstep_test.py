@@ -32,6 +32,7 @@ POLL_SECONDS = 0.5
 KINDS = ("read", "flip", "reach")  # replay_trace.h
 KIND_SHIFT, LINE_SHIFT = 30, 21
 FRAME_MASK = (1 << LINE_SHIFT) - 1
+TRACE_CAPACITY = 65536
 
 
 def run(arguments, what):
@@ -73,6 +74,8 @@ def within(events, frames):
 def read_trace(stub, symbols):
     address = symbols.addresses["replayTrace"]
     count = stub.word(address)
+    if count > TRACE_CAPACITY:
+        ds.fail_setup(f"the replay ROM's trace holds {TRACE_CAPACITY} events; the game made {count}")
     data = stub.read(address + 4, 4 * count) if count else b""
     return [decode(int.from_bytes(data[i:i + 4], "little")) for i in range(0, len(data), 4)]
 
