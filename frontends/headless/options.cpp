@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include <utility>
+
 #include "command_line.h"
 #include "recording.h"
 
@@ -102,6 +104,21 @@ ParsedOptions parseHeadlessOptions(const std::vector<std::string>& arguments) {
             return failure("unknown option " + quotedArgument(line.written()) + " (see --help)");
         }
     }
+    // A PNG or a recording on standard output is of use only alone there.
+    std::vector<std::string> toStandardOutput;
+    if (options.pngPath == "-")
+        toStandardOutput.push_back("--png -");
+    if (options.recordPath == "-")
+        toStandardOutput.push_back("--record -");
+    bool whole = !toStandardOutput.empty();
+    for (auto [asked, name] : {std::pair{options.text, "--text"},
+                               {options.state, "--state"},
+                               {options.messages, "--messages"}})
+        if (asked)
+            toStandardOutput.push_back(name);
+    if (whole && toStandardOutput.size() > 1)
+        return failure(toStandardOutput[0] + " and " + toStandardOutput[1] +
+                       " both write to standard output");
     options.clock = flagClock ? flagClock : scriptClock;
     return {ParseOutcome::run, std::move(options), {}};
 }
