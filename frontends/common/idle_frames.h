@@ -22,8 +22,10 @@ class IdleFrames {
     void frameDone(std::uint64_t frames, bool quiet);
     // Every frame's picture again, as after a fast replay.
     void wake();
-    // True while idle: the frames not read are neither shown nor waited for.
+    // True while idle: the frames not read are not shown, and not waited for one by one.
     bool idle() const { return nextRead_ != 0; }
+    // While idle, the next frame whose picture is made.
+    std::uint64_t nextRead() const { return nextRead_; }
     bool reads(std::uint64_t frame) const { return read_.includes(frame); }
 
   private:

@@ -76,12 +76,26 @@ void FrameLoop::onFrame(std::uint64_t frames, const host::Screens& screens) {
     fastForwarded_ = false;
     frontend::FramePacer::Clock::time_point due =
         pacer_.nextDue(frontend::FramePacer::Clock::now());
-    // While idle, a frame whose picture nobody sees is not waited for: the model runs on to
-    // the next one shown, which waits for its own time, so the window wakes ten times a second
-    // rather than sixty. A key then counts from that frame on.
+    // While idle, the frames whose pictures nobody sees are not slept for one by one: the
+    // window waits once, until the next frame shown or an event, whichever comes first, and
+    // the frames due by then run at once. So it wakes ten times a second rather than sixty,
+    // and an event makes the first frame due after it an ordinary one: a key counts from the
+    // frame it would count from if every frame were waited for.
     if (idleFrames_.idle() && !idleFrames_.reads(frames)) {
-        recordingWritten(frames);
-        return;
+        frontend::FramePacer::Clock::time_point now = frontend::FramePacer::Clock::now();
+        bool pending = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
+        if (!pending && now < due) {
+            std::chrono::duration<double> framesLeft(double(idleFrames_.nextRead() - frames) /
+                                                     host::framesPerSecond);
+            auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - now + framesLeft);
+            SDL_WaitEventTimeout(nullptr, int(wait.count()));
+            pending = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
+            now = frontend::FramePacer::Clock::now();
+        }
+        if (!pending || now >= due) {
+            recordingWritten(frames);
+            return;
+        }
     }
     tellReplay(frames);
     // Sleep, then show: each frame reaches the screen at its due time whatever emulating it

@@ -70,10 +70,19 @@ void PlayLoop::onFrame(std::uint64_t frames, const host::Screens& screens) {
         idleFrames_.wake();
     fastForwarded_ = false;
     Clock::time_point due = pacer_.nextDue(Clock::now());
-    // While idle, a frame whose picture nobody sees is not waited for: the model runs on to
-    // the next one shown, which waits for its own time (and wakes at once for a key).
-    if (idleFrames_.idle() && !idleFrames_.reads(frames) && !redraw_)
-        return;
+    // While idle, the frames whose pictures nobody sees are not waited for one by one, as in
+    // the window: one wait until the next frame shown or input, whichever comes first; the
+    // frames due by then run at once, and input makes the first frame due after it an
+    // ordinary one, so a key counts from the frame it would count from at every frame's wait.
+    if (idleFrames_.idle() && !idleFrames_.reads(frames) && !redraw_ && !reader_.deadline()) {
+        if (Clock::now() >= due)
+            return;
+        std::chrono::duration<double> framesLeft(double(idleFrames_.nextRead() - frames) /
+                                                 host::framesPerSecond);
+        if (!inputBefore(due + std::chrono::duration_cast<Clock::duration>(framesLeft)) ||
+            Clock::now() >= due)
+            return;
+    }
     bool keysTaken = false; // keys are taken before each frame, even a late one
     for (;;) {
         takeSignals();
@@ -133,6 +142,16 @@ void PlayLoop::waitForEvents(std::optional<Clock::time_point> until) {
     }
     for (const KeyEvent& event : reader_.expire(Clock::now()))
         take(event);
+}
+
+bool PlayLoop::inputBefore(Clock::time_point until) {
+    auto left = std::max(Clock::duration::zero(), until - Clock::now());
+    auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+    timespec timeout{time_t(nanoseconds / 1'000'000'000), long(nanoseconds % 1'000'000'000)};
+    pollfd ready[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_.signalDescriptor(), POLLIN, 0}};
+    // A signal let in counts as input too: the ordinary frame then takes it.
+    bool resizes = Clock::now() >= lastResize_ + resizeInterval;
+    return ppoll(ready, 2, &timeout, terminal_.waitMask(resizes)) != 0;
 }
 
 void PlayLoop::take(const KeyEvent& event) {

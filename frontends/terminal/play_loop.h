@@ -35,6 +35,7 @@ class PlayLoop {
   private:
     // Takes input and signals until `until` (forever if nullopt) or until something happened.
     void waitForEvents(std::optional<Clock::time_point> until);
+    bool inputBefore(Clock::time_point until); // input or a signal came, or may be read now
     void take(const KeyEvent& event);
     void takeSignals();
     // `fresh` is false when the model made no new picture for the frame: nothing to compare.
