@@ -13,6 +13,14 @@
 
 namespace frontend {
 
+std::string playTime(std::uint64_t frames) {
+    auto seconds = std::uint64_t(double(frames) / host::framesPerSecond);
+    std::string text = std::to_string(seconds / 60) + ":";
+    text += char('0' + seconds % 60 / 10);
+    text += char('0' + seconds % 10);
+    return text;
+}
+
 namespace {
 
 // What a kill may lose of the game, and a power cut.

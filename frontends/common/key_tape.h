@@ -31,6 +31,9 @@ bool takeTapeFlag(CommandLine& line, TapeOptions& options, std::string& error);
 // What is wrong with the flags taken together, if anything.
 std::optional<std::string> tapeOptionsProblem(const TapeOptions& options);
 
+// m:ss of `frames` at the DS's pace, as a replay's length is told.
+std::string playTime(std::uint64_t frames);
+
 class KeyTape {
   public:
     // Reads the recording to replay and checks that the one to record may be written, before

@@ -20,15 +20,6 @@ constexpr std::chrono::milliseconds fastLookInterval{100};
 // How long a notice stays: long enough to read two lines.
 constexpr std::chrono::milliseconds noticeTime{4000};
 
-// m:ss of frames at the DS's pace.
-std::string playTime(std::uint64_t frames) {
-    auto seconds = std::uint64_t(double(frames) / host::framesPerSecond);
-    std::string text = std::to_string(seconds / 60) + ":";
-    text += char('0' + seconds % 60 / 10);
-    text += char('0' + seconds % 10);
-    return text;
-}
-
 // The home folder as ~, and a text too long for the line cut at its start.
 std::string shownPath(const std::string& path, std::size_t columns) {
     std::string shown = path;
@@ -169,7 +160,8 @@ void FrameLoop::tellReplay(std::uint64_t frames) {
         return;
     }
     std::string first = (tape_.fastForwarding(frames) ? "Replay, fast: " : "Replay: ") +
-                        std::to_string(frames * 100 / length) + " % of " + playTime(length);
+                        std::to_string(frames * 100 / length) + " % of " +
+                        frontend::playTime(length);
     std::string second =
         pressed || replayShown_.ends_with("!") ? "Keys wait for its end!" : "Your keys at its end";
     // Said anew only when the words change: a second's progress, a key pressed.

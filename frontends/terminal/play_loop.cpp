@@ -17,6 +17,8 @@ constexpr std::chrono::milliseconds fastLookInterval{100};
 // A resize is taken at once, and the next ones of a storm (a window dragged, a program
 // sending SIGWINCH in a loop) no sooner than this after it: one redraw for each.
 constexpr std::chrono::milliseconds resizeInterval{100};
+// How long the replay's hand-over stays told over the screens.
+constexpr std::chrono::milliseconds handOverTime{4000};
 
 } // namespace
 
@@ -42,7 +44,8 @@ void PlayLoop::onFrame(std::uint64_t frames, const host::Screens& screens) {
     std::optional<std::string> failure = tape_.frameDone(frames);
     if (failure && screenReader_)
         writeLine(frontend::oneLine(*failure));
-    std::string notice = tape_.writeFailure() ? frontend::oneLine(*tape_.writeFailure()) : "";
+    std::string replay = replayNotice(frames);
+    std::string notice = tape_.writeFailure() ? frontend::oneLine(*tape_.writeFailure()) : replay;
     if (notice != notice_) {
         notice_ = notice;
         redraw_ = true;
@@ -174,6 +177,8 @@ void PlayLoop::take(const KeyEvent& event) {
         keys_.useKittyKeyboard();
         break;
     case KeyEvent::Action::dsKeys:
+        if (frame_ < tape_.replayFrames())
+            keysDuringReplay_ = true;
         keys_.take(event, frame_);
         activeAt_ = frame_;
         break;
@@ -198,6 +203,28 @@ void PlayLoop::takeSignals() {
             redraw_ = true;
         }
     }
+}
+
+std::string PlayLoop::replayNotice(std::uint64_t frames) {
+    std::uint64_t length = tape_.replayFrames();
+    if (length == 0)
+        return "";
+    if (frames < length) {
+        if (screenReader_ && !replayStartTold_)
+            writeLine("Replay of a recording, " + frontend::playTime(length) +
+                      " long: your keys at its end");
+        replayStartTold_ = true;
+        return (tape_.fastForwarding(frames) ? "Replay, fast: " : "Replay: ") +
+               std::to_string(frames * 100 / length) + " % of " + frontend::playTime(length) +
+               (keysDuringReplay_ ? "; keys wait for its end!" : "; your keys at its end");
+    }
+    const std::string over = "Replay over: the keys are yours now";
+    if (!handedOver_) {
+        handedOver_ = Clock::now();
+        if (screenReader_)
+            writeLine(over);
+    }
+    return Clock::now() - *handedOver_ < handOverTime ? over : "";
 }
 
 void PlayLoop::writeLine(const std::string& text) {

@@ -43,6 +43,9 @@ class PlayLoop {
     // Which frames' pictures the model is to make next: every one, or while idle a few.
     void readFrames(std::uint64_t frames);
     bool tooSmall() const;
+    // The line over the screens while a replay runs, and for a while after its hand-over;
+    // told as lines to a screen reader.
+    std::string replayNotice(std::uint64_t frames);
     void writeLine(const std::string& text);
     void writeField();
 
@@ -50,7 +53,10 @@ class PlayLoop {
     TerminalKeys& keys_;
     frontend::KeyTape& tape_;
     bool screenReader_;
-    std::string notice_; // over the screens: the recording cannot be written
+    std::string notice_; // over the screens: the recording cannot be written, or the replay
+    bool replayStartTold_ = false;
+    bool keysDuringReplay_ = false; // pressed while the recording plays: they wait for its end
+    std::optional<Clock::time_point> handedOver_; // when the replay's end was told
     Clock::time_point lastLook_{};
     bool fastForwarded_ = false;     // a --fast replay is running: few pictures are made
     Clock::time_point lastResize_{}; // when a resize was last taken

@@ -488,7 +488,7 @@ def process_state(pid):
 
 def recording(args, work, runner):
     """A game played with --record replays in the runner to what the pane showed, and with
-    --replay in the program itself."""
+    --replay in the program itself, which says so until it hands the keys over."""
     path = os.path.join(work, "game.keys")
     pane = Pane(args, work, "record", 80, 24, TRUE_COLOUR, flags=("--record", path))
     try:
@@ -511,8 +511,20 @@ def recording(args, work, runner):
     as_pane = [[(c, None, None) for c in " " * 7 + u + " " + l] for u, l in zip(*shown)]
     if check(as_pane) is not None:
         raise Failure("record: the runner's replay differs from the pane: " + check(as_pane))
+    # The replay says that it is one over the screens, tells a key pressed meanwhile that it
+    # waits, tells the hand-over, and then shows the runner's picture.
+    def top_line_says(words):
+        def says(cells):
+            line = "".join(cell[0] for cell in cells[0])
+            return None if words in line else "the top line is %r" % line.rstrip()
+        return says
+
     pane = Pane(args, work, "replay", 80, 24, TRUE_COLOUR, flags=("--replay", path))
     try:
+        pane.wait_until("replay's sign", top_line_says("your keys at its end"))
+        pane.send("Down")
+        pane.wait_until("a key told to wait", top_line_says("keys wait for its end!"))
+        pane.wait_until("the hand-over", top_line_says("Replay over: the keys are yours now"))
         pane.wait_until("replayed", check)
         pane.send("q")
         pane.wait_for_end()
