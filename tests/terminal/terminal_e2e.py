@@ -612,14 +612,29 @@ def killed_mid_write(args, work, runner):
     dead = subprocess.Popen(["true"])
     dead.wait()
     left = os.path.join(work, ".zovrantequimbles-%d-k3v9q0xa.tmp" % dead.pid)
+
+    def file_id(name):
+        try:
+            status = os.stat(name)
+            return status.st_dev, status.st_ino, status.st_size
+        except FileNotFoundError:
+            return None
+
     for attempt in range(3):
         with open(left, "w") as out:
             out.write("partial")
+        # The killed run before left a recording there, maybe already as large as this one is
+        # to grow: only the file this run put in its place counts.
+        before = file_id(path)
         pane = Pane(args, work, "killed-%d" % attempt, 80, 24, TRUE_COLOUR,
                     flags=("--replay", replayed, "--fast", "--record", path, "--force"))
         try:
             deadline = time.monotonic() + SETTLE_SECONDS
-            while not os.path.exists(path) or os.path.getsize(path) < 100000 * (attempt + 1):
+            while True:
+                now = file_id(path)
+                if now and (before is None or now[:2] != before[:2]) and \
+                        now[2] >= 100000 * (attempt + 1):
+                    break
                 if time.monotonic() > deadline:
                     raise Failure("killed: the recording did not grow")
                 time.sleep(0.05 + 0.1 * attempt)
