@@ -226,7 +226,7 @@
                 localStorage.setItem(helpHiddenKey, "1");
             else
                 localStorage.removeItem(helpHiddenKey);
-        } catch (error) {
+        } catch {
             // Storage refused (a private window): hidden for this visit only.
         }
     }
@@ -258,7 +258,7 @@
     let helpHidden = false;
     try {
         helpHidden = localStorage.getItem(helpHiddenKey) === "1";
-    } catch (error) {
+    } catch {
         helpHidden = false;
     }
     help.hidden = helpHidden;
@@ -288,7 +288,7 @@
     let layout = "auto";
     try {
         layout = localStorage.getItem(layoutKey) || "auto";
-    } catch (error) {
+    } catch {
         layout = "auto";
     }
     function setLayout(chosen, remember) {
@@ -297,7 +297,7 @@
         if (remember) {
             try {
                 localStorage.setItem(layoutKey, layout);
-            } catch (error) {
+            } catch {
                 // Storage refused (a private window): for this visit only.
             }
         }
@@ -501,7 +501,7 @@
         let response;
         try {
             response = await fetch(address.url, { mode: "same-origin", credentials: "same-origin" });
-        } catch (error) {
+        } catch {
             throw cannot("it could not be loaded");
         }
         if (!response.ok)
@@ -520,7 +520,7 @@
             let piece;
             try {
                 piece = await reader.read();
-            } catch (error) {
+            } catch {
                 throw cannot("it could not be loaded");
             }
             if (piece.done)

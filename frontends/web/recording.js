@@ -5,6 +5,7 @@
 // control characters (C0, DEL and C1) as "?", at most 100 characters, "..." after a cut.
 function shownArgument(value) {
     const characters = Array.from(value);
+    // eslint-disable-next-line no-control-regex -- control characters are what it replaces
     const kept = characters.slice(0, 100).join("").replace(/[\u0000-\u001f\u007f-\u009f]/g, "?");
     return characters.length > 100 ? kept + "..." : kept;
 }
@@ -20,12 +21,13 @@ function replayAddress(value, pageHref) {
     // A scheme, "//host" or a backslash (which browsers read as a slash) leaves the page's
     // folder for another site: only a plain relative address is taken.
     if (/^[a-zA-Z][a-zA-Z0-9+.-]*:/.test(value) || /^[\\/][\\/]/.test(value) ||
+        // eslint-disable-next-line no-control-regex -- a control character is refused
         value.includes("\\") || /[\u0000-\u001f]/.test(value))
         return refuse("only a relative address on this site is taken");
     let url;
     try {
         url = new URL(value, pageHref);
-    } catch (error) {
+    } catch {
         return refuse("the address is not valid");
     }
     if (url.origin !== new URL(pageHref).origin)

@@ -10,7 +10,6 @@ core built for another system."""
 
 import argparse
 import json
-import os
 import shlex
 import shutil
 import subprocess

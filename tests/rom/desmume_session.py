@@ -17,12 +17,15 @@ import time
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ds_session  # noqa: E402
-from ds_session import (CLOCK, FAKE_TIME, LIBFAKETIME, LOOK_AGAIN_SECONDS, KEY_BITS,  # noqa
-                        KEYS_NOW, Processes, Symbols, describe, fail_setup, free_port,
-                        upper_screen_in_memory, where, why_not_shown)
-from gdb_remote import GdbStub  # noqa: E402,F401
-from screens import (HEIGHT, WIDTH, count_differences, diff_image, five_bit,  # noqa: E402,F401
-                     png_to_rgb, write_png)
+from ds_session import (CLOCK, LOOK_AGAIN_SECONDS, Processes, Symbols,  # noqa: E402
+                        describe, fail_setup, free_port, where)
+from gdb_remote import GdbStub  # noqa: E402
+from screens import count_differences, diff_image, png_to_rgb, write_png  # noqa: E402
+
+# What the emulator tests and benches take from here, this module's own and the session's.
+__all__ = ["DESMUME", "KEYS", "missing_tools", "Emulator", "CLOCK", "LOOK_AGAIN_SECONDS",
+           "Processes", "Symbols", "describe", "fail_setup", "free_port", "where", "GdbStub",
+           "count_differences", "diff_image", "png_to_rgb", "write_png"]
 
 DESMUME = "/usr/games/desmume"
 # Room for the window: its menu bar and toolbar above the screens, a status bar below.

@@ -88,7 +88,6 @@ class ScreenFinder:
                    == expected5[row * ROW:(row + 1) * ROW])
 
     def _candidates(self, shot5, expected5):
-        stride = self.display_width * 3
         places = set()
         for row in _anchor_rows(expected5):
             line = expected5[row * ROW:(row + 1) * ROW]
