@@ -60,9 +60,27 @@ TEST(ScreenLayout, PlacesBothScreensInEveryWindow) {
     }
 }
 
-TEST(ScreenLayout, DefaultWindowIsTwiceTheDsPixels) {
-    EXPECT_EQ(frontend::windowSizeForScale(2), (Size{512, 784}));
-    EXPECT_EQ(frontend::windowSizeForScale(1), (Size{256, 392}));
+TEST(ScreenLayout, AWindowAtAScaleIsItsArrangementsPictureAndHelpLineThatManyTimes) {
+    using frontend::Arrangement;
+    const struct {
+        int scale;
+        bool hint;
+        Arrangement arrangement;
+        Size expected;
+    } table[] = {
+        {1, false, Arrangement::stacked, {256, 392}},
+        {2, false, Arrangement::stacked, {512, 784}},
+        {3, true, Arrangement::stacked, {768, 1236}},
+        {1, false, Arrangement::sideBySide, {520, 192}},
+        {2, true, Arrangement::sideBySide, {1040, 424}},
+        {4, true, Arrangement::sideBySide, {2080, 848}},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(testing::Message()
+                     << "scale " << row.scale << (row.hint ? ", help" : "")
+                     << (row.arrangement == Arrangement::stacked ? ", stacked" : ", side by side"));
+        EXPECT_EQ(frontend::windowSizeForScale(row.scale, row.hint, row.arrangement), row.expected);
+    }
 }
 
 TEST(ScreenLayout, EveryScaleFillsItsOwnWindowExactly) {

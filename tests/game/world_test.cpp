@@ -53,15 +53,6 @@ void expectFieldInvariants() {
     }
 }
 
-// The generator as its definition states it, to count draws independently of the game.
-struct Lcg {
-    std::uint64_t state;
-    int next() {
-        state = state * 6364136223846793005ULL + 1;
-        return int((state >> 32) & 0x7FFFFFFF);
-    }
-};
-
 TEST(World, GeneratorMatchesItsDefinition) {
     srand(1);
     EXPECT_EQ(rand(), 0x5851F42D);
@@ -82,17 +73,18 @@ TEST(World, ClockTwelveThirtyFourFiftySixGivesTheKnownField) {
     EXPECT_EQ(kitten.color, 12);
     EXPECT_EQ(ds::randCallCount() - before, 108u);
 
+    expectFieldInvariants();
+
     // Item 2's first glyph draw is the robot's '#' and is drawn again: replay the draws.
-    Lcg lcg{795192};
+    srand(12 * 65536 + 34 * 256 + 56);
     for (int i = 0; i < 6; ++i)
-        lcg.next(); // robot and kitten, no repeats for this seed
+        rand(); // robot and kitten, no repeats for this seed
     for (int k = 0; k < 2; ++k)
         for (int i = 0; i < 5; ++i)
-            lcg.next();
-    lcg.next(); // item 2's column
-    lcg.next(); // and row
-    EXPECT_EQ(lcg.next() % 64 + 33, '#');
-    expectFieldInvariants();
+            rand();
+    rand(); // item 2's column
+    rand(); // and row
+    EXPECT_EQ(rand() % 64 + 33, '#');
 }
 
 TEST(World, LaterGamesContinueTheSequenceAndKeepTheInvariants) {
