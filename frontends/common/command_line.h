@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host_model.h"
-#include "message_text.h"
+#include "support/message_text.h"
 
 namespace frontend {
 

@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "clock_setting.h"
-#include "message_text.h"
-#include "output_file.h"
-#include "version.h"
+#include "support/message_text.h"
+#include "support/output_file.h"
+#include "support/version.h"
 
 namespace frontend {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host_model.h"
-#include "output_file.h"
+#include "support/output_file.h"
 
 namespace frontend {
 

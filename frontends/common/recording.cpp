@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "message_text.h"
+#include "support/message_text.h"
 
 namespace frontend {
 

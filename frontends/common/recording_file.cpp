@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "message_text.h"
-#include "output_file.h"
+#include "support/message_text.h"
+#include "support/output_file.h"
 
 namespace frontend {
 

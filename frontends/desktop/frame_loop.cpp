@@ -7,8 +7,8 @@
 
 #include "game_session.h"
 #include "help_text.h"
-#include "message_text.h"
 #include "screenshot.h"
+#include "support/message_text.h"
 #include "user_folders.h"
 
 namespace desktop {

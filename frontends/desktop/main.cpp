@@ -18,12 +18,12 @@
 #include "input.h"
 #include "key_repeat.h"
 #include "key_tape.h"
-#include "message_text.h"
 #include "options.h"
 #include "sdl_handles.h"
 #include "settings.h"
-#include "standard_output.h"
-#include "version.h"
+#include "support/message_text.h"
+#include "support/standard_output.h"
+#include "support/version.h"
 
 namespace {
 

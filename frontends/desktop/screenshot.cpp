@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "message_text.h"
 #include "png_file.h"
+#include "support/message_text.h"
 
 namespace desktop {
 

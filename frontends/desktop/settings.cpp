@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <sstream>
 
-#include "message_text.h"
 #include "options.h"
-#include "output_file.h"
-#include "user_file.h"
+#include "support/message_text.h"
+#include "support/output_file.h"
+#include "support/user_file.h"
 
 namespace desktop {
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "message_text.h"
-#include "user_file.h"
+#include "support/message_text.h"
+#include "support/user_file.h"
 
 namespace desktop {
 

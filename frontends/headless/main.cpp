@@ -13,14 +13,14 @@
 #include "game_words.h"
 #include "invariants.h"
 #include "options.h"
-#include "output_file.h"
 #include "png_file.h"
 #include "recording.h"
 #include "robot/robot.h"
-#include "standard_output.h"
 #include "state_json.h"
+#include "support/output_file.h"
+#include "support/standard_output.h"
+#include "support/version.h"
 #include "text_view.h"
-#include "version.h"
 
 namespace {
 

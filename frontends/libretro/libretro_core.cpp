@@ -16,7 +16,7 @@
 #include "picture.h"
 #include "recording.h"
 #include "session.h"
-#include "version.h"
+#include "support/version.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "version.h"
+#include "support/version.h"
 
 namespace libretro {
 

@@ -16,12 +16,12 @@
 #include "game_session.h"
 #include "key_repeat.h"
 #include "key_tape.h"
-#include "message_text.h"
 #include "options.h"
 #include "play_loop.h"
-#include "standard_output.h"
+#include "support/message_text.h"
+#include "support/standard_output.h"
+#include "support/version.h"
 #include "terminal.h"
-#include "version.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "game_session.h"
-#include "message_text.h"
+#include "support/message_text.h"
 #include "text_view.h"
 
 namespace terminal {

@@ -1,7 +1,7 @@
 #include "terminal.h"
 
 #include "control_strings.h"
-#include "message_text.h"
+#include "support/message_text.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -14,11 +14,11 @@
 #include "game_words.h"
 #include "key_latch.h"
 #include "key_repeat.h"
-#include "message_text.h"
 #include "page_pixels.h"
 #include "recording.h"
 #include "screen_layout.h"
-#include "version.h"
+#include "support/message_text.h"
+#include "support/version.h"
 
 // Resolves at the page's first wake-up at which more frames are due: how many to run.
 EM_ASYNC_JS(int, waitForDueFrames, (double framesCompleted),

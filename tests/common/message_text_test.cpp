@@ -1,7 +1,7 @@
 // What a message echoes of the user's bytes: one line, nothing that drives a terminal.
 #include <gtest/gtest.h>
 
-#include "message_text.h"
+#include "support/message_text.h"
 
 namespace {
 

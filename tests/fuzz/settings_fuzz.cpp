@@ -5,8 +5,8 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "message_text.h"
 #include "settings.h"
+#include "support/message_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);

@@ -2,7 +2,7 @@
 // choices can be forced: the temporary's name, a link planted there, a folder renamed while
 // the file is open. The programs themselves are driven against every kind of target by
 // output_targets.py.
-#include "output_file.h"
+#include "support/output_file.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "message_text.h"
-#include "temporary_files.h"
+#include "support/message_text.h"
+#include "support/temporary_files.h"
 
 namespace {
 

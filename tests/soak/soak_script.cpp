@@ -13,10 +13,10 @@
 #include "game_session.h"
 #include "invariants.h"
 #include "key_script.h"
-#include "output_file.h"
 #include "planner.h"
-#include "standard_output.h"
 #include "state_json.h"
+#include "support/output_file.h"
+#include "support/standard_output.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "pack_error.h"
 #include "png_reader.h"
 #include "rom_identity.h"
-#include "version.h"
+#include "support/version.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include <string_view>
 
 #include "icon.h"
-#include "message_text.h"
 #include "nds_file.h"
-#include "output_file.h"
 #include "pack_error.h"
 #include "png_reader.h"
 #include "rom_identity.h"
-#include "standard_output.h"
+#include "support/message_text.h"
+#include "support/output_file.h"
+#include "support/standard_output.h"
 
 namespace {
 

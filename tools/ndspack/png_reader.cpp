@@ -6,8 +6,8 @@
 #include <memory>
 #include <png.h>
 
-#include "message_text.h"
 #include "pack_error.h"
+#include "support/message_text.h"
 
 namespace ndspack {
 

@@ -1,6 +1,6 @@
 #include "rom_identity.h"
 
-#include "version.h"
+#include "support/version.h"
 
 namespace ndspack {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "options.h"
-#include "output_file.h"
 #include "replay_table.h"
+#include "support/output_file.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "output_file.h"
+#include "support/output_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,8 +9,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "message_text.h"
-#include "temporary_files.h"
+#include "support/message_text.h"
+#include "support/temporary_files.h"
 
 namespace frontend {
 

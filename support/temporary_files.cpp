@@ -1,4 +1,4 @@
-#include "temporary_files.h"
+#include "support/temporary_files.h"
 
 #include <array>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "user_file.h"
+#include "support/user_file.h"
 
 #include <cerrno>
 #include <cstring>
