@@ -28,11 +28,14 @@ import window_e2e  # noqa: E402
 from window_e2e import Failure, png_rgb  # noqa: E402
 
 CLOCK = window_e2e.CLOCK
-WRITE_SECONDS = 1.5  # the window rewrites its recording at least once a second
+WRITE_SECONDS = 5  # the window rewrites its recording at least once a second
 STEP_SECONDS = 0.12  # a tap, then time for a pass of the game (two frames) to read it
 # A replay's last picture can show a few frames before its end, and keys pressed while it plays
-# are not the game's: the player's keys count from its end.
+# are not the game's: the player's keys count from its end. A fast replay's hand-over shows
+# too briefly to be seen, so the test gives it this long.
 HANDOVER_SECONDS = 0.5
+# The found-kitten animation's frames, during which no key is read.
+ANIMATION_FRAMES = 84
 
 
 class RecordingRun(window_e2e.Run):
@@ -54,12 +57,40 @@ class RecordingRun(window_e2e.Run):
         self.runner(recording_text, "--png", png)
         return png_rgb(png)
 
+    def next_recording_write(self, recording_path, holding=None):
+        """The recording's text once the window has written it again since this call (each
+        write holds more frames, so the text changes), read twice alike so that no write is
+        read half done; with `holding`, once it holds that too."""
+        def read():
+            with open(recording_path) as file:
+                return file.read()
+        before = read()
+        deadline = time.monotonic() + WRITE_SECONDS
+        while True:
+            self.check_alive()
+            time.sleep(0.05)
+            text = read()
+            if text != before and (holding is None or holding in text):
+                time.sleep(0.05)
+                if read() == text:
+                    return text
+            if time.monotonic() > deadline:
+                raise Failure("the window did not write its recording again%s"
+                              % ("" if holding is None else " with " + holding))
+
     def state_now(self, recording_path):
-        """The game as the recording written so far leaves it."""
-        time.sleep(WRITE_SECONDS)
-        with open(recording_path) as file:
-            text = file.read()
-        return json.loads(self.runner(text, "--state"))
+        """The game as the recording written since this call leaves it."""
+        return json.loads(self.runner(self.next_recording_write(recording_path), "--state"))
+
+    def state_at_frame(self, recording_path, frame):
+        """The game as the recording leaves it once it holds `frame` frames."""
+        deadline = time.monotonic() + window_e2e.SETTLE_SECONDS
+        while True:
+            state = self.state_now(recording_path)
+            if state["frame"] >= frame:
+                return state
+            if time.monotonic() > deadline:
+                raise Failure("the recording did not reach frame %d" % frame)
 
     # --- the window -----------------------------------------------------------------------
 
@@ -140,10 +171,11 @@ class RecordingRun(window_e2e.Run):
         # Start tapped during the found-kitten animation (84 frames, 1.4 s, without a key
         # read) is lost, as on the DS: the game stays on the ending, and the recording, which
         # keeps what the game read, holds no Start at the wait's first read.
-        time.sleep(0.3)
+        time.sleep(0.3)  # the tap's place: well inside the animation, which is under test
         self.tap("Return")
-        time.sleep(2.0)
-        state = self.state_now(recording)
+        # Past the animation's end and a read of the wait after it, as the recording counts.
+        tapped = self.state_now(recording)["frame"]
+        state = self.state_at_frame(recording, tapped + ANIMATION_FRAMES + 10)
         if state["games_completed"] != 1:
             raise Failure("the walk did not reach kitten")
         if not state["kitten_found"]:
@@ -155,8 +187,8 @@ class RecordingRun(window_e2e.Run):
         time.sleep(0.5)
         self.screenshots.append(self.screenshot())
         # Killed without a chance to write: what the file holds then is a whole recording
-        # that lacks at most the last second, so it holds the last screenshot's mark.
-        time.sleep(WRITE_SECONDS)
+        # that lacks at most the last second, once written with the last screenshot's mark.
+        self.next_recording_write(recording, holding=": " + self.screenshots[-1])
         self.game.kill()
         self.game.wait(timeout=10)
 
@@ -220,7 +252,6 @@ class RecordingRun(window_e2e.Run):
         if time.monotonic() - started < 212 / 59.8261 * 0.9:
             raise Failure("the replay ran faster than the DS's pace")
         self.wait_help_line("the hand-over", 1, [self.plain_help, sign, told])
-        time.sleep(HANDOVER_SECONDS)
         self.tap("Up")
         stepped = self.runner_png(short_text + "up wait 30\n")
         self.wait_for("a step after the replay", stepped)

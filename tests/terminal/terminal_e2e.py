@@ -682,7 +682,7 @@ def waits_while_small(args, work):
         started = time.monotonic()
         pane.resize(40, 20)
         pane.wait_until("too small", lambda cells: None if cells[0][0][0] == "E" else "no request")
-        time.sleep(2)
+        time.sleep(2)  # the time spent too small is what is measured
         pane.resize(80, 24)
         pane.wait_until("enlarged", lambda cells: None if cells[1][12][0] == "z" else "no title")
         pane.send("q")

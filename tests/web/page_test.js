@@ -172,6 +172,12 @@ test("two fingers on the pad hold two keys, and lifting one keeps the other", as
 });
 
 // A key tap, then time for the game to have seen it, so that the next tap is a new press.
+// Until the game has completed `count` frames more than it had.
+async function waitFrames(page, count, what) {
+    const frames = await page.evaluate(() => window.zqPage.framesCompleted());
+    await waitFor(page, (f) => window.zqPage.framesCompleted() >= f, frames + count, what);
+}
+
 async function tap(page, key) {
     const frames = await page.evaluate(() => window.zqPage.framesCompleted());
     await page.keyboard.press(key);
@@ -463,7 +469,7 @@ test("the page's recording replays in the runner to its picture; ?replay= plays 
     await page.keyboard.up("ArrowLeft");
     await page.keyboard.up("ArrowRight");
     await page.keyboard.down("x");
-    await page.waitForTimeout(500);
+    await waitFrames(page, 30, "x held");
     await page.keyboard.up("x");
     for (let i = 0; i < 5; ++i)
         await tap(page, "ArrowUp");
@@ -473,9 +479,9 @@ test("the page's recording replays in the runner to its picture; ?replay= plays 
     for (let i = 0; i < 4; ++i)
         await tap(page, "ArrowRight");
     await tap(page, "Enter");
-    await page.waitForTimeout(2500);
+    // Past the animation's 84 frames and a read of the ending's wait.
+    await waitFrames(page, 84 + 10, "the found-kitten animation's end");
     await tap(page, "ArrowDown");
-    await page.waitForTimeout(300);
     const recorded = path.join(workDir, "page.keys");
     const text = await downloadRecording(page, () => page.keyboard.press("d"), recorded);
     if (!text.includes(`\nclock ${clock}\n`))
@@ -505,7 +511,6 @@ test("the page's recording replays in the runner to its picture; ?replay= plays 
     await waitFor(replayed, () => /^Replay over: the keys are yours/.test(
                       window.zqPage.replayStatus), undefined, "the hand-over is told");
     await waitForScreens(replayed, runnerScreensOf(recorded), "the end of the replay");
-    await replayed.waitForTimeout(500);
     await tap(replayed, "ArrowLeft");
     await waitForScreens(replayed, runnerScreensOf(recorded, "left wait 30\n"),
                          "a step after the replay");
