@@ -11,6 +11,12 @@ Size contentSize(bool hint, Arrangement arrangement) {
     return {picture.width, picture.height + (hint ? hintHeight : 0)};
 }
 
+// 0 where even scale 1 does not fit.
+int wholeScaleIn(Size area, bool hint, Arrangement arrangement) {
+    Size content = contentSize(hint, arrangement);
+    return std::min(area.width / content.width, area.height / content.height);
+}
+
 } // namespace
 
 Size pictureSize(Arrangement arrangement) {
@@ -25,8 +31,7 @@ Size windowSizeForScale(int scale, bool hint, Arrangement arrangement) {
 }
 
 int scaleForWindow(Size window, bool hint, Arrangement arrangement) {
-    Size content = contentSize(hint, arrangement);
-    return std::max(1, std::min(window.width / content.width, window.height / content.height));
+    return std::max(1, wholeScaleIn(window, hint, arrangement));
 }
 
 Arrangement arrangementFor(LayoutChoice choice, Size area, bool hint) {
@@ -34,8 +39,9 @@ Arrangement arrangementFor(LayoutChoice choice, Size area, bool hint) {
         return Arrangement::stacked;
     if (choice == LayoutChoice::sideBySide)
         return Arrangement::sideBySide;
-    return scaleForWindow(area, hint, Arrangement::sideBySide) >
-                   scaleForWindow(area, hint, Arrangement::stacked)
+    // One that fits whole at scale 1 wins over one that would be cropped.
+    return wholeScaleIn(area, hint, Arrangement::sideBySide) >
+                   wholeScaleIn(area, hint, Arrangement::stacked)
                ? Arrangement::sideBySide
                : Arrangement::stacked;
 }

@@ -56,8 +56,8 @@ Size pictureSize(Arrangement arrangement);
 Size windowSizeForScale(int scale, bool hint = false, Arrangement = Arrangement::stacked);
 // The largest whole scale whose picture (and help line) fits; 1 when even that does not fit.
 int scaleForWindow(Size window, bool hint = false, Arrangement = Arrangement::stacked);
-// The arrangement whose scale is the larger in `area`; stacked on a tie. A choice other than
-// automatic is kept as it is.
+// The arrangement whose scale is the larger in `area` (one that does not fit at all counting
+// as none); stacked on a tie. A choice other than automatic is kept as it is.
 Arrangement arrangementFor(LayoutChoice choice, Size area, bool hint);
 // The screens' rectangles in the window, picture and help line centred together. A window too
 // small for scale 1 shows the middle of them at scale 1, cropped evenly on each side.

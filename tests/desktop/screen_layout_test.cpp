@@ -137,6 +137,9 @@ TEST(ScreenLayout, SideBySideWhereItGivesTheLargerScaleStackedOnATie) {
         {"fullscreen 1366x768", {1366, 768}, false, Arrangement::sideBySide, 2},
         {"a phone upright", {1080, 2340}, false, Arrangement::stacked, 4},
         {"too small for either: a tie at 1", {100, 100}, true, Arrangement::stacked, 1},
+        // A window opened side by side at scale 1, where stacked would be cropped.
+        {"a window side by side at 1", {520, 212}, true, Arrangement::sideBySide, 1},
+        {"a window stacked at 1", {256, 412}, true, Arrangement::stacked, 1},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.name);
