@@ -25,7 +25,11 @@ enum DsKeyIndex : int {
     indexL
 };
 
-// Each arrow still moves its way, whatever other keys do too (the list names those).
+bool isArrow(SDL_Keycode key) {
+    return key == SDLK_UP || key == SDLK_DOWN || key == SDLK_LEFT || key == SDLK_RIGHT;
+}
+
+// Each arrow still moves its way, whatever other keys do too.
 bool arrowsMove(const KeyBindings& bindings) {
     const KeyBindings defaults = KeyBindings::defaults();
     for (DsKeyIndex index : {indexRight, indexLeft, indexUp, indexDown}) {
@@ -35,6 +39,26 @@ bool arrowsMove(const KeyBindings& bindings) {
             return false;
     }
     return true;
+}
+
+// Every key that moves the robot, as the settings file and the key list name them: "arrows"
+// for the four while each moves its own way, then the others, each once.
+std::string moveKeys(const KeyBindings& bindings) {
+    bool arrows = arrowsMove(bindings);
+    std::vector<std::string> names;
+    if (arrows)
+        names.push_back("arrows");
+    for (DsKeyIndex index : {indexUp, indexLeft, indexDown, indexRight})
+        for (SDL_Keycode key : bindings.keys[std::size_t(index)]) {
+            std::string name = keyName(key);
+            if (!(arrows && isArrow(key)) &&
+                std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(name);
+        }
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "" : ", ") + name;
+    return text.empty() ? "none" : text;
 }
 
 // "Name: text", wrapped at word boundaries, later lines indented.
@@ -56,35 +80,24 @@ void addWrapped(std::vector<std::string>& lines, const std::string& text) {
 } // namespace
 
 std::vector<std::string> hintLines(const KeyBindings& bindings) {
-    auto firstName = [&](DsKeyIndex index) {
-        const std::vector<SDL_Keycode>& keys = bindings.keys[std::size_t(index)];
-        return keys.empty() ? std::string("-") : keyName(keys.front());
-    };
-    std::string move = arrowsMove(bindings)
-                           ? "arrows"
-                           : firstName(indexUp) + " " + firstName(indexLeft) + " " +
-                                 firstName(indexDown) + " " + firstName(indexRight);
-    // The first two keys for Start: the line has room for no more.
+    const std::size_t columns = helpColumns;
+    // As many keys for Start as the line has room for, two at most.
     const std::vector<SDL_Keycode>& start = bindings.keys[indexStart];
-    std::string starts = start.empty() ? "-" : keyName(start[0]);
-    if (start.size() > 1)
-        starts += " or " + keyName(start[1]);
+    std::string first = "Start: " + (start.empty() ? std::string("none") : keyName(start[0]));
+    if (start.size() > 1 && first.size() + 4 + keyName(start[1]).size() <= columns)
+        first += " or " + keyName(start[1]);
+    // Every key that moves, or, where they do not fit, words that stay true and send to F1.
+    std::string second = "Move: " + moveKeys(bindings);
+    if (second.size() > columns)
+        second = arrowsMove(bindings) ? "Move: arrows and more, see F1" : "Move: keys as F1 lists";
     // Whole words only: what does not fit moves up a line, or goes (the list has it all).
-    std::string first = "Start: " + starts;
-    std::string second = "Move: " + move;
-    if (second.size() > std::size_t(helpColumns))
-        second = "Move: keys as F1 lists";
     for (const char* more : {"  F1: keys", "  H: hide"}) {
-        if (second.size() + std::strlen(more) <= std::size_t(helpColumns))
+        if (second.size() + std::strlen(more) <= columns)
             second += more;
-        else if (first.size() + std::strlen(more) <= std::size_t(helpColumns))
+        else if (first.size() + std::strlen(more) <= columns)
             first += more;
     }
-    std::vector<std::string> lines = {first, second};
-    for (std::string& line : lines)
-        if (line.size() > std::size_t(helpColumns))
-            line = line.substr(0, std::size_t(helpColumns));
-    return lines;
+    return {first, second};
 }
 
 std::vector<std::string> keyListLines(const KeyBindings& bindings, bool repeat,

@@ -74,19 +74,40 @@ TEST(WindowKeys, TheKeysPlayersCouldNeverBindStayTheWindows) {
     }
 }
 
-TEST(HelpText, TheHelpLineNamesWholeWordsWhateverTheBindings) {
+// The help line names every key that moves and starts as bound, in whole words that fit the
+// narrowest picture (stacked, at any scale); where they cannot all fit, words that stay true.
+TEST(HelpText, TheHelpLineNamesTheKeysAsBoundInWholeWords) {
     const struct {
         const char* settings;
         std::vector<std::string> lines;
     } table[] = {
         {"", {"Start: Return or Space", "Move: arrows  F1: keys  H: hide"}},
-        // Arrows that still move, with more keys beside them: the list names the rest.
-        {"[keys]\nUp = Up, W\n", {"Start: Return or Space", "Move: arrows  F1: keys  H: hide"}},
+        // A key beside an arrow is named too.
+        {"[keys]\nUp = Up, W\n", {"Start: Return or Space  H: hide", "Move: arrows, W  F1: keys"}},
+        {"[keys]\nUp = Up, W\nLeft = Left, A\nDown = Down, S\nRight = Right, D\nR = none\n"
+         "L = none\n",
+         {"Start: Return or Space  F1: keys", "Move: arrows, W, A, S, D"}},
+        // An arrow that no longer moves its way: every key is named, up, left, down, right.
+        {"[keys]\nUp = W\n", {"Start: Return or Space  F1: keys", "Move: W, Left, Down, Right"}},
         {"[keys]\nUp = W\nLeft = Q\nDown = S\nRight = D\nR = none\nL = none\n",
-         {"Start: Return or Space", "Move: W Q S D  F1: keys  H: hide"}},
+         {"Start: Return or Space  H: hide", "Move: W, Q, S, D  F1: keys"}},
+        // Arrows swapped: each is named, in the order of the way it moves.
+        {"[keys]\nUp = Down\nDown = Up\n",
+         {"Start: Return or Space  F1: keys", "Move: Down, Left, Up, Right"}},
+        // Too many to name: the line says so and sends to the list.
         {"[keys]\nUp = Keypad 8\nLeft = Keypad 4\nDown = Keypad 2\nRight = Keypad 6\n",
          {"Start: Return or Space  H: hide", "Move: keys as F1 lists  F1: keys"}},
+        {"[keys]\nUp = Up, Keypad 8\nLeft = Left, Keypad 4\nDown = Down, Keypad 2\n",
+         {"Start: Return or Space  F1: keys", "Move: arrows and more, see F1"}},
+        // A second Start key only where it fits whole.
+        {"[keys]\nStart = Keypad Enter, Keypad Backspace\n",
+         {"Start: Keypad Enter", "Move: arrows  F1: keys  H: hide"}},
+        {"[keys]\nStart = none\nUp = none\nLeft = none\nDown = none\nRight = none\n",
+         {"Start: none", "Move: none  F1: keys  H: hide"}},
     };
+    // The stacked picture is the narrowest the line is drawn under, at every scale.
+    ASSERT_EQ(helpColumns * 8, frontend::pictureSize(frontend::Arrangement::stacked).width);
+    ASSERT_LE(helpColumns * 8, frontend::pictureSize(frontend::Arrangement::sideBySide).width);
     for (const auto& row : table) {
         SCOPED_TRACE(row.settings);
         LoadedSettings loaded = parseSettings(row.settings, "s.ini");
