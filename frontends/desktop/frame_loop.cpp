@@ -271,6 +271,8 @@ void FrameLoop::takeKey(std::uint64_t frames, const SDL_KeyboardEvent& key,
         return;
     case WindowAction::layout:
         window_.switchLayout();
+        if (layoutChanged_)
+            layoutChanged_(window_.layoutChoice());
         return;
     case WindowAction::fullscreen:
         window_.toggleFullscreen();

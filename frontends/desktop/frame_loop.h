@@ -29,6 +29,10 @@ class FrameLoop {
     void onHintChanged(std::function<void(bool shown)> changed) {
         hintChanged_ = std::move(changed);
     }
+    // Called when the player switches the screens' layout.
+    void onLayoutChanged(std::function<void(frontend::LayoutChoice)> changed) {
+        layoutChanged_ = std::move(changed);
+    }
     // Speaks each new text the game shows, and the answers to where am I, while on.
     void setSpeaking(bool on);
     // `frames` frames have ended, the last showing `screens`.
@@ -58,6 +62,7 @@ class FrameLoop {
     bool presentedOnce_ = false;
     std::optional<std::chrono::steady_clock::time_point> reportSince_;
     std::function<void(bool)> hintChanged_;
+    std::function<void(frontend::LayoutChoice)> layoutChanged_;
     std::chrono::steady_clock::time_point lastLook_; // while fast-forwarding
     bool fastForwarded_ = false; // a --fast replay is running: few pictures are made
     std::uint64_t activeAt_ = 0; // frames when the picture last changed or a key was touched

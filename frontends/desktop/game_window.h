@@ -52,6 +52,8 @@ class GameWindow {
     // Stacked to side by side or back, the window fitted to it unless fullscreen.
     void switchLayout();
     frontend::Arrangement arrangement() const { return arrangement_; }
+    // Automatic until F9 fixes one.
+    frontend::LayoutChoice layoutChoice() const { return layoutChoice_; }
     // Lines said in the help line's place (over the foot of the lower screen while the line
     // is hidden) for `lasting`; a new notice replaces the one shown.
     void showNotice(std::vector<std::string> lines, std::chrono::milliseconds lasting);

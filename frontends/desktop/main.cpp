@@ -138,6 +138,13 @@ int run(int argc, char** argv) {
                                     failure))
             std::cerr << "zovrantequimbles: " << frontend::oneLine(failure) << "\n";
     });
+    // So is the layout F9 chose, as the page remembers its choice.
+    loop.onLayoutChanged([&](frontend::LayoutChoice layout) {
+        std::string failure;
+        if (!desktop::changeSetting(settingsPath, "window", "layout", desktop::layoutName(layout),
+                                    failure))
+            std::cerr << "zovrantequimbles: " << frontend::oneLine(failure) << "\n";
+    });
     loop.setSpeaking(options.speak.value_or(saved.speak));
     if (wantFirstFrameReport())
         loop.reportFirstFrame(started);

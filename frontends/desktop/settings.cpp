@@ -114,15 +114,16 @@ std::string takeWindowSetting(const std::string& name, const std::string& value,
                    frontend::quotedArgument(value);
         settings.scale = scale;
     } else if (setting == "layout") {
-        if (word == "auto")
-            settings.layout = frontend::LayoutChoice::automatic;
-        else if (word == "stacked")
-            settings.layout = frontend::LayoutChoice::stacked;
-        else if (word == "side-by-side")
-            settings.layout = frontend::LayoutChoice::sideBySide;
-        else
+        const frontend::LayoutChoice choices[] = {frontend::LayoutChoice::automatic,
+                                                  frontend::LayoutChoice::stacked,
+                                                  frontend::LayoutChoice::sideBySide};
+        const frontend::LayoutChoice* chosen =
+            std::find_if(std::begin(choices), std::end(choices),
+                         [&](frontend::LayoutChoice choice) { return word == layoutName(choice); });
+        if (chosen == std::end(choices))
             return "layout is auto, stacked or side-by-side, not " +
                    frontend::quotedArgument(value);
+        settings.layout = *chosen;
     } else {
         return "unknown setting " + frontend::quotedArgument(name) +
                " (repeat, hint, scale, layout, speak)";
@@ -290,13 +291,21 @@ std::string settingsText(const Settings& settings) {
     text += std::string("repeat = ") + (settings.repeat ? "on" : "off") + "\n";
     text += std::string("hint = ") + (settings.hint ? "shown" : "hidden") + "\n";
     text += "scale = " + (settings.scale ? std::to_string(*settings.scale) : "auto") + "\n";
-    text += std::string("layout = ") +
-            (settings.layout == frontend::LayoutChoice::stacked      ? "stacked"
-             : settings.layout == frontend::LayoutChoice::sideBySide ? "side-by-side"
-                                                                     : "auto") +
-            "\n";
+    text += std::string("layout = ") + layoutName(settings.layout) + "\n";
     text += std::string("speak = ") + (settings.speak ? "yes" : "no") + "\n";
     return text;
+}
+
+const char* layoutName(frontend::LayoutChoice layout) {
+    switch (layout) {
+    case frontend::LayoutChoice::stacked:
+        return "stacked";
+    case frontend::LayoutChoice::sideBySide:
+        return "side-by-side";
+    case frontend::LayoutChoice::automatic:
+        break;
+    }
+    return "auto";
 }
 
 bool changeSetting(const std::string& path, const std::string& section, const std::string& name,

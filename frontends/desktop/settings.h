@@ -1,7 +1,7 @@
 // The window's settings file, settings.ini in $XDG_CONFIG_HOME/zovrantequimbles/: the keyboard
 // keys for every DS key, the repeat, the help line, the scale, the screens' layout. Flags
-// override it for one run. When the player hides or shows the help line, the window changes that
-// line of the file.
+// override it for one run. When the player hides or shows the help line or switches the layout,
+// the window changes that line of the file.
 //
 //     [keys]
 //     Start = Return, Space, Keypad Enter
@@ -44,6 +44,8 @@ std::string settingsPath(const Environment& environment = processEnvironment);
 LoadedSettings parseSettings(const std::string& text, const std::string& path);
 LoadedSettings loadSettings(const std::string& path);
 std::string settingsText(const Settings& settings);
+// "auto", "stacked" or "side-by-side", as the file writes a layout.
+const char* layoutName(frontend::LayoutChoice layout);
 // The text with one setting of a section set to `value`: the setting's own line changed (each
 // of them, if it is there more than once), else a line added at the end of the section, else
 // the section added at the end; every other byte as it was.
