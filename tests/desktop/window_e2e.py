@@ -8,10 +8,16 @@ it; a scale too large is lowered; F11 fills the display at a whole factor and br
 window back; Esc ends it with status 0. On 1366x768 and 1920x1080 the window opens side by
 side at the larger scale that gives, F9 stacks it; with F1's list open Left does not reach the
 game (nor its recording) and Esc closes the list rather than the game; F12 says so where the
-help line was; a settings file it cannot use is told where the help line is.
+help line was; F9 stacks it and the next run opens stacked; --scale 1 there opens side by side
+and draws it so. Fullscreen on 1366x768, 1920x1080 and an upright phone's 1080x1920, by
+--fullscreen or F11, shows the screens in the layout and at the whole scale that are the
+largest there (side by side at 2 and 3, stacked at 4), with the help line; with the line hidden
+by H, F12's notice stands over the foot of the screens for its seconds, then goes. A settings
+file it cannot use is told where the help line is.
 
-usage: window_e2e.py --window PATH --headless PATH --out DIR
-On a failure the pictures compared are left in DIR for a person to look at."""
+usage: window_e2e.py --window PATH --headless PATH --out DIR [--shots DIR]
+On a failure the pictures compared are left in DIR for a person to look at; --shots keeps the
+fullscreen pictures looked at, for a person too."""
 
 import argparse
 import os
@@ -33,6 +39,8 @@ WIDTH, SCREEN_HEIGHT, GAP = 256, 192, 8
 PICTURE_HEIGHT = 2 * SCREEN_HEIGHT + GAP
 HINT_HEIGHT = 20
 GAP_RGB = bytes((0x2C, 0x2C, 0x34))
+HELP_RGB = bytes((0x9A, 0x9A, 0xA8))
+NOTICE_SECONDS = 4
 LIST_BACKGROUND = bytes((0x10, 0x10, 0x14))
 SETTLE_SECONDS = 15  # generous: the test may share the machine with a whole test run
 HOLD_SECONDS = 1.0
@@ -504,9 +512,9 @@ class Run:
                 raise Failure("F12 said nothing where the help line is")
             time.sleep(0.05)
         self.press("F9")
-        self.wait_for_geometry("F9 stacks the screens",
-                               (None, None, WIDTH * stacked_scale,
-                                (PICTURE_HEIGHT + HINT_HEIGHT) * stacked_scale))
+        stacked = (None, None, WIDTH * stacked_scale, (PICTURE_HEIGHT + HINT_HEIGHT) * stacked_scale)
+        self.wait_for_geometry("F9 stacks the screens", stacked)
+        self.wait_for_setting(settings, "layout = stacked", "F9's choice")
         self.close_window()
         with open(recording) as kept:
             text = kept.read()
@@ -514,6 +522,137 @@ class Run:
             raise Failure("Left pressed with the key list open reached the recording:\n" + text)
         if "start" not in text:
             raise Failure("the recording lacks the Start that was pressed:\n" + text)
+        # The next run opens as F9 left it, though side by side would be larger.
+        self.open_window()
+        self.wait_for_geometry("F9's choice remembered", stacked)
+        self.close_window()
+
+    def small_side_by_side_run(self):
+        """--scale 1 where side by side is the larger: the window opens side by side at 1 and
+        draws it so, rather than the stacked screens cropped to its size."""
+        settings = os.path.join(self.config, "zovrantequimbles", "settings.ini")
+        os.remove(settings)
+        self.open_window("--scale", "1")
+        self.wait_for_geometry("--scale 1 side by side",
+                               (None, None, 2 * WIDTH + GAP, SCREEN_HEIGHT + HINT_HEIGHT))
+        self.wait_side_by_side("--scale 1 side by side", self.headless_screens(TITLE_SCRIPT), 1)
+        self.close_window()
+
+    def wait_for_setting(self, path, line, what):
+        deadline = time.monotonic() + SETTLE_SECONDS
+        while True:
+            try:
+                with open(path) as settings:
+                    text = settings.read()
+            except FileNotFoundError:
+                text = ""
+            if re.search("^%s$" % re.escape(line), text, re.MULTILINE):
+                return
+            if time.monotonic() > deadline:
+                raise Failure("settings.ini does not remember %s as %r:\n%s" % (what, line, text))
+            time.sleep(0.05)
+
+    def screens_on_display(self, display, arrangement, scale, hint):
+        """Both screens as the runner writes them, from the root window of a display the window
+        fills, laid out as the window's rule places them: centred with the help line if shown.
+        Also the whole capture."""
+        display_width, display_height = display
+        side = arrangement == "side by side"
+        width = (2 * WIDTH + GAP if side else WIDTH) * scale
+        height = ((SCREEN_HEIGHT if side else PICTURE_HEIGHT) + (HINT_HEIGHT if hint else 0)) * scale
+        left = (display_width - width) // 2
+        top = (display_height - height) // 2
+        root = self.capture("root", display_width, display_height)
+        lower_left = left + (WIDTH + GAP) * scale if side else left
+        lower_top = top if side else top + (SCREEN_HEIGHT + GAP) * scale
+        upper = crop(root, display_width, left, top, WIDTH * scale, SCREEN_HEIGHT * scale)
+        lower = crop(root, display_width, lower_left, lower_top, WIDTH * scale,
+                     SCREEN_HEIGHT * scale)
+        return upper + lower, root
+
+    def full_display_run(self, display, arrangement, scale, windowed, by_flag):
+        """Fullscreen on a display takes the layout and the whole scale that show the screens
+        largest, help line included; with the line hidden by H, F12's notice stands for its
+        seconds over the foot of the screens, then goes; F11 brings the window back."""
+        display_width, display_height = display
+        what = "%dx%d fullscreen" % display
+        settings = os.path.join(self.config, "zovrantequimbles", "settings.ini")
+        if os.path.exists(settings):
+            os.remove(settings)
+        self.start_display("%dx%dx24" % display)
+        self.open_window(*(["--fullscreen"] if by_flag else []))
+        if not by_flag:
+            self.wait_for_geometry(what + ": the window first", (None, None, *windowed))
+            self.press("F11")
+        self.wait_for_geometry(what, (0, 0, display_width, display_height))
+        title = scaled(self.headless_screens(TITLE_SCRIPT), scale)
+        shown = self.wait_on_display(what, display, arrangement, scale, True, title)
+        self.shot(what + " help line", shown, display_width)
+
+        self.press("h")
+        self.wait_for_setting(settings, "hint = hidden", "the help line hidden")
+        self.wait_on_display(what + " without the help line", display, arrangement,
+                                     scale, False, title)
+        self.press("F12")
+        pressed = time.monotonic()
+        path = self.read_stdout_line(10)
+        if not path or not os.path.isfile(path):
+            raise Failure("%s: F12 printed %r, not a screenshot's path" % (what, path))
+        # The notice covers the foot of the screens, in the help line's colour, and nothing else.
+        foot = (SCREEN_HEIGHT - HINT_HEIGHT) * scale
+        row = WIDTH * scale * 3
+        deadline = pressed + SETTLE_SECONDS
+        while True:
+            screens, root = self.screens_on_display(display, arrangement, scale, False)
+            lower = len(title) // 2
+            told = screens[lower + foot * row:] != title[lower + foot * row:]
+            if told:
+                break
+            if time.monotonic() > deadline:
+                self.keep(what + " no notice", screens, title)
+                raise Failure("%s: F12 said nothing over the screens' foot with the help line "
+                              "hidden (pictures in %s)" % (what, self.args.out))
+            time.sleep(0.05)
+        self.shot(what + " F12 notice", root, display_width)
+        # Stacked, the lower screen's foot; side by side, a line of 65 columns over both feet.
+        untouched = [(0, foot * row), (lower, lower + foot * row)]
+        if arrangement == "stacked":
+            untouched.append((foot * row, lower))
+        if any(screens[start:end] != title[start:end] for start, end in untouched):
+            self.keep(what + " notice", screens, title)
+            raise Failure("%s: F12's notice covers more than the foot of the screens (pictures "
+                          "in %s)" % (what, self.args.out))
+        if HELP_RGB not in set(screens[i:i + 3] for i in range(lower + foot * row, len(screens), 3)):
+            raise Failure("%s: F12's notice is not in the help line's colour" % what)
+        self.wait_on_display(what + ": the notice gone", display, arrangement, scale, False,
+                             title)
+        lasted = time.monotonic() - pressed
+        if lasted < NOTICE_SECONDS - 1:
+            raise Failure("%s: F12's notice went after %.1f s, not its %d"
+                          % (what, lasted, NOTICE_SECONDS))
+        self.press("F11")
+        self.wait_for_geometry(what + ": F11 brings the window back", (None, None, *windowed))
+        self.close_window()
+
+    def wait_on_display(self, what, display, arrangement, scale, hint, expected):
+        deadline = time.monotonic() + SETTLE_SECONDS
+        while True:
+            self.check_alive()
+            screens, root = self.screens_on_display(display, arrangement, scale, hint)
+            if screens == expected:
+                return root
+            if time.monotonic() > deadline:
+                self.keep(what, screens, expected)
+                raise Failure("%s: the display never showed the runner's screens %s at scale %d "
+                              "(pictures in %s)" % (what, arrangement, scale, self.args.out))
+            time.sleep(0.1)
+
+    def shot(self, what, rgb, width):
+        """A picture for a person to look at, when asked for with --shots."""
+        if self.args.shots:
+            os.makedirs(self.args.shots, exist_ok=True)
+            write_png(os.path.join(self.args.shots, what.replace(" ", "-") + ".png"), rgb, width,
+                      len(rgb) // (3 * width))
 
     def make_work(self, prefix):
         """A folder for the run, with the home, settings and current folder the window gets."""
@@ -537,7 +676,12 @@ class Run:
             self.fullscreen_run()
             # Nine tenths of each side is the room: 2 side by side against 1 stacked; 3 to 2.
             self.layout_run((1366, 768), 2, 1)
+            self.small_side_by_side_run()
             self.layout_run((1920, 1080), 3, 2)
+            # Fullscreen, by flag or F11, against the window first opened on the display.
+            self.full_display_run((1366, 768), "side by side", 2, (1040, 424), by_flag=True)
+            self.full_display_run((1920, 1080), "side by side", 3, (1560, 636), by_flag=False)
+            self.full_display_run((1080, 1920), "stacked", 4, (768, 1236), by_flag=False)
         finally:
             self.stop_all()
             shutil.rmtree(self.work, ignore_errors=True)
@@ -593,6 +737,7 @@ def main():
     parser.add_argument("--window", required=True)
     parser.add_argument("--headless", required=True)
     parser.add_argument("--out", required=True)
+    parser.add_argument("--shots", help="a folder for the pictures looked at, for a person")
     args = parser.parse_args()
     args.window, args.headless = os.path.abspath(args.window), os.path.abspath(args.headless)
     shutil.rmtree(args.out, ignore_errors=True)  # pictures of an earlier failure
@@ -611,8 +756,9 @@ def main():
     print("window_e2e: the window matched the headless runner at the title, the first field, "
           "after a step and after holding Right (%d cells; 1 with --no-repeat); icon, F12 into "
           "the pictures folder, F1, H remembered, a bad settings file told, scale lowered, F11 "
-          "both ways and Esc worked; side by side on 1366x768 and 1920x1080, F9, the key list "
-          "an overlay, F12's notice"
+          "both ways and Esc worked; side by side on 1366x768 and 1920x1080, F9 remembered, the "
+          "key list an overlay, F12's notice; fullscreen's layout and scale on 1366x768, "
+          "1920x1080 and 1080x1920, F12's notice with the help line hidden"
           % run.walked)
     return 0
 
