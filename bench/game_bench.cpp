@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/game_session.h"
 #include "ds_services.h"
-#include "game_session.h"
 #include "host_model.h"
 #include "pg/pg.h"
 #include "robot/robot.h"

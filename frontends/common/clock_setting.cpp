@@ -1,4 +1,4 @@
-#include "clock_setting.h"
+#include "common/clock_setting.h"
 
 #include <ctime>
 

@@ -1,9 +1,9 @@
-#include "command_line.h"
+#include "common/command_line.h"
 
 #include <iostream>
 
-#include "clock_setting.h"
-#include "exit_status.h"
+#include "common/clock_setting.h"
+#include "common/exit_status.h"
 
 namespace frontend {
 

@@ -1,4 +1,4 @@
-#include "frame_pacer.h"
+#include "common/frame_pacer.h"
 
 namespace frontend {
 

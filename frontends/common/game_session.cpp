@@ -1,4 +1,4 @@
-#include "game_session.h"
+#include "common/game_session.h"
 
 int dsGameMain(); // the game's main, renamed for the host
 

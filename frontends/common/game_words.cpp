@@ -1,13 +1,13 @@
-#include "game_words.h"
+#include "common/game_words.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
+#include "common/text_view.h"
 #include "console.h"
 #include "ds_services.h"
 #include "robot/robot.h"
-#include "text_view.h"
 
 namespace frontend {
 

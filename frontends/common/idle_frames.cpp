@@ -1,4 +1,4 @@
-#include "idle_frames.h"
+#include "common/idle_frames.h"
 
 namespace frontend {
 

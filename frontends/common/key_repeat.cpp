@@ -1,4 +1,4 @@
-#include "key_repeat.h"
+#include "common/key_repeat.h"
 
 namespace frontend {
 

@@ -1,12 +1,12 @@
-#include "key_script.h"
+#include "common/key_script.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <utility>
 
-#include "clock_setting.h"
-#include "ds_keys.h"
+#include "common/clock_setting.h"
+#include "common/ds_keys.h"
 
 namespace frontend {
 

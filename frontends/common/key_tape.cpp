@@ -1,4 +1,4 @@
-#include "key_tape.h"
+#include "common/key_tape.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "clock_setting.h"
+#include "common/clock_setting.h"
 #include "support/message_text.h"
 #include "support/output_file.h"
 #include "support/version.h"

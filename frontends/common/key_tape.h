@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 
-#include "command_line.h"
+#include "common/command_line.h"
+#include "common/key_script.h"
+#include "common/recording.h"
+#include "common/recording_file.h"
 #include "host_model.h"
-#include "key_script.h"
-#include "recording.h"
-#include "recording_file.h"
 
 namespace frontend {
 

@@ -1,11 +1,11 @@
-#include "png_file.h"
+#include "common/png_file.h"
 
 #include <png.h>
 
 #include <csetjmp>
 #include <new>
 
-#include "ds_colour.h"
+#include "common/ds_colour.h"
 
 namespace frontend {
 

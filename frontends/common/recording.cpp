@@ -1,4 +1,4 @@
-#include "recording.h"
+#include "common/recording.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "common/key_script.h"
 #include "host_model.h"
-#include "key_script.h"
 
 namespace frontend {
 

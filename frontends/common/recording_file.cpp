@@ -1,4 +1,4 @@
-#include "recording_file.h"
+#include "common/recording_file.h"
 
 #include <cerrno>
 #include <cstring>

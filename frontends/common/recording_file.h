@@ -15,7 +15,7 @@
 #include <string>
 #include <sys/types.h>
 
-#include "recording.h"
+#include "common/recording.h"
 
 namespace frontend {
 

@@ -1,4 +1,4 @@
-#include "text_view.h"
+#include "common/text_view.h"
 
 #include <unordered_map>
 

@@ -1,4 +1,4 @@
-#include "display_messages.h"
+#include "desktop/display_messages.h"
 
 #include <SDL.h>
 

@@ -1,15 +1,15 @@
-#include "frame_loop.h"
+#include "desktop/frame_loop.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
 
-#include "game_session.h"
-#include "help_text.h"
-#include "screenshot.h"
+#include "common/game_session.h"
+#include "desktop/help_text.h"
+#include "desktop/screenshot.h"
+#include "desktop/user_folders.h"
 #include "support/message_text.h"
-#include "user_folders.h"
 
 namespace desktop {
 

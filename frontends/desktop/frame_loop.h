@@ -7,15 +7,15 @@
 #include <memory>
 #include <optional>
 
-#include "frame_pacer.h"
-#include "game_window.h"
-#include "game_words.h"
+#include "common/frame_pacer.h"
+#include "common/game_words.h"
+#include "common/idle_frames.h"
+#include "common/key_tape.h"
+#include "desktop/game_window.h"
+#include "desktop/input.h"
+#include "desktop/speech.h"
+#include "desktop/window_keys.h"
 #include "host_model.h"
-#include "idle_frames.h"
-#include "input.h"
-#include "key_tape.h"
-#include "speech.h"
-#include "window_keys.h"
 
 namespace desktop {
 

@@ -1,4 +1,4 @@
-#include "game_window.h"
+#include "desktop/game_window.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ds_colour.h"
-#include "help_text.h"
-#include "options.h"
-#include "renderer_choice.h"
-#include "screen_layout.h"
+#include "common/ds_colour.h"
+#include "common/screen_layout.h"
+#include "desktop/help_text.h"
+#include "desktop/options.h"
+#include "desktop/renderer_choice.h"
 
 alignas(4) extern const unsigned char window_icon_rgba[];
 

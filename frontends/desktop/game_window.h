@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "common/screen_layout.h"
+#include "desktop/sdl_handles.h"
 #include "host_model.h"
-#include "screen_layout.h"
-#include "sdl_handles.h"
 
 namespace desktop {
 

@@ -1,4 +1,4 @@
-#include "help_text.h"
+#include "desktop/help_text.h"
 
 #include <algorithm>
 #include <sstream>

@@ -1,6 +1,6 @@
-#include "input.h"
+#include "desktop/input.h"
 
-#include "ds_keys.h"
+#include "common/ds_keys.h"
 
 namespace desktop {
 

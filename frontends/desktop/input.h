@@ -7,9 +7,9 @@
 #include <map>
 #include <utility>
 
-#include "key_bindings.h"
-#include "key_latch.h"
-#include "sdl_handles.h"
+#include "common/key_latch.h"
+#include "desktop/key_bindings.h"
+#include "desktop/sdl_handles.h"
 
 namespace desktop {
 

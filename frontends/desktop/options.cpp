@@ -1,6 +1,6 @@
-#include "options.h"
+#include "desktop/options.h"
 
-#include "command_line.h"
+#include "common/command_line.h"
 
 namespace desktop {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
+#include "common/command_line.h"
+#include "common/key_tape.h"
 #include "host_model.h"
-#include "key_tape.h"
 
 namespace desktop {
 

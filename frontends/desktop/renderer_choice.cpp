@@ -1,4 +1,4 @@
-#include "renderer_choice.h"
+#include "desktop/renderer_choice.h"
 
 #include <cstdlib>
 #include <cstring>

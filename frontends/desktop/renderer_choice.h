@@ -3,7 +3,7 @@
 
 #include <SDL.h>
 
-#include "sdl_handles.h"
+#include "desktop/sdl_handles.h"
 
 namespace desktop {
 

@@ -1,10 +1,10 @@
-#include "screenshot.h"
+#include "desktop/screenshot.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
-#include "png_file.h"
+#include "common/png_file.h"
 #include "support/message_text.h"
 
 namespace desktop {

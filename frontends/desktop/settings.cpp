@@ -1,11 +1,11 @@
-#include "settings.h"
+#include "desktop/settings.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <sstream>
 
-#include "options.h"
+#include "desktop/options.h"
 #include "support/message_text.h"
 #include "support/output_file.h"
 #include "support/user_file.h"

@@ -16,9 +16,9 @@
 #include <optional>
 #include <string>
 
-#include "key_bindings.h"
-#include "screen_layout.h"
-#include "user_folders.h"
+#include "common/screen_layout.h"
+#include "desktop/key_bindings.h"
+#include "desktop/user_folders.h"
 
 namespace desktop {
 

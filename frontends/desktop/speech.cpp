@@ -1,4 +1,4 @@
-#include "speech.h"
+#include "desktop/speech.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "user_folders.h"
+#include "desktop/user_folders.h"
 
 #include <cstdlib>
 #include <sstream>

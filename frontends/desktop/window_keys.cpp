@@ -1,4 +1,4 @@
-#include "window_keys.h"
+#include "desktop/window_keys.h"
 
 namespace desktop {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "key_bindings.h"
+#include "desktop/key_bindings.h"
 
 namespace desktop {
 

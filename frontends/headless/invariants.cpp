@@ -1,11 +1,11 @@
-#include "invariants.h"
+#include "headless/invariants.h"
 
 #include <array>
 
 #include "messages/messages.h"
 #include "robot/robot.h"
 
-namespace frontend {
+namespace headless {
 
 namespace {
 
@@ -168,4 +168,4 @@ std::optional<std::string> brokenRuleAt(std::uint64_t frame) {
     return std::nullopt;
 }
 
-} // namespace frontend
+} // namespace headless

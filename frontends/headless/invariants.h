@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace frontend {
+namespace headless {
 
 // The first rule the model breaks, in words; nothing when every rule holds. Meaningful once
 // objectsInit has run and while a game is in play (the ending moves robot and kitten).
@@ -14,4 +14,4 @@ std::optional<std::string> worldViolation();
 // "broken rule at frame N: " and the first broken rule, as the runner and the soak report it.
 std::optional<std::string> brokenRuleAt(std::uint64_t frame);
 
-} // namespace frontend
+} // namespace headless

@@ -6,21 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "clock_setting.h"
-#include "command_line.h"
-#include "exit_status.h"
-#include "game_session.h"
-#include "game_words.h"
-#include "invariants.h"
-#include "options.h"
-#include "png_file.h"
-#include "recording.h"
+#include "common/clock_setting.h"
+#include "common/command_line.h"
+#include "common/exit_status.h"
+#include "common/game_session.h"
+#include "common/game_words.h"
+#include "common/png_file.h"
+#include "common/recording.h"
+#include "common/text_view.h"
+#include "headless/invariants.h"
+#include "headless/options.h"
+#include "headless/state_json.h"
 #include "robot/robot.h"
-#include "state_json.h"
 #include "support/output_file.h"
 #include "support/standard_output.h"
 #include "support/version.h"
-#include "text_view.h"
 
 namespace {
 
@@ -46,15 +46,15 @@ int run(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     // Run bare, it would play no frames and report nothing: say how it is used instead.
     if (arguments.empty()) {
-        std::cerr << frontend::headlessShortUsage;
+        std::cerr << headless::headlessShortUsage;
         return exitBadInput;
     }
-    frontend::ParsedOptions parsed = frontend::parseHeadlessOptions(arguments);
+    headless::ParsedOptions parsed = headless::parseHeadlessOptions(arguments);
     if (parsed.outcome != frontend::ParseOutcome::run)
         return frontend::answerCommandLine(parsed.outcome, parsed.error,
-                                           "zovrantequimbles-headless", frontend::headlessUsage,
+                                           "zovrantequimbles-headless", headless::headlessUsage,
                                            ZQ_VERSION);
-    const frontend::HeadlessOptions& options = parsed.options;
+    const headless::HeadlessOptions& options = parsed.options;
 
     std::string pngError;
     std::optional<frontend::PendingPng> png =
@@ -104,7 +104,7 @@ int run(int argc, char** argv) {
             ++gamesCompleted;
         if (!options.check)
             return;
-        if ((brokenRule = frontend::brokenRuleAt(frame)))
+        if ((brokenRule = headless::brokenRuleAt(frame)))
             throw frontend::StopRun{};
     });
     frontend::RunResult result{frontend::RunEnd::stopped, {}};
@@ -143,7 +143,7 @@ int run(int argc, char** argv) {
     if (options.text)
         printText();
     if (options.state)
-        std::cout << frontend::gameStateJson(host::framesCompleted(), gamesCompleted) << "\n";
+        std::cout << headless::gameStateJson(host::framesCompleted(), gamesCompleted) << "\n";
     return 0;
 }
 

@@ -1,11 +1,11 @@
-#include "options.h"
+#include "headless/options.h"
 
 #include <utility>
 
-#include "command_line.h"
-#include "recording.h"
+#include "common/command_line.h"
+#include "common/recording.h"
 
-namespace frontend {
+namespace headless {
 
 const char* const headlessUsage =
     "usage: zovrantequimbles-headless [options]\n"
@@ -45,9 +45,9 @@ ParsedOptions parseHeadlessOptions(const std::vector<std::string>& arguments) {
     // --clock wins over a script's clock line, wherever each stands.
     std::optional<host::ClockTime> flagClock;
     std::optional<host::ClockTime> scriptClock;
-    CommandLine line(arguments);
+    frontend::CommandLine line(arguments);
     while (line.next()) {
-        if (std::optional<ParseOutcome> answer = line.answer())
+        if (std::optional<frontend::ParseOutcome> answer = line.answer())
             return {*answer, {}, {}};
         const std::string& flag = line.flag();
         if (flag == "--text" && line.bare()) {
@@ -60,7 +60,7 @@ ParsedOptions parseHeadlessOptions(const std::vector<std::string>& arguments) {
             options.check = true;
         } else if (flag == "--clock") {
             std::string error;
-            flagClock = clockOption(line.value(), error);
+            flagClock = frontend::clockOption(line.value(), error);
             if (!flagClock)
                 return failure(error);
         } else if (flag == "--keys") {
@@ -68,13 +68,14 @@ ParsedOptions parseHeadlessOptions(const std::vector<std::string>& arguments) {
             if (!text)
                 return failure("--keys needs a key script");
             if (!text->empty() && (*text)[0] == '@') {
-                LoadedScript loaded = loadScriptFile(text->substr(1), "key script");
+                frontend::LoadedScript loaded =
+                    frontend::loadScriptFile(text->substr(1), "key script");
                 if (!loaded.script)
                     return failure(loaded.error);
                 options.keys = std::move(*loaded.script);
                 scriptClock = loaded.clock;
             } else {
-                ParsedScript parsed = parseKeyScript(*text);
+                frontend::ParsedScript parsed = frontend::parseKeyScript(*text);
                 if (!parsed.script)
                     return failure("bad key script: " + parsed.error);
                 options.keys = std::move(*parsed.script);
@@ -84,11 +85,11 @@ ParsedOptions parseHeadlessOptions(const std::vector<std::string>& arguments) {
             auto text = line.value();
             if (!text)
                 return failure("--frames needs a number of frames");
-            auto frames = parseCount(*text);
+            auto frames = frontend::parseCount(*text);
             if (!frames)
-                return failure("bad frame count " + quotedArgument(*text) +
+                return failure("bad frame count " + frontend::quotedArgument(*text) +
                                ": expected a whole number from 0 to " +
-                               std::to_string(maxScriptCount));
+                               std::to_string(frontend::maxScriptCount));
             options.extraFrames = *frames;
         } else if (flag == "--png") {
             auto text = line.value();
@@ -101,7 +102,8 @@ ParsedOptions parseHeadlessOptions(const std::vector<std::string>& arguments) {
                 return failure("--record needs a file name");
             options.recordPath = *text;
         } else {
-            return failure("unknown option " + quotedArgument(line.written()) + " (see --help)");
+            return failure("unknown option " + frontend::quotedArgument(line.written()) +
+                           " (see --help)");
         }
     }
     // A PNG or a recording on standard output is of use only alone there.
@@ -120,7 +122,7 @@ ParsedOptions parseHeadlessOptions(const std::vector<std::string>& arguments) {
         return failure(toStandardOutput[0] + " and " + toStandardOutput[1] +
                        " both write to standard output");
     options.clock = flagClock ? flagClock : scriptClock;
-    return {ParseOutcome::run, std::move(options), {}};
+    return {frontend::ParseOutcome::run, std::move(options), {}};
 }
 
-} // namespace frontend
+} // namespace headless

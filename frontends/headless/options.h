@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
+#include "common/command_line.h"
+#include "common/key_script.h"
 #include "host_model.h"
-#include "key_script.h"
 
-namespace frontend {
+namespace headless {
 
 struct HeadlessOptions {
     std::optional<host::ClockTime> clock; // local time when absent
-    KeyScript keys;
+    frontend::KeyScript keys;
     std::uint64_t extraFrames = 0;
     std::optional<std::string> pngPath;
     std::optional<std::string> recordPath; // the keys the game was given, as a recording
@@ -24,11 +24,11 @@ struct HeadlessOptions {
     bool messages = false; // each text the game told, with its frame
 };
 
-using ParsedOptions = ParsedCommandLine<HeadlessOptions>;
+using ParsedOptions = frontend::ParsedCommandLine<HeadlessOptions>;
 
 ParsedOptions parseHeadlessOptions(const std::vector<std::string>& arguments);
 extern const char* const headlessUsage;
 // One line, for a run with no arguments at all.
 extern const char* const headlessShortUsage;
 
-} // namespace frontend
+} // namespace headless

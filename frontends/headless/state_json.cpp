@@ -1,4 +1,4 @@
-#include "state_json.h"
+#include "headless/state_json.h"
 
 #include <cstdio>
 
@@ -6,7 +6,7 @@
 #include "rng.h"
 #include "robot/robot.h"
 
-namespace frontend {
+namespace headless {
 
 namespace {
 
@@ -50,4 +50,4 @@ std::string gameStateJson(std::uint64_t frame, std::uint64_t gamesCompleted) {
     return json + "],\"games_completed\":" + std::to_string(gamesCompleted) + "}";
 }
 
-} // namespace frontend
+} // namespace headless

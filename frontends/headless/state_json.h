@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-namespace frontend {
+namespace headless {
 
 // gamesCompleted: games in which the kitten was found, counted by the runner.
 std::string gameStateJson(std::uint64_t frame, std::uint64_t gamesCompleted);
 
-} // namespace frontend
+} // namespace headless

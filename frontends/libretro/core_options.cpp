@@ -1,8 +1,8 @@
-#include "core_options.h"
+#include "libretro/core_options.h"
 
 #include <algorithm>
 
-#include "clock_setting.h"
+#include "common/clock_setting.h"
 
 namespace libretro {
 

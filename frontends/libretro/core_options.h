@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host_model.h"
-#include "picture.h"
+#include "libretro/picture.h"
 
 namespace libretro {
 

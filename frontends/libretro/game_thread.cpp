@@ -1,4 +1,4 @@
-#include "game_thread.h"
+#include "libretro/game_thread.h"
 
 namespace libretro {
 

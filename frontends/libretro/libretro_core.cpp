@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "clock_setting.h"
-#include "core_options.h"
-#include "ds_keys.h"
-#include "key_script.h"
-#include "picture.h"
-#include "recording.h"
-#include "session.h"
+#include "common/clock_setting.h"
+#include "common/ds_keys.h"
+#include "common/key_script.h"
+#include "common/recording.h"
+#include "libretro/core_options.h"
+#include "libretro/picture.h"
+#include "libretro/session.h"
 #include "support/version.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "picture.h"
+#include "libretro/picture.h"
 
 #include <algorithm>
 
-#include "ds_colour.h"
-#include "screen_layout.h"
+#include "common/ds_colour.h"
+#include "common/screen_layout.h"
 
 namespace libretro {
 

@@ -1,4 +1,4 @@
-#include "save_state.h"
+#include "libretro/save_state.h"
 
 namespace libretro {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "key_latch.h"
-#include "key_repeat.h"
+#include "common/key_latch.h"
+#include "common/key_repeat.h"
 
 namespace libretro {
 

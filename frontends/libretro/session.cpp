@@ -1,4 +1,4 @@
-#include "session.h"
+#include "libretro/session.h"
 
 #include <algorithm>
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "game_thread.h"
-#include "key_latch.h"
-#include "key_repeat.h"
-#include "key_script.h"
-#include "recording.h"
-#include "save_state.h"
+#include "common/key_latch.h"
+#include "common/key_repeat.h"
+#include "common/key_script.h"
+#include "common/recording.h"
+#include "libretro/game_thread.h"
+#include "libretro/save_state.h"
 
 namespace libretro {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ds_colour.h"
+#include "common/ds_colour.h"
 
 namespace terminal {
 

@@ -1,4 +1,4 @@
-#include "control_strings.h"
+#include "terminal/control_strings.h"
 
 // ncurses' terminfo layer; its header defines a macro for every capability name.
 #include <curses.h>

@@ -1,6 +1,6 @@
-#include "key_reader.h"
+#include "terminal/key_reader.h"
 
-#include "ds_keys.h"
+#include "common/ds_keys.h"
 
 namespace terminal {
 

@@ -11,17 +11,17 @@
 #include <unistd.h>
 #include <vector>
 
-#include "clock_setting.h"
-#include "exit_status.h"
-#include "game_session.h"
-#include "key_repeat.h"
-#include "key_tape.h"
-#include "options.h"
-#include "play_loop.h"
+#include "common/clock_setting.h"
+#include "common/exit_status.h"
+#include "common/game_session.h"
+#include "common/key_repeat.h"
+#include "common/key_tape.h"
 #include "support/message_text.h"
 #include "support/standard_output.h"
 #include "support/version.h"
-#include "terminal.h"
+#include "terminal/options.h"
+#include "terminal/play_loop.h"
+#include "terminal/terminal.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
-#include "key_tape.h"
+#include "common/command_line.h"
+#include "common/key_tape.h"
 
 namespace terminal {
 

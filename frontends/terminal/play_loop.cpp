@@ -1,12 +1,12 @@
-#include "play_loop.h"
+#include "terminal/play_loop.h"
 
 #include <cstring>
 #include <poll.h>
 #include <unistd.h>
 
-#include "game_session.h"
+#include "common/game_session.h"
+#include "common/text_view.h"
 #include "support/message_text.h"
-#include "text_view.h"
 
 namespace terminal {
 

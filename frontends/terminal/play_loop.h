@@ -7,15 +7,15 @@
 #include <chrono>
 #include <optional>
 
-#include "frame_pacer.h"
-#include "game_words.h"
+#include "common/frame_pacer.h"
+#include "common/game_words.h"
+#include "common/idle_frames.h"
+#include "common/key_tape.h"
 #include "host_model.h"
-#include "idle_frames.h"
-#include "key_reader.h"
-#include "key_tape.h"
-#include "screen_writer.h"
-#include "terminal.h"
-#include "terminal_keys.h"
+#include "terminal/key_reader.h"
+#include "terminal/screen_writer.h"
+#include "terminal/terminal.h"
+#include "terminal/terminal_keys.h"
 
 namespace terminal {
 

@@ -1,8 +1,8 @@
-#include "screen_picture.h"
+#include "terminal/screen_picture.h"
 
 #include <algorithm>
 
-#include "ds_colour.h"
+#include "common/ds_colour.h"
 
 namespace terminal {
 

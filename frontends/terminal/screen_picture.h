@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "colours.h"
-#include "text_view.h"
+#include "common/text_view.h"
+#include "terminal/colours.h"
 
 namespace terminal {
 

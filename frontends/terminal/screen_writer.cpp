@@ -1,4 +1,4 @@
-#include "screen_writer.h"
+#include "terminal/screen_writer.h"
 
 namespace terminal {
 

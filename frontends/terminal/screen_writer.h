@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "colours.h"
-#include "screen_picture.h"
+#include "terminal/colours.h"
+#include "terminal/screen_picture.h"
 
 namespace terminal {
 

@@ -1,7 +1,7 @@
-#include "terminal.h"
+#include "terminal/terminal.h"
 
-#include "control_strings.h"
 #include "support/message_text.h"
+#include "terminal/control_strings.h"
 
 #include <algorithm>
 #include <cerrno>

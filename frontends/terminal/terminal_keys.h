@@ -12,8 +12,8 @@
 #include <array>
 #include <cstdint>
 
-#include "key_latch.h"
-#include "key_reader.h"
+#include "common/key_latch.h"
+#include "terminal/key_reader.h"
 
 namespace terminal {
 

@@ -1,6 +1,6 @@
-#include "page_pixels.h"
+#include "web/page_pixels.h"
 
-#include "ds_colour.h"
+#include "common/ds_colour.h"
 
 namespace web {
 

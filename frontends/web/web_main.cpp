@@ -8,17 +8,17 @@
 #include <string>
 #include <string_view>
 
-#include "clock_setting.h"
-#include "ds_keys.h"
-#include "game_session.h"
-#include "game_words.h"
-#include "key_latch.h"
-#include "key_repeat.h"
-#include "page_pixels.h"
-#include "recording.h"
-#include "screen_layout.h"
+#include "common/clock_setting.h"
+#include "common/ds_keys.h"
+#include "common/game_session.h"
+#include "common/game_words.h"
+#include "common/key_latch.h"
+#include "common/key_repeat.h"
+#include "common/recording.h"
+#include "common/screen_layout.h"
 #include "support/message_text.h"
 #include "support/version.h"
+#include "web/page_pixels.h"
 
 // Resolves at the page's first wake-up at which more frames are due: how many to run.
 EM_ASYNC_JS(int, waitForDueFrames, (double framesCompleted),

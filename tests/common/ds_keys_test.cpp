@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "ds_keys.h"
+#include "common/ds_keys.h"
 #include "ds_services.h"
 
 namespace {

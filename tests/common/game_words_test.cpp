@@ -2,7 +2,7 @@
 // and "where am I" from a field.
 #include <gtest/gtest.h>
 
-#include "game_words.h"
+#include "common/game_words.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "ds_keys.h"
-#include "key_latch.h"
+#include "common/ds_keys.h"
+#include "common/key_latch.h"
 
 namespace {
 

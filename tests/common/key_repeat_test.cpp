@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "key_repeat.h"
+#include "common/key_repeat.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "frame_pacer.h"
+#include "common/frame_pacer.h"
 
 namespace {
 

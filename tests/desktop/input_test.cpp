@@ -4,8 +4,8 @@
 
 #include <SDL.h>
 
-#include "ds_keys.h"
-#include "input.h"
+#include "common/ds_keys.h"
+#include "desktop/input.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "options.h"
+#include "desktop/options.h"
 
 namespace {
 

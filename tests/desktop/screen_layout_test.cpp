@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "screen_layout.h"
+#include "common/screen_layout.h"
 
 namespace {
 

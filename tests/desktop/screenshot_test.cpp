@@ -1,7 +1,7 @@
 // Screenshot names: date and time, then a number for a second shot in the same second.
 #include <gtest/gtest.h>
 
-#include "screenshot.h"
+#include "desktop/screenshot.h"
 
 namespace {
 

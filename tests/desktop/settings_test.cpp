@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "settings.h"
-#include "user_folders.h"
+#include "desktop/settings.h"
+#include "desktop/user_folders.h"
 
 namespace {
 

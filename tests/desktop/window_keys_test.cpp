@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "help_text.h"
-#include "settings.h"
-#include "window_keys.h"
+#include "desktop/help_text.h"
+#include "desktop/settings.h"
+#include "desktop/window_keys.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/recording.h"
 #include "field_walk.h"
-#include "recording.h"
 #include "robot/robot.h"
 #include "run_program.h"
 

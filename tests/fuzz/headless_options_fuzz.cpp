@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "options.h"
+#include "headless/options.h"
 
 namespace {
 std::string directory;
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         else
             arguments.back() += c == '/' ? "_" : c == '@' ? "@" + directory : std::string(1, c);
     }
-    frontend::ParsedOptions parsed = frontend::parseHeadlessOptions(arguments);
+    headless::ParsedOptions parsed = headless::parseHeadlessOptions(arguments);
     if (parsed.outcome != frontend::ParseOutcome::error)
         FUZZ_CHECK(parsed.error.empty(), "an error message without an error");
     if (parsed.outcome == frontend::ParseOutcome::error) {
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        "the message holds control character %d", c);
     }
     if (parsed.outcome == frontend::ParseOutcome::run) {
-        const frontend::HeadlessOptions& options = parsed.options;
+        const headless::HeadlessOptions& options = parsed.options;
         FUZZ_CHECK(options.extraFrames <= frontend::maxScriptCount, "too many frames");
         if (options.clock)
             FUZZ_CHECK(options.clock->hours >= 0 && options.clock->hours < 24 &&

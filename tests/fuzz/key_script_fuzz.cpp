@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "ds_keys.h"
+#include "common/ds_keys.h"
+#include "common/key_script.h"
+#include "common/recording.h"
 #include "fuzz_check.h"
-#include "key_script.h"
-#include "recording.h"
 
 namespace {
 

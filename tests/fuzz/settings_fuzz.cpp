@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "desktop/settings.h"
 #include "fuzz_check.h"
-#include "settings.h"
 #include "support/message_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

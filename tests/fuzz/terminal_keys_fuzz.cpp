@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "ds_keys.h"
+#include "common/ds_keys.h"
 #include "fuzz_check.h"
-#include "key_reader.h"
+#include "terminal/key_reader.h"
 
 namespace {
 

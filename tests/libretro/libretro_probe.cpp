@@ -38,8 +38,8 @@
 #include <dlfcn.h>
 #endif
 
-#include "ds_keys.h"
-#include "key_script.h"
+#include "common/ds_keys.h"
+#include "common/key_script.h"
 
 namespace {
 

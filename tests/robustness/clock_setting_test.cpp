@@ -1,6 +1,6 @@
 // The clock setting every frontend takes: --clock of the runner and the window, and ?clock=
 // of the web page, which hands its value to the same parser.
-#include "clock_setting.h"
+#include "common/clock_setting.h"
 
 #include <gtest/gtest.h>
 

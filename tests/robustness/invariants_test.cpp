@@ -1,4 +1,4 @@
-#include "invariants.h"
+#include "headless/invariants.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ std::string at(const object& thing) {
 TEST(WorldInvariants, HoldOnFieldsAsObjectsInitScattersThem) {
     for (unsigned seed : {0u, 1u, 0x0C2238u, 0x173B3Bu, 0xFFFFFFFFu}) {
         scatter(seed);
-        EXPECT_EQ(frontend::worldViolation(), std::nullopt) << "seed " << seed;
+        EXPECT_EQ(headless::worldViolation(), std::nullopt) << "seed " << seed;
     }
 }
 
@@ -58,7 +58,7 @@ TEST(WorldInvariants, HoldAtTheEdgesOfEveryRange) {
     bogus[0].color = 1;
     bogus[1].character = 33;
     screenMessage[3][63] = 'x'; // the last byte of the panel's 256
-    EXPECT_EQ(frontend::worldViolation(), std::nullopt);
+    EXPECT_EQ(headless::worldViolation(), std::nullopt);
 }
 
 struct Corruption {
@@ -198,7 +198,7 @@ TEST(WorldInvariants, EachCorruptionIsReportedByName) {
     for (const Corruption& corruption : corruptions) {
         scatter(0x0C2238u);
         std::string expected = corruption.apply();
-        EXPECT_EQ(frontend::worldViolation(), expected) << corruption.name;
+        EXPECT_EQ(headless::worldViolation(), expected) << corruption.name;
     }
 }
 

@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "options.h"
+#include "headless/options.h"
 
 namespace {
 
-frontend::ParsedOptions parseKeysFile(const std::string& path) {
-    return frontend::parseHeadlessOptions({"--keys", "@" + path});
+headless::ParsedOptions parseKeysFile(const std::string& path) {
+    return headless::parseHeadlessOptions({"--keys", "@" + path});
 }
 
 TEST(KeyScriptFile, AnEndlessFileIsRefusedAtItsFirstOverlongWord) {
-    frontend::ParsedOptions parsed = parseKeysFile("/dev/zero");
+    headless::ParsedOptions parsed = parseKeysFile("/dev/zero");
     ASSERT_EQ(parsed.outcome, frontend::ParseOutcome::error);
     EXPECT_EQ(parsed.error, "bad key script: a word of more than 256 characters: "
                             "'????????????????????????????????????????...'; line 1 of '/dev/zero'");
@@ -21,7 +21,7 @@ TEST(KeyScriptFile, AnEndlessFileIsRefusedAtItsFirstOverlongWord) {
 
 TEST(KeyScriptFile, ADirectoryIsAnErrorNotAnEmptyScript) {
     std::string directory = testing::TempDir();
-    frontend::ParsedOptions parsed = parseKeysFile(directory);
+    headless::ParsedOptions parsed = parseKeysFile(directory);
     ASSERT_EQ(parsed.outcome, frontend::ParseOutcome::error);
     EXPECT_EQ(parsed.error, "cannot read key script file '" + directory + "': Is a directory");
 }
@@ -41,7 +41,7 @@ TEST(RefusalMessage, ControlCharactersInArgumentsBecomeQuestionMarks) {
          "cannot read key script file 'no?such?file': No such file or directory"},
     };
     for (const auto& each : cases) {
-        frontend::ParsedOptions parsed = frontend::parseHeadlessOptions(each.arguments);
+        headless::ParsedOptions parsed = headless::parseHeadlessOptions(each.arguments);
         ASSERT_EQ(parsed.outcome, frontend::ParseOutcome::error) << each.error;
         EXPECT_EQ(parsed.error, each.error);
     }

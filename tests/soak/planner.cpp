@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "ds_keys.h"
+#include "common/ds_keys.h"
 #include "field_walk.h"
 #include "rng.h"
 #include "robot/robot.h"

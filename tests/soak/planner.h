@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "key_script.h"
+#include "common/key_script.h"
 
 namespace soak {
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "clock_setting.h"
-#include "exit_status.h"
-#include "game_session.h"
-#include "invariants.h"
-#include "key_script.h"
+#include "common/clock_setting.h"
+#include "common/exit_status.h"
+#include "common/game_session.h"
+#include "common/key_script.h"
+#include "headless/invariants.h"
+#include "headless/state_json.h"
 #include "planner.h"
-#include "state_json.h"
 #include "support/output_file.h"
 #include "support/standard_output.h"
 
@@ -90,7 +90,7 @@ int run(int argc, char** argv) {
             throw frontend::StopRun{};
     });
     host::setVBlankWaitHook([&](std::uint64_t frame) {
-        if ((brokenRule = frontend::brokenRuleAt(frame)))
+        if ((brokenRule = headless::brokenRuleAt(frame)))
             throw frontend::StopRun{};
         planner.afterPass();
     });
@@ -125,7 +125,7 @@ int run(int argc, char** argv) {
     std::cout << "{\"games\":" << planner.gamesCompleted() << ",\"passes\":" << planner.passes()
               << ",\"frames\":" << planner.script().frames()
               << ",\"script_bytes\":" << planner.scriptText().size() << ",\"state\":"
-              << frontend::gameStateJson(host::framesCompleted(), planner.gamesCompleted())
+              << headless::gameStateJson(host::framesCompleted(), planner.gamesCompleted())
               << "}\n";
     return 0;
 }

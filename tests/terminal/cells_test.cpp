@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "screen_picture.h"
-#include "text_view.h"
+#include "common/text_view.h"
+#include "terminal/screen_picture.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Terminal bytes to key events, and key events to what the game reads.
 #include <gtest/gtest.h>
 
-#include "ds_keys.h"
-#include "key_reader.h"
-#include "terminal_keys.h"
+#include "common/ds_keys.h"
+#include "terminal/key_reader.h"
+#include "terminal/terminal_keys.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Colour choice and the bytes written to the terminal.
 #include <gtest/gtest.h>
 
-#include "colours.h"
-#include "screen_writer.h"
+#include "terminal/colours.h"
+#include "terminal/screen_writer.h"
 
 namespace {
 

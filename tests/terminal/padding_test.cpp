@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "control_strings.h"
+#include "terminal/control_strings.h"
 
 #include <curses.h>
 #include <term.h>

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "game_session.h"
+#include "common/game_session.h"
+#include "headless/options.h"
 #include "host_model.h"
-#include "options.h"
 #include "replay_trace.h"
 
 namespace {
@@ -40,8 +40,8 @@ extern "C" void __wrap__Z13pgScreenFlipVv() {
 }
 
 int main(int argc, char** argv) {
-    frontend::ParsedOptions parsed =
-        frontend::parseHeadlessOptions(std::vector<std::string>(argv + 1, argv + argc));
+    headless::ParsedOptions parsed =
+        headless::parseHeadlessOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (parsed.outcome != frontend::ParseOutcome::run || !parsed.options.clock) {
         std::cerr << "host-trace: "
                   << (parsed.outcome == frontend::ParseOutcome::error ? parsed.error
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
                   << "\n";
         return 2;
     }
-    const frontend::HeadlessOptions& options = parsed.options;
+    const headless::HeadlessOptions& options = parsed.options;
     const std::uint64_t totalFrames = options.keys.frames() + options.extraFrames;
     host::setKeySource([&](std::uint64_t frame) {
         trace(replay::traceRead, frame);

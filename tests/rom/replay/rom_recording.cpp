@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "options.h"
+#include "headless/options.h"
 #include "replay_table.h"
 #include "support/output_file.h"
 
@@ -65,13 +65,13 @@ int main(int argc, char** argv) {
         return refuse(std::string("usage: rom-recording ") + usage);
     const std::string imagePath = argv[1];
     const std::string outputPath = argv[2];
-    frontend::ParsedOptions parsed =
-        frontend::parseHeadlessOptions(std::vector<std::string>(argv + 3, argv + argc));
+    headless::ParsedOptions parsed =
+        headless::parseHeadlessOptions(std::vector<std::string>(argv + 3, argv + argc));
     if (parsed.outcome != frontend::ParseOutcome::run)
         return refuse(parsed.outcome == frontend::ParseOutcome::error
                           ? parsed.error
                           : "takes only --clock and --keys");
-    const frontend::HeadlessOptions& options = parsed.options;
+    const headless::HeadlessOptions& options = parsed.options;
     if (!options.clock)
         return refuse("needs a clock, from --clock or the recording's clock line");
 
