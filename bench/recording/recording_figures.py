@@ -25,7 +25,7 @@ import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests",
-                                "support"))
+                                "helpers"))
 
 FRAMES_PER_SECOND = 59.8261
 CLOCK = "12:34:56"

@@ -20,7 +20,7 @@ import types
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "terminal"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "frontends", "terminal"))
 import terminal_e2e as e2e  # noqa: E402  (its tmux pane)
 
 TICKS_PER_SECOND = os.sysconf("SC_CLK_TCK")

@@ -10,7 +10,7 @@ const fs = require("fs");
 const path = require("path");
 const zlib = require("zlib");
 const { chromium } = require("playwright-core");
-const { serveFolder } = require("../../tests/web/static_server");
+const { serveFolder } = require("../../tests/frontends/web/static_server");
 
 const site = process.argv[2];
 const clockTicksPerSecond = 100; // USER_HZ on Linux

@@ -20,8 +20,8 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 here = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(here, "..", "support"))
-sys.path.insert(0, os.path.join(here, "..", "words"))
+sys.path.insert(0, os.path.join(here, "..", "..", "helpers"))
+sys.path.insert(0, os.path.join(here, "..", "..", "words"))
 import told_games  # noqa: E402
 import virtual_display  # noqa: E402
 

@@ -31,7 +31,8 @@ import tempfile
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                "helpers"))
 import virtual_display  # noqa: E402
 
 CLOCK = "12:34:56"
@@ -266,7 +267,7 @@ class Run:
         # Docks pair the window with its menu entry by this class.
         wm_class = subprocess.run(["xprop", "-id", self.window, "WM_CLASS"], env=self.env(),
                                   capture_output=True, text=True, timeout=10).stdout
-        entry = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+        entry = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
                              "packaging", "org.example.zovrantequimbles.desktop.in")
         with open(entry) as file:
             startup = re.search(r"^StartupWMClass=(.*)$", file.read(), re.MULTILINE)

@@ -17,7 +17,7 @@ import sys
 import tempfile
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "support"))
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "helpers"))
 from field_walk import walk_to_bump  # noqa: E402
 
 CLOCK = "12:34:56"

@@ -23,15 +23,15 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "rom"))
-sys.path.insert(0, os.path.join(HERE, "..", "support"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "rom"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "helpers"))
 import emulator_test  # noqa: E402  (the walks on the field, planned from the runner's state)
 import field_walk  # noqa: E402
 
 CLOCK = emulator_test.ds.CLOCK
 SETTLE_SECONDS = 20  # generous: the test may share the machine with a whole test run
 UPPER_HALF = "\u2580"
-COLOUR_TABLE = os.path.join(HERE, "..", "..", "source", "colortable", "colortable.cpp")
+COLOUR_TABLE = os.path.join(HERE, "..", "..", "..", "source", "colortable", "colortable.cpp")
 TRUE_COLOUR = {"TERM": "tmux-256color", "COLORTERM": "truecolor", "LANG": "C.UTF-8"}
 
 

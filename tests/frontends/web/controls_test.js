@@ -3,7 +3,7 @@
 
 const assert = require("node:assert");
 const { test } = require("node:test");
-const { dsKeys, keyForCode, padKeys } = require("../../frontends/web/controls.js");
+const { dsKeys, keyForCode, padKeys } = require("../../../frontends/web/controls.js");
 
 test("the DS key bits are the key register's", () => {
     assert.deepStrictEqual(

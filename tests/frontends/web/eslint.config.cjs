@@ -27,12 +27,12 @@ module.exports = [
         },
     },
     {
-        files: ["tests/web/*.js", "bench/web/*.js"],
+        files: ["tests/frontends/web/*.js", "bench/web/*.js"],
         languageOptions: {globals: globals.node},
     },
     {
         // Their functions handed to the browser run in the page.
-        files: ["tests/web/page_test.js", "bench/web/page_figures.js"],
+        files: ["tests/frontends/web/page_test.js", "bench/web/page_figures.js"],
         languageOptions: {globals: {...globals.node, ...globals.browser, Module: "readonly"}},
     },
 ];

@@ -4,7 +4,7 @@
 
 const assert = require("node:assert");
 const { test } = require("node:test");
-const { FrameClock } = require("../../frontends/web/frame_clock.js");
+const { FrameClock } = require("../../../frontends/web/frame_clock.js");
 
 const framesPerSecond = 59.8261;
 const maxPerTick = 4;

@@ -24,7 +24,7 @@ const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isM
 const phoneSideways = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3,
                         isMobile: true, hasTouch: true };
 const laptop = { viewport: { width: 1366, height: 768 } };
-const repository = path.join(__dirname, "..", "..");
+const repository = path.join(__dirname, "..", "..", "..");
 
 function findChromium() {
     for (const folder of (process.env.PATH || "").split(":")) {

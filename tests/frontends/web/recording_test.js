@@ -4,7 +4,7 @@
 const assert = require("node:assert");
 const { test } = require("node:test");
 const { shownArgument, replayAddress, recordingFileName } =
-    require("../../frontends/web/recording.js");
+    require("../../../frontends/web/recording.js");
 
 test("?replay= takes relative addresses on the page's own site only", () => {
     const page = "https://games.example.org/zq/index.html?replay=x";
