@@ -40,14 +40,24 @@ void drawTileRow(const std::uint8_t* bytes, bool flipX, const std::uint16_t* col
     }
 }
 
-void drawText(const Engine& e, int bg, int line, std::uint16_t* out) {
-    std::uint16_t control = e.bgControl[bg];
-    std::uint32_t charBase = ((control >> 2) & 0xF) * 0x4000u;
-    std::uint32_t mapBase = ((control >> 8) & 0x1F) * 0x800u;
+// Where a tiled background's characters and map start: its own control's blocks, and on the
+// main engine the display control's 64 KiB steps as well.
+struct TileBases {
+    std::uint32_t chars;
+    std::uint32_t map;
+};
+
+TileBases tileBases(const Engine& e, std::uint16_t control) {
+    TileBases bases{((control >> 2) & 0xFu) * 0x4000u, ((control >> 8) & 0x1Fu) * 0x800u};
     if (e.isMain) {
-        charBase += ((e.displayControl >> 24) & 7) * 0x10000u;
-        mapBase += ((e.displayControl >> 27) & 7) * 0x10000u;
+        bases.chars += ((e.displayControl >> 24) & 7) * 0x10000u;
+        bases.map += ((e.displayControl >> 27) & 7) * 0x10000u;
     }
+    return bases;
+}
+
+void drawText(const Engine& e, int bg, int line, std::uint16_t* out) {
+    const auto [charBase, mapBase] = tileBases(e, e.bgControl[bg]);
     int y = (line + e.scrollY[bg]) & 255;
     // The map row of this line, 32 entries in one 2 KiB screen block.
     const std::uint8_t* map = bgBytes(e, mapBase + (y >> 3) * 64);
@@ -86,6 +96,27 @@ void drawText(const Engine& e, int bg, int line, std::uint16_t* out) {
         if (from < to)
             drawTileRow(bytes, entry & 0x400, e.palette + (entry >> 12) * 16, from, to - from,
                         out + start + from);
+    }
+}
+
+// Walks a line of an affine background through its matrix: `plot(sx, tx, ty)` for each screen
+// pixel whose texel lies in the width x height area, or wraps into it when the background wraps
+// (width and height are powers of two).
+template <typename Plot>
+void forEachAffineTexel(const Engine& e, int affine, int width, int height, bool wrap,
+                        const Plot& plot) {
+    std::int32_t x = e.lineX[affine];
+    std::int32_t y = e.lineY[affine];
+    for (int sx = 0; sx < screenWidth; ++sx, x += e.pa[affine], y += e.pc[affine]) {
+        int tx = x >> 8;
+        int ty = y >> 8;
+        if (tx < 0 || tx >= width || ty < 0 || ty >= height) {
+            if (!wrap)
+                continue;
+            tx &= width - 1;
+            ty &= height - 1;
+        }
+        plot(sx, tx, ty);
     }
 }
 
@@ -148,15 +179,7 @@ void drawBitmap(const Engine& e, int bg, int backdrop, std::uint16_t* out) {
         }
         return;
     }
-    for (int sx = 0; sx < screenWidth; ++sx, x += e.pa[affine], y += e.pc[affine]) {
-        int tx = x >> 8;
-        int ty = y >> 8;
-        if (tx < 0 || tx >= width || ty < 0 || ty >= height) {
-            if (!wrap)
-                continue;
-            tx &= width - 1;
-            ty &= height - 1;
-        }
+    forEachAffineTexel(e, affine, width, height, wrap, [&](int sx, int tx, int ty) {
         std::uint32_t texel = std::uint32_t(ty * width + tx);
         if (direct) {
             std::uint16_t pixel = bgRead16(e, base + texel * 2);
@@ -167,42 +190,26 @@ void drawBitmap(const Engine& e, int bg, int backdrop, std::uint16_t* out) {
             if (p != nullptr && *p != 0)
                 out[sx] = palette[*p] & white;
         }
-    }
+    });
 }
 
 // An affine background of 8-bit tiles, a square of 16 to 128 tiles with a byte per map entry,
 // as the main engine shows background 3 while it is being set up.
 void drawAffineTiled(const Engine& e, int bg, std::uint16_t* out) {
     std::uint16_t control = e.bgControl[bg];
-    std::uint32_t charBase = ((control >> 2) & 0xF) * 0x4000u;
-    std::uint32_t mapBase = ((control >> 8) & 0x1F) * 0x800u;
-    if (e.isMain) {
-        charBase += ((e.displayControl >> 24) & 7) * 0x10000u;
-        mapBase += ((e.displayControl >> 27) & 7) * 0x10000u;
-    }
+    const auto [charBase, mapBase] = tileBases(e, control);
     int size = 128 << (control >> 14);
     bool wrap = control & 0x2000;
-    int affine = bg - 2;
-    std::int32_t x = e.lineX[affine];
-    std::int32_t y = e.lineY[affine];
-    for (int sx = 0; sx < screenWidth; ++sx, x += e.pa[affine], y += e.pc[affine]) {
-        int tx = x >> 8;
-        int ty = y >> 8;
-        if (tx < 0 || tx >= size || ty < 0 || ty >= size) {
-            if (!wrap)
-                continue;
-            tx &= size - 1;
-            ty &= size - 1;
-        }
+    forEachAffineTexel(e, bg - 2, size, size, wrap, [&](int sx, int tx, int ty) {
         const std::uint8_t* entry =
             bgBytes(e, mapBase + std::uint32_t((ty >> 3) * (size >> 3) + (tx >> 3)));
         if (entry == nullptr)
-            continue;
+            return;
         const std::uint8_t* texel =
             bgBytes(e, charBase + *entry * 64u + std::uint32_t((ty & 7) * 8 + (tx & 7)));
         if (texel != nullptr && *texel != 0)
             out[sx] = e.palette[*texel] & white;
-    }
+    });
 }
 
 // The refusal of a setting, in the words the run stops with.
