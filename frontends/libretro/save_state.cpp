@@ -6,12 +6,22 @@ namespace {
 
 constexpr std::string_view magic = "ZQSTATE\n";
 
+// Writer and Reader have the same calls, so that one list of a state's fields (codeFields)
+// serves both ways.
 class Writer {
   public:
     void bytes(std::string_view text) { out_ += text; }
-    void number(std::uint64_t value, int width) {
+    bool number(std::uint64_t value, int width) {
         for (int i = 0; i < width; ++i)
             out_ += char(value >> (8 * i) & 0xFF);
+        return true;
+    }
+    bool flag(bool value) { return number(value ? 1 : 0, 1); }
+    // Its length, then its bytes.
+    bool text(std::string_view value) {
+        number(value.size(), 8);
+        bytes(value);
+        return true;
     }
     std::string take() { return std::move(out_); }
 
@@ -46,6 +56,14 @@ class Reader {
         out = value == 1;
         return true;
     }
+    bool text(std::string& out) {
+        std::uint64_t size = 0;
+        std::string_view raw;
+        if (!number(size, 8) || !bytes(size, raw))
+            return false;
+        out = raw;
+        return true;
+    }
     // The frontend may hand back a state in a larger buffer than it was made in, zeros after it.
     bool atEnd() const { return in_.substr(at_).find_first_not_of('\0') == std::string_view::npos; }
 
@@ -54,28 +72,25 @@ class Reader {
     std::size_t at_ = 0;
 };
 
+// What follows the version, in order: `Game` is const for writing.
+template <typename Coder, typename Game> bool codeFields(Coder& code, Game& game) {
+    return code.number(game.frames, 8) && code.flag(game.pending.waiting) &&
+           code.number(game.pending.keys, 2) && code.number(game.pending.frame, 8) &&
+           code.number(game.latch.held, 2) && code.number(game.latch.pressed, 2) &&
+           code.number(game.latch.shown, 2) && code.number(game.latch.readFrame, 8) &&
+           code.flag(game.latch.readOnce) && code.flag(game.repeat.enabled) &&
+           code.number(game.repeat.held, 2) && code.number(game.repeat.nextRepeat, 8) &&
+           code.flag(game.repeat.letGo) && code.number(game.repeat.letGoFrame, 8) &&
+           code.text(game.recording);
+}
+
 } // namespace
 
 std::string encodeSaveState(const SavedGame& game) {
     Writer out;
     out.bytes(magic);
     out.number(saveStateVersion, 4);
-    out.number(game.frames, 8);
-    out.number(game.pending.waiting, 1);
-    out.number(game.pending.keys, 2);
-    out.number(game.pending.frame, 8);
-    out.number(game.latch.held, 2);
-    out.number(game.latch.pressed, 2);
-    out.number(game.latch.shown, 2);
-    out.number(game.latch.readFrame, 8);
-    out.number(game.latch.readOnce, 1);
-    out.number(game.repeat.enabled, 1);
-    out.number(game.repeat.held, 2);
-    out.number(game.repeat.nextRepeat, 8);
-    out.number(game.repeat.letGo, 1);
-    out.number(game.repeat.letGoFrame, 8);
-    out.number(game.recording.size(), 8);
-    out.bytes(game.recording);
+    codeFields(out, game);
     return out.take();
 }
 
@@ -97,21 +112,11 @@ std::optional<SavedGame> decodeSaveState(std::string_view bytes, std::string& er
         return std::nullopt;
     }
     SavedGame game;
-    std::uint64_t textSize = 0;
-    std::string_view text;
-    bool whole = in.number(game.frames, 8) && in.flag(game.pending.waiting) &&
-                 in.number(game.pending.keys, 2) && in.number(game.pending.frame, 8) &&
-                 in.number(game.latch.held, 2) && in.number(game.latch.pressed, 2) &&
-                 in.number(game.latch.shown, 2) && in.number(game.latch.readFrame, 8) &&
-                 in.flag(game.latch.readOnce) && in.flag(game.repeat.enabled) &&
-                 in.number(game.repeat.held, 2) && in.number(game.repeat.nextRepeat, 8) &&
-                 in.flag(game.repeat.letGo) && in.number(game.repeat.letGoFrame, 8) &&
-                 in.number(textSize, 8) && in.bytes(textSize, text) && in.atEnd();
+    bool whole = codeFields(in, game) && in.atEnd();
     if (!whole) {
         error = "the save state is damaged or cut short";
         return std::nullopt;
     }
-    game.recording = text;
     return game;
 }
 
