@@ -46,14 +46,14 @@ int run(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     // Run bare, it would play no frames and report nothing: say how it is used instead.
     if (arguments.empty()) {
-        std::cerr << headless::headlessShortUsage;
+        std::cerr << headless::headlessShortUsage();
         return exitBadInput;
     }
     headless::ParsedOptions parsed = headless::parseHeadlessOptions(arguments);
     if (parsed.outcome != frontend::ParseOutcome::run)
         return frontend::answerCommandLine(parsed.outcome, parsed.error,
-                                           "zovrantequimbles-headless", headless::headlessUsage,
-                                           ZQ_VERSION);
+                                           "zovrantequimbles-headless",
+                                           headless::headlessUsage().c_str(), ZQ_VERSION);
     const headless::HeadlessOptions& options = parsed.options;
 
     std::string pngError;

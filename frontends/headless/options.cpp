@@ -2,110 +2,124 @@
 
 #include <utility>
 
-#include "common/command_line.h"
+#include "common/flag_table.h"
 #include "common/recording.h"
+#include "common/shared_flags.h"
 
 namespace headless {
 
-const char* const headlessUsage =
-    "usage: zovrantequimbles-headless [options]\n"
-    "Runs the game on the DS model with no window, then reports.\n"
-    "  --clock HH:MM:SS  time of day the clock shows at power-on (default: local time)\n"
-    "  --keys SCRIPT     keys to press, frame by frame; @FILE reads the script, or a\n"
-    "                    recording, from a file (taps: start select a b l r up down left\n"
-    "                    right, joined with +, KEYS*N repeats a tap, 'wait N', 'hold KEYS N';\n"
-    "                    a first line 'clock HH:MM:SS' sets the clock unless --clock does)\n"
-    "  --frames N        N more frames with no key down after the script (default 0)\n"
-    "  --png FILE        write both screens at the end as a 256x384 PNG, upper above lower\n"
-    "  --record FILE     write the keys the game was given as a recording, once, at the end\n"
-    "                    of the run (an existing file is replaced; - is standard output)\n"
-    "  --text            print both screens as text at the end\n"
-    "  --state           print the game state as JSON at the end\n"
-    "  --messages        print each text the game told, once, as it appeared: the frame,\n"
-    "                    a tab and the text, one a line\n"
-    "  --check           check the world model's rules after every pass of play; the first\n"
-    "                    broken one ends the run with exit status 3\n"
-    "  --help, --version\n";
-
-const char* const headlessShortUsage =
-    "usage: zovrantequimbles-headless [--clock HH:MM:SS] [--keys SCRIPT] [--frames N]"
-    " [--png FILE] [--record FILE] [--text] [--state] [--messages] [--check]"
-    " (--help says more)\n";
-
 namespace {
 
-ParsedOptions failure(std::string message) {
-    return ParsedOptions::refused(std::move(message));
+using frontend::Flag;
+using support::failure;
+using support::Result;
+
+// --clock wins over a script's clock line, wherever each stands.
+struct RunnerFlags {
+    HeadlessOptions options;
+    std::optional<host::ClockTime> flagClock;
+    std::optional<host::ClockTime> scriptClock;
+};
+
+Result<void> takeKeys(RunnerFlags& flags, const std::string& text) {
+    if (!text.empty() && text[0] == '@') {
+        frontend::LoadedScript loaded = frontend::loadScriptFile(text.substr(1), "key script");
+        if (!loaded.script)
+            return failure(loaded.error);
+        flags.options.keys = std::move(*loaded.script);
+        flags.scriptClock = loaded.clock;
+    } else {
+        frontend::ParsedScript parsed = frontend::parseKeyScript(text);
+        if (!parsed.script)
+            return failure("bad key script: " + parsed.error);
+        flags.options.keys = std::move(*parsed.script);
+        flags.scriptClock = parsed.clock;
+    }
+    return {};
+}
+
+Result<void> takeFrames(RunnerFlags& flags, const std::string& text) {
+    std::optional<std::uint64_t> frames = frontend::parseCount(text);
+    if (!frames)
+        return failure("bad frame count " + frontend::quotedArgument(text) +
+                       ": expected a whole number from 0 to " +
+                       std::to_string(frontend::maxScriptCount));
+    flags.options.extraFrames = *frames;
+    return {};
+}
+
+// A flag that stands alone and sets one switch of the options.
+Flag<RunnerFlags> switchFlag(std::string_view name, std::string_view help,
+                             bool HeadlessOptions::*setting) {
+    return {{name, "", help}, "", [setting](RunnerFlags& flags, const std::string&) {
+                flags.options.*setting = true;
+                return Result<void>{};
+            }};
+}
+
+// A flag whose value is a path the run writes.
+Flag<RunnerFlags> pathFlag(std::string_view name, std::string_view help,
+                           std::optional<std::string> HeadlessOptions::*path) {
+    return {
+        {name, "FILE", help}, "a file name", [path](RunnerFlags& flags, const std::string& value) {
+            flags.options.*path = value;
+            return Result<void>{};
+        }};
+}
+
+const frontend::FlagTable<RunnerFlags>& runnerFlags() {
+    static const frontend::FlagTable<RunnerFlags> table(
+        "zovrantequimbles-headless", "Runs the game on the DS model with no window, then reports.",
+        {{frontend::clockFlag<RunnerFlags>(&RunnerFlags::flagClock)},
+         {{{"--keys", "SCRIPT",
+            "keys to press, frame by frame; @FILE reads the script, or a recording, from a file "
+            "(taps: start select a b l r up down left right, joined with +, KEYS*N repeats a "
+            "tap, 'wait N', 'hold KEYS N'; a first line 'clock HH:MM:SS' sets the clock unless "
+            "--clock does)"},
+           "a key script",
+           takeKeys},
+          {{"--frames", "N", "N more frames with no key down after the script (default 0)"},
+           "a number of frames",
+           takeFrames},
+          pathFlag("--png", "write both screens at the end as a 256x384 PNG, upper above lower",
+                   &HeadlessOptions::pngPath),
+          pathFlag("--record",
+                   "write the keys the game was given as a recording, once, at the end of the "
+                   "run (an existing file is replaced; - is standard output)",
+                   &HeadlessOptions::recordPath),
+          switchFlag("--text", "print both screens as text at the end", &HeadlessOptions::text),
+          switchFlag("--state", "print the game state as JSON at the end", &HeadlessOptions::state),
+          switchFlag("--messages",
+                     "print each text the game told, once, as it appeared: the frame, a tab and "
+                     "the text, one a line",
+                     &HeadlessOptions::messages),
+          switchFlag("--check",
+                     "check the world model's rules after every pass of play; the first broken "
+                     "one ends the run with exit status 3",
+                     &HeadlessOptions::check)}});
+    return table;
 }
 
 } // namespace
 
+const std::string& headlessUsage() {
+    static const std::string usage = runnerFlags().usage();
+    return usage;
+}
+
+const std::string& headlessShortUsage() {
+    static const std::string usage = runnerFlags().synopsis();
+    return usage;
+}
+
 ParsedOptions parseHeadlessOptions(const std::vector<std::string>& arguments) {
-    HeadlessOptions options;
-    // --clock wins over a script's clock line, wherever each stands.
-    std::optional<host::ClockTime> flagClock;
-    std::optional<host::ClockTime> scriptClock;
-    frontend::CommandLine line(arguments);
-    while (line.next()) {
-        if (std::optional<frontend::ParseOutcome> answer = line.answer())
-            return {*answer, {}, {}};
-        const std::string& flag = line.flag();
-        if (flag == "--text" && line.bare()) {
-            options.text = true;
-        } else if (flag == "--state" && line.bare()) {
-            options.state = true;
-        } else if (flag == "--messages" && line.bare()) {
-            options.messages = true;
-        } else if (flag == "--check" && line.bare()) {
-            options.check = true;
-        } else if (flag == "--clock") {
-            std::string error;
-            flagClock = frontend::clockOption(line.value(), error);
-            if (!flagClock)
-                return failure(error);
-        } else if (flag == "--keys") {
-            auto text = line.value();
-            if (!text)
-                return failure("--keys needs a key script");
-            if (!text->empty() && (*text)[0] == '@') {
-                frontend::LoadedScript loaded =
-                    frontend::loadScriptFile(text->substr(1), "key script");
-                if (!loaded.script)
-                    return failure(loaded.error);
-                options.keys = std::move(*loaded.script);
-                scriptClock = loaded.clock;
-            } else {
-                frontend::ParsedScript parsed = frontend::parseKeyScript(*text);
-                if (!parsed.script)
-                    return failure("bad key script: " + parsed.error);
-                options.keys = std::move(*parsed.script);
-                scriptClock = parsed.clock;
-            }
-        } else if (flag == "--frames") {
-            auto text = line.value();
-            if (!text)
-                return failure("--frames needs a number of frames");
-            auto frames = frontend::parseCount(*text);
-            if (!frames)
-                return failure("bad frame count " + frontend::quotedArgument(*text) +
-                               ": expected a whole number from 0 to " +
-                               std::to_string(frontend::maxScriptCount));
-            options.extraFrames = *frames;
-        } else if (flag == "--png") {
-            auto text = line.value();
-            if (!text)
-                return failure("--png needs a file name");
-            options.pngPath = *text;
-        } else if (flag == "--record") {
-            auto text = line.value();
-            if (!text)
-                return failure("--record needs a file name");
-            options.recordPath = *text;
-        } else {
-            return failure("unknown option " + frontend::quotedArgument(line.written()) +
-                           " (see --help)");
-        }
-    }
+    RunnerFlags flags;
+    Result<frontend::ParseOutcome> outcome = runnerFlags().parse(arguments, flags);
+    if (!outcome)
+        return ParsedOptions::refused(outcome.error());
+    if (*outcome != frontend::ParseOutcome::run)
+        return {*outcome, {}, {}};
+    HeadlessOptions& options = flags.options;
     // A PNG or a recording on standard output is of use only alone there.
     std::vector<std::string> toStandardOutput;
     if (options.pngPath == "-")
@@ -119,9 +133,9 @@ ParsedOptions parseHeadlessOptions(const std::vector<std::string>& arguments) {
         if (asked)
             toStandardOutput.push_back(name);
     if (whole && toStandardOutput.size() > 1)
-        return failure(toStandardOutput[0] + " and " + toStandardOutput[1] +
-                       " both write to standard output");
-    options.clock = flagClock ? flagClock : scriptClock;
+        return ParsedOptions::refused(toStandardOutput[0] + " and " + toStandardOutput[1] +
+                                      " both write to standard output");
+    options.clock = flags.flagClock ? flags.flagClock : flags.scriptClock;
     return {frontend::ParseOutcome::run, std::move(options), {}};
 }
 

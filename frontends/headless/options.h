@@ -27,8 +27,9 @@ struct HeadlessOptions {
 using ParsedOptions = frontend::ParsedCommandLine<HeadlessOptions>;
 
 ParsedOptions parseHeadlessOptions(const std::vector<std::string>& arguments);
-extern const char* const headlessUsage;
-// One line, for a run with no arguments at all.
-extern const char* const headlessShortUsage;
+// --help: every flag, from the table the command line is parsed by.
+const std::string& headlessUsage();
+// One line naming every flag, for a run with no arguments at all.
+const std::string& headlessShortUsage();
 
 } // namespace headless

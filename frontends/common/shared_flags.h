@@ -1,0 +1,62 @@
+// The flags more than one program takes, declared once: each program's table adds these rows
+// to its own.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/clock_setting.h"
+#include "common/flag_table.h"
+#include "common/key_tape.h"
+#include "host_model.h"
+#include "support/message_text.h"
+
+namespace frontend {
+
+// --clock HH:MM:SS into `clock` of the options.
+template <typename Options>
+Flag<Options> clockFlag(std::optional<host::ClockTime> Options::*clock) {
+    return {
+        {"--clock", "HH:MM:SS", "time of day the clock shows at power-on (default: local time)"},
+        "a time of day, HH:MM:SS",
+        [clock](Options& options, const std::string& value) -> support::Result<void> {
+            options.*clock = parseClock(value);
+            if (!(options.*clock))
+                return support::failure("bad clock " + quotedArgument(value) +
+                                        ": expected HH:MM:SS from 00:00:00 to 23:59:59");
+            return {};
+        }};
+}
+
+// --record, --force, --replay and --fast of a program a player plays.
+template <typename Options> std::vector<Flag<Options>> tapeFlags() {
+    return {
+        {{"--record", "FILE", "keep the game in FILE as a recording, written as it goes"},
+         "a file name",
+         [](TapeOptions& options, const std::string& path) -> support::Result<void> {
+             options.recordPath = path;
+             return {};
+         }},
+        {{"--force", "", "let --record replace an existing file"},
+         "",
+         [](TapeOptions& options, const std::string&) -> support::Result<void> {
+             options.force = true;
+             return {};
+         }},
+        {{"--replay", "FILE", "play a recording back at the DS's pace, then hand over the keys"},
+         "a file name",
+         [](TapeOptions& options, const std::string& path) -> support::Result<void> {
+             options.replayPath = path;
+             return {};
+         }},
+        {{"--fast", "", "with --replay: run the recording as fast as possible, show its end"},
+         "",
+         [](TapeOptions& options, const std::string&) -> support::Result<void> {
+             options.fast = true;
+             return {};
+         }},
+    };
+}
+
+} // namespace frontend
