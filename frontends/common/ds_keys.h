@@ -1,6 +1,5 @@
 // The DS keys as a frontend hands them to the model's key source: the key register's bit
-// order, set while down. The page's script (frontends/web/controls.js) keeps the same table;
-// a test holds the two together.
+// order, set while down. The page's script takes this table from the game's code at start.
 #pragma once
 
 #include <array>

@@ -12,6 +12,11 @@ namespace frontend {
 
 // Frames after the last new picture or key before a frontend counts as idle.
 constexpr std::uint64_t idleAfterFrames = 30;
+// The one rule every frontend, the page too, goes idle by: `quietFrames` frames since the last
+// new picture or key.
+constexpr bool quietLongEnough(std::uint64_t quietFrames) {
+    return quietFrames >= idleAfterFrames;
+}
 
 class IdleFrames {
   public:

@@ -1,4 +1,4 @@
-// The pace of the emulated DS. Its frames fall due at 59.8261 a second of the page's clock,
+// The pace of the emulated DS. Its frames fall due at its frame rate by the page's clock,
 // whatever the display's refresh rate; each wake-up runs those that are due, never more. After a stall (a hidden tab, a busy machine) play goes on from where it was instead of
 // racing to catch up.
 "use strict";

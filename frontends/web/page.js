@@ -2,20 +2,15 @@
 "use strict";
 
 (function () {
-    const framesPerSecond = 59.8261;
     const maxFramesPerTick = 4;
-    // Idle: the picture unchanged for half a second and no key down. The page then wakes five
-    // times a second instead of at every frame, and runs the frames due in one go; a key wakes
-    // it at once.
-    const idleAfterFrames = 30;
+    // Idle (by the game's rule, frames with no new picture and no key down): the page then
+    // wakes five times a second instead of at every frame, and runs the frames due in one go;
+    // a key wakes it at once.
     const idleWakeMs = 200;
     const maxIdleFramesPerTick = 16;
     // In play the page wakes every other frame and runs both: a pass of the game lasts two
     // frames, so no picture it finishes is missed, and the page costs half the wake-ups.
     const framesPerWake = 2;
-    const screenWidth = 256;
-    const screenHeight = 192;
-    const screenGap = 8; // DS pixels between the screens, as every frontend shows
 
     const root = document.documentElement;
     const screens = document.getElementById("screens");
@@ -37,6 +32,7 @@
 
     // What tests and curious people can read.
     const page = {
+        facts: null, // what the game's code tells of itself and of every frontend, at start
         firstFrameAt: null, // performance.now() when the first frame was drawn
         framesCompleted: () => (loaded ? Module._zq_frames_completed() : 0),
         keysHeld: 0, // as last handed to the game
@@ -49,6 +45,10 @@
     const parameters = new URLSearchParams(location.search);
 
     let loaded = false; // the game's exports may be called
+    // From the game's code once it has loaded: the frame rate, the screens, the limits, the keys.
+    let facts = null;
+    let controls = null;
+    let clock = null;
     let upperImage = null;
     let lowerImage = null;
     let drawnAtFrame = 0; // frames completed when the picture last changed
@@ -93,12 +93,13 @@
         let touched = 0;
         for (const keys of pointerKeys.values())
             touched |= keys;
+        const dsKeys = controls ? controls.dsKeys : {};
         for (const arm of padArms)
             arm.classList.toggle("pressed", (touched & dsKeys[arm.dataset.key]) !== 0);
         startButton.classList.toggle("pressed", (touched & dsKeys.start) !== 0);
         let held = touched;
         for (const code of codesDown)
-            held |= keyForCode(code);
+            held |= controls.keyForCode(code);
         page.keysHeld = held;
         if (loaded)
             Module._zq_set_keys(held);
@@ -146,7 +147,7 @@
                 downloadRecording();
             return;
         }
-        if (!keyForCode(event.code))
+        if (!controls || !controls.keyForCode(event.code))
             return;
         event.preventDefault();
         if (down)
@@ -191,18 +192,20 @@
         element.addEventListener("contextmenu", (event) => event.preventDefault());
     }
     trackPointers(pad, (event) => {
+        if (!controls)
+            return 0;
         const box = pad.getBoundingClientRect();
         const radius = box.width / 2;
-        return padKeys((event.clientX - box.left - radius) / radius,
-                       (event.clientY - box.top - box.height / 2) / radius);
+        return controls.padKeys((event.clientX - box.left - radius) / radius,
+                                (event.clientY - box.top - box.height / 2) / radius);
     });
-    trackPointers(startButton, () => dsKeys.start);
+    trackPointers(startButton, () => (controls ? controls.dsKeys.start : 0));
     // Worked from the keyboard (Enter or Space while it has the focus), Start is a tap: the key
     // latch keeps it down until the game has read it.
     startButton.addEventListener("click", (event) => {
-        if (event.detail !== 0)
+        if (event.detail !== 0 || !controls)
             return;
-        pointerKeys.set("keyboard", dsKeys.start);
+        pointerKeys.set("keyboard", controls.dsKeys.start);
         sendKeys();
         pointerKeys.delete("keyboard");
         sendKeys();
@@ -312,8 +315,8 @@
         const side = Module._zq_arrangement(layouts.indexOf(layout), ...area) === 1;
         picture.classList.toggle("side-by-side", side);
         root.classList.toggle("side-by-side", side);
-        const pictureWidth = side ? 2 * screenWidth + screenGap : screenWidth;
-        const pictureHeight = side ? screenHeight : 2 * screenHeight + screenGap;
+        const [pictureWidth, pictureHeight] =
+            facts.pictureSize[side ? "sideBySide" : "stacked"];
         const scale = Module._zq_scale(side ? 1 : 0, ...area);
         page.pixelsPerDsPixel = scale;
         page.arrangement = side ? "side-by-side" : "stacked";
@@ -349,16 +352,32 @@
     }
     document.getElementById("save-recording").addEventListener("click", downloadRecording);
 
-    const clock = new FrameClock(framesPerSecond, maxFramesPerTick);
-
     // The pictures look straight into the game's memory; views made anew whenever it grows.
     function viewPictures() {
+        const { screenWidth, screenHeight } = facts;
         const pixels = Module._zq_frame_pixels();
         const bytes = screenWidth * screenHeight * 4;
         const view = (offset) => new Uint8ClampedArray(Module.HEAPU8.buffer, pixels + offset,
                                                        bytes);
         upperImage = new ImageData(view(0), screenWidth, screenHeight);
         lowerImage = new ImageData(view(bytes), screenWidth, screenHeight);
+    }
+
+    // The game's facts, once its code has loaded; the canvases then take the DS's screen size
+    // and the gap between them, still hidden until fitScreens places them.
+    function takeFacts() {
+        facts = JSON.parse(cString(Module._zq_facts()));
+        page.facts = facts;
+        controls = makeControls(facts);
+        clock = new FrameClock(facts.framesPerSecond, maxFramesPerTick);
+        for (const canvas of [upperCanvas, lowerCanvas]) {
+            canvas.width = facts.screenWidth;
+            canvas.height = facts.screenHeight;
+            canvas.style.width = `${facts.screenWidth}px`;
+            canvas.style.height = `${facts.screenHeight}px`;
+        }
+        picture.style.gap = `${facts.screenGap}px`;
+        picture.style.background = "#" + facts.gapColour.toString(16).padStart(6, "0");
     }
 
     // Percent-encoded, so that every character of the setting, NUL too, reaches the check.
@@ -373,16 +392,15 @@
         // main then runs with it.
         noInitialRun: parameters.has("replay"),
         onRuntimeInitialized() {
+            takeFacts();
             viewPictures();
-            picture.style.background =
-                "#" + Module._zq_gap_colour().toString(16).padStart(6, "0");
             loaded = true;
             fitScreens();
             Module._zq_set_repeat(parameters.get("repeat") === "0" ? 0 : 1);
             sendKeys();
             if (!parameters.has("replay"))
                 return;
-            fetchReplay(parameters.get("replay"), Module._zq_replay_limit()).then((bytes) => {
+            fetchReplay(parameters.get("replay"), facts.replayLimitBytes).then((bytes) => {
                 const at = Module._zq_replay_buffer(bytes.length);
                 Module.HEAPU8.set(bytes, at);
                 Module.callMain(gameArguments);
@@ -400,7 +418,7 @@
         waitForDueFrames(completed) {
             tellReplay(completed);
             const idle = () => !document.hidden && page.keysHeld === 0 &&
-                               completed - drawnAtFrame > idleAfterFrames;
+                               Module._zq_quiet_long_enough(completed - drawnAtFrame) === 1;
             return new Promise((resolve) => {
                 const tick = (now) => {
                     wakeEarly = null;

@@ -15,7 +15,6 @@
 #include "common/key_latch.h"
 #include "common/key_repeat.h"
 #include "common/recording.h"
-#include "common/screen_layout.h"
 #include "support/message_text.h"
 #include "support/version.h"
 #include "web/page_pixels.h"
@@ -98,30 +97,6 @@ EMSCRIPTEN_KEEPALIVE void zq_set_repeat(int enabled) {
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* zq_frame_pixels() {
     return pixels.data();
 }
-// The gap between the screens, 0xRRGGBB, as the desktop window draws it.
-// The screens' arrangement for an area of device pixels, as every frontend chooses it: 0 stacked,
-// 1 side by side. `choice` is 0 for the larger scale (stacked on a tie), 1 stacked, 2 side by
-// side.
-EMSCRIPTEN_KEEPALIVE int zq_arrangement(int choice, int width, int height) {
-    auto asked = choice == 1   ? frontend::LayoutChoice::stacked
-                 : choice == 2 ? frontend::LayoutChoice::sideBySide
-                               : frontend::LayoutChoice::automatic;
-    return frontend::arrangementFor(asked, {width, height}, false) ==
-                   frontend::Arrangement::sideBySide
-               ? 1
-               : 0;
-}
-
-// The largest whole scale of that arrangement in the area; 1 when even that does not fit.
-EMSCRIPTEN_KEEPALIVE int zq_scale(int arrangement, int width, int height) {
-    return frontend::scaleForWindow({width, height}, false,
-                                    arrangement == 1 ? frontend::Arrangement::sideBySide
-                                                     : frontend::Arrangement::stacked);
-}
-
-EMSCRIPTEN_KEEPALIVE std::uint32_t zq_gap_colour() {
-    return frontend::gapColour;
-}
 // Where the robot is and what is near, in words; valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* zq_where_am_i() {
     whereAnswer = frontend::whereAmI();
@@ -135,10 +110,6 @@ EMSCRIPTEN_KEEPALIVE double zq_replay_frames() {
     return replay ? double(replay->frames()) : 0;
 }
 
-// The largest recording ?replay= takes: the page downloads it whole.
-EMSCRIPTEN_KEEPALIVE std::uint32_t zq_replay_limit() {
-    return std::uint32_t(frontend::maxScriptFileBytes);
-}
 // Room for a recording of `bytes` bytes, which the page then writes; called before main.
 EMSCRIPTEN_KEEPALIVE char* zq_replay_buffer(std::uint32_t bytes) {
     replayText.emplace(bytes, '\0');

@@ -1,11 +1,7 @@
-// The frontends' key table against the game's names for the key register's bits and against
-// the page script's copy of it.
+// The frontends' key table against the game's names for the key register's bits.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
-#include <regex>
-#include <sstream>
 #include <string>
 
 #include "common/ds_keys.h"
@@ -27,27 +23,6 @@ TEST(DsKeys, BitsAreTheKeyRegistersAsTheGameNamesThem) {
         every |= dsKeys[i].bit;
     }
     EXPECT_EQ(every, allKeys);
-}
-
-TEST(DsKeys, ThePageScriptHasTheSameTable) {
-    std::ifstream file(ZQ_CONTROLS_JS);
-    ASSERT_TRUE(file) << ZQ_CONTROLS_JS;
-    std::stringstream text;
-    text << file.rdbuf();
-    std::smatch table;
-    std::string script = text.str();
-    ASSERT_TRUE(std::regex_search(script, table,
-                                  std::regex(R"(const dsKeys = Object\.freeze\(\{([^}]*)\}\))")))
-        << "no dsKeys table in " << ZQ_CONTROLS_JS;
-    std::map<std::string, unsigned> page;
-    std::string entries = table[1];
-    std::regex entry(R"((\w+):\s*1\s*<<\s*(\d+)\s*,)");
-    for (std::sregex_iterator it(entries.begin(), entries.end(), entry), end; it != end; ++it)
-        page[(*it)[1]] = 1u << std::stoi((*it)[2]);
-    std::map<std::string, unsigned> ours;
-    for (const NamedKey& key : dsKeys)
-        ours[std::string(key.name)] = key.bit;
-    EXPECT_EQ(page, ours);
 }
 
 } // namespace

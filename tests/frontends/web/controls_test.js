@@ -1,24 +1,23 @@
-// What the keyboard keys and the touch pad press, as DS key bits.
+// What the keyboard keys and the touch pad press, by the tables the game's code hands over.
+// The fixture's bits are none of the DS's, so that a key the script knew by itself would show.
 "use strict";
 
 const assert = require("node:assert");
 const { test } = require("node:test");
-const { dsKeys, keyForCode, padKeys } = require("../../../frontends/web/controls.js");
+const { makeControls } = require("../../../frontends/web/controls.js");
 
-test("the DS key bits are the key register's", () => {
-    assert.deepStrictEqual(
-        [dsKeys.a, dsKeys.b, dsKeys.select, dsKeys.start, dsKeys.right, dsKeys.left, dsKeys.up,
-         dsKeys.down, dsKeys.r, dsKeys.l],
-        [1, 2, 4, 8, 16, 32, 64, 128, 256, 512]);
-});
+const facts = {
+    dsKeys: { start: 0x1000, right: 0x2000, left: 0x4000, up: 0x8000, down: 0x10000 },
+    keyboard: { KeyQ: 0x1000, ArrowUp: 0x8000, KeyK: 0x8000 | 0x2000 },
+};
 
-test("keyboard keys press the desktop window's DS keys", () => {
+test("keyboard keys press what the table says, by position; others and inherited names none",
+     () => {
+    const { keyForCode } = makeControls(facts);
     const table = [
-        ["ArrowUp", dsKeys.up], ["ArrowDown", dsKeys.down], ["ArrowLeft", dsKeys.left],
-        ["ArrowRight", dsKeys.right], ["Enter", dsKeys.start], ["NumpadEnter", dsKeys.start],
-        ["Space", dsKeys.start], ["KeyX", dsKeys.a], ["KeyZ", dsKeys.b], ["KeyA", dsKeys.l],
-        ["KeyS", dsKeys.r], ["Backspace", dsKeys.select],
-        ["KeyQ", 0], ["Tab", 0], ["F5", 0], ["", 0], ["toString", 0], ["__proto__", 0],
+        ["KeyQ", 0x1000], ["ArrowUp", 0x8000], ["KeyK", 0xA000],
+        ["Enter", 0], ["KeyX", 0], ["", 0], ["toString", 0], ["__proto__", 0],
+        ["hasOwnProperty", 0],
     ];
     for (const [code, keys] of table)
         assert.strictEqual(keyForCode(code), keys, code);
@@ -26,6 +25,7 @@ test("keyboard keys press the desktop window's DS keys", () => {
 
 test("the pad presses the direction under the finger, two near a diagonal, none at the hub",
      () => {
+    const { padKeys, dsKeys } = makeControls(facts);
     const { up, down, left, right } = dsKeys;
     const table = [
         [0, 0, 0], [0.1, -0.1, 0],

@@ -21,7 +21,7 @@ module.exports = [
         // The page's own script sees the game's Module and what the scripts before it define.
         files: ["frontends/web/page.js"],
         languageOptions: {
-            globals: Object.fromEntries(["Module", "FrameClock", "dsKeys", "keyForCode", "padKeys",
+            globals: Object.fromEntries(["Module", "FrameClock", "makeControls",
                                          "recordingFileName", "replayAddress", "shownArgument"]
                                             .map((name) => [name, "readonly"])),
         },

@@ -197,6 +197,30 @@ test("a whole game: the kitten found shows the runner's ending, Start the next f
     await waitForScreens(page, runnerScreens(`${walk} wait 300 start`, 8), "the next field");
 });
 
+test("each keyboard key of the game's own table reaches the game as its DS keys, others none",
+     async ({ open }) => {
+    const page = await open(desktop, `?clock=${clock}&repeat=0`);
+    await waitForScreens(page, runnerScreens("", 10), "title screen");
+    const facts = await page.evaluate(() => window.zqPage.facts);
+    const codes = Object.keys(facts.keyboard);
+    if (codes.length < 4 || !codes.includes("ArrowUp") || !codes.includes("Enter"))
+        throw new Error(`the game's keyboard table: ${JSON.stringify(facts.keyboard)}`);
+    // The recording names keys by the game's names; in sorted order, as the order of a
+    // combination is the recording's to choose.
+    const named = (bits) => Object.keys(facts.dsKeys).filter((name) => bits & facts.dsKeys[name])
+        .sort().join("+");
+    for (const code of ["KeyQ", ...codes, "Tab"]) // KeyQ and Tab press no DS key
+        await tap(page, code);
+    const file = path.join(workDir, "keyboard.keys");
+    const text = await downloadRecording(page, () => page.keyboard.press("d"), file);
+    const pressed = text.split("\n").filter((line) => line.startsWith("hold "))
+        .map((line) => line.split(" ")[1].split("+").sort().join("+"));
+    const wanted = codes.map((code) => named(facts.keyboard[code]));
+    if (JSON.stringify(pressed) !== JSON.stringify(wanted))
+        throw new Error(`pressing ${codes.join(" ")} gave the game ${pressed.join(" ")}, not ` +
+                        `${wanted.join(" ")}`);
+});
+
 // Games planned on the runner (tests/words/told_games.py): their steps, and the texts the
 // runner's --messages told of them.
 function toldGames() {

@@ -1,0 +1,99 @@
+// What the page's script needs to know of the game and of how every frontend shows it, asked
+// of the game's code rather than written again in the script: the frame rate, the screens and
+// their gap, the layout, the idle rule, the recording limit and the keys.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "common/ds_keys.h"
+#include "common/idle_frames.h"
+#include "common/recording.h"
+#include "common/screen_layout.h"
+#include "host_model.h"
+#include "web/page_keys.h"
+
+namespace {
+
+std::string number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", value); // read back as the same double
+    return text;
+}
+
+std::string number(std::uint64_t value) {
+    return std::to_string(value);
+}
+
+std::string quoted(std::string_view name) {
+    return "\"" + std::string(name) + "\""; // names with nothing to escape
+}
+
+std::string size(frontend::Size size) {
+    return "[" + number(std::uint64_t(size.width)) + "," + number(std::uint64_t(size.height)) + "]";
+}
+
+// As JSON, made once.
+std::string facts() {
+    std::string text = "{\"framesPerSecond\":" + number(host::framesPerSecond);
+    text += ",\"screenWidth\":" + number(std::uint64_t(host::screenWidth));
+    text += ",\"screenHeight\":" + number(std::uint64_t(host::screenHeight));
+    text += ",\"screenGap\":" + number(std::uint64_t(frontend::screenGap));
+    text += ",\"gapColour\":" + number(std::uint64_t(frontend::gapColour));
+    text += ",\"pictureSize\":{\"stacked\":" +
+            size(frontend::pictureSize(frontend::Arrangement::stacked)) +
+            ",\"sideBySide\":" + size(frontend::pictureSize(frontend::Arrangement::sideBySide)) +
+            "}";
+    text += ",\"replayLimitBytes\":" + number(std::uint64_t(frontend::maxScriptFileBytes));
+    std::string separator;
+    text += ",\"dsKeys\":{";
+    for (const frontend::NamedKey& key : frontend::dsKeys) {
+        text += separator + quoted(key.name) + ":" + number(std::uint64_t(key.bit));
+        separator = ",";
+    }
+    separator.clear();
+    text += "},\"keyboard\":{";
+    for (const web::PageKey& key : web::pageKeys) {
+        text += separator + quoted(key.code) + ":" + number(std::uint64_t(key.dsKeys));
+        separator = ",";
+    }
+    return text + "}}";
+}
+
+} // namespace
+
+extern "C" {
+
+// The facts above as JSON, NUL-terminated, valid for the page's life.
+EMSCRIPTEN_KEEPALIVE const char* zq_facts() {
+    static const std::string text = facts();
+    return text.c_str();
+}
+
+// The screens' arrangement for an area of device pixels, as every frontend chooses it: 0 stacked,
+// 1 side by side. `choice` is 0 for the larger scale (stacked on a tie), 1 stacked, 2 side by
+// side.
+EMSCRIPTEN_KEEPALIVE int zq_arrangement(int choice, int width, int height) {
+    auto asked = choice == 1   ? frontend::LayoutChoice::stacked
+                 : choice == 2 ? frontend::LayoutChoice::sideBySide
+                               : frontend::LayoutChoice::automatic;
+    return frontend::arrangementFor(asked, {width, height}, false) ==
+                   frontend::Arrangement::sideBySide
+               ? 1
+               : 0;
+}
+
+// The largest whole scale of that arrangement in the area; 1 when even that does not fit.
+EMSCRIPTEN_KEEPALIVE int zq_scale(int arrangement, int width, int height) {
+    return frontend::scaleForWindow({width, height}, false,
+                                    arrangement == 1 ? frontend::Arrangement::sideBySide
+                                                     : frontend::Arrangement::stacked);
+}
+
+// 1 once the page has gone `quietFrames` frames without a new picture or a key: it then wakes
+// less often.
+EMSCRIPTEN_KEEPALIVE int zq_quiet_long_enough(double quietFrames) {
+    return quietFrames >= 0 && frontend::quietLongEnough(std::uint64_t(quietFrames)) ? 1 : 0;
+}
+}
