@@ -1,5 +1,6 @@
 # The `rom` target of the host build: builds the packer here, then configures and builds the DS
-# programs with the cross toolchain in ds/ and packs them into ds/zovrantequimbles.nds.
+# build (this tree with the cross toolchain, cmake/DsBuild.cmake) in ds/, which packs
+# ds/zovrantequimbles.nds and the bench's and the tests' DS programs.
 include(ExternalProject)
 
 # A package build makes the ROM with everything else; other builds only on request.
@@ -10,8 +11,16 @@ endif()
 
 set(ZQ_ROM_DIR "${CMAKE_BINARY_DIR}/ds")
 set(ZQ_ROM "${ZQ_ROM_DIR}/zovrantequimbles.nds")
+# A DS build configured from another source folder (the DS build's top was platform/ds once)
+# is configured again.
+if(EXISTS "${ZQ_ROM_DIR}/CMakeCache.txt")
+    file(STRINGS "${ZQ_ROM_DIR}/CMakeCache.txt" ds_source REGEX "^CMAKE_HOME_DIRECTORY:")
+    if(NOT ds_source STREQUAL "CMAKE_HOME_DIRECTORY:INTERNAL=${CMAKE_SOURCE_DIR}")
+        file(REMOVE_RECURSE "${ZQ_ROM_DIR}/CMakeCache.txt" "${ZQ_ROM_DIR}/CMakeFiles")
+    endif()
+endif()
 ExternalProject_Add(rom
-    SOURCE_DIR "${CMAKE_SOURCE_DIR}/platform/ds"
+    SOURCE_DIR "${CMAKE_SOURCE_DIR}"
     BINARY_DIR "${ZQ_ROM_DIR}"
     CMAKE_ARGS --toolchain "${CMAKE_SOURCE_DIR}/cmake/arm-none-eabi-ds.cmake"
                -DCMAKE_BUILD_TYPE=RelWithDebInfo

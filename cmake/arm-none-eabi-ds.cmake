@@ -1,5 +1,7 @@
 # Cross build for the Nintendo DS with Debian's bare-metal ARM toolchain and newlib. Each
 # program picks its processor (ARM946E-S or ARM7TDMI) itself; see platform/ds/CMakeLists.txt.
+# The top-level CMakeLists.txt then makes the DS build (cmake/DsBuild.cmake).
+set(ZQ_DS ON)
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR arm)
 

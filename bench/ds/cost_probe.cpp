@@ -1,9 +1,10 @@
 // The cost probe: an ARM9 program that times, with the cascaded hardware timers 0 and 1
 // (33.513982 MHz ticks), each thing the host model charges time for: the drawing library's
 // routines per pixel and per glyph, the console per character, clear and scroll, the key
-// service, the generator, sprintf and a DMA copy. It runs the game's own code (linked with
-// --wrap=main, so the game's main never runs) and leaves the figures in costProbe for a
-// debugger to read once costProbe.done is set. bench/ds/measure_costs.py reads them.
+// service, the generator, sprintf and a DMA copy. It runs the game's own code under a main of
+// its own (the linker then takes no main from the game's library) and leaves the figures in
+// costProbe for a debugger to read once costProbe.done is set. bench/ds/measure_costs.py reads
+// them.
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
@@ -72,8 +73,6 @@ struct CostProbe {
     u32 consoleInit;      // consoleInitDefault alone
 };
 volatile CostProbe costProbe;
-
-int __wrap_main();
 }
 
 namespace {
@@ -106,7 +105,7 @@ template <typename F> u32 smallest(F what) {
 
 } // namespace
 
-int __wrap_main() {
+int main() {
     powerON(0x20F);
     irqInit();
     irqEnable(IRQ_VBLANK);

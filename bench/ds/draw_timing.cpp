@@ -1,10 +1,17 @@
-// The bench build's hook around the game's draw_gamescreen (linked with
-// --wrap=draw_gamescreen): times each call and each whole pass with the cascaded hardware
-// timers 0 and 1, 33.513982 MHz ticks, and keeps the figures in drawTiming for a debugger to
-// read. The game itself is unchanged.
+// The bench build's draw_gamescreen: the game's own (robot/gamescreen.cpp, built here under
+// another name, so that the linker takes nothing from the game's gamescreen object), timed each
+// call and each whole pass with the cascaded hardware timers 0 and 1, 33.513982 MHz ticks. The
+// figures stay in drawTiming for a debugger to read. The game itself is unchanged.
 #include "ds_access.h"
 
 #include <cstdint>
+
+// Kept a call of its own, as in the game's library.
+void untimedDrawGamescreen() __attribute__((noinline));
+
+#define draw_gamescreen untimedDrawGamescreen
+#include "robot/gamescreen.cpp"
+#undef draw_gamescreen
 
 namespace {
 
@@ -47,13 +54,13 @@ struct DrawTiming {
     std::uint64_t totalPass;
 };
 volatile DrawTiming drawTiming;
+}
 
-void __real_draw_gamescreen();
+namespace {
 
 // One more measurement of a draw or a pass into its last, smallest, largest and total.
-static void record(volatile std::uint32_t& last, volatile std::uint32_t& smallest,
-                   volatile std::uint32_t& largest, volatile std::uint64_t& total,
-                   std::uint32_t value) {
+void record(volatile std::uint32_t& last, volatile std::uint32_t& smallest,
+            volatile std::uint32_t& largest, volatile std::uint64_t& total, std::uint32_t value) {
     last = value;
     total = total + value;
     if (value < smallest)
@@ -62,7 +69,9 @@ static void record(volatile std::uint32_t& last, volatile std::uint32_t& smalles
         largest = value;
 }
 
-void __wrap_draw_gamescreen() {
+} // namespace
+
+void draw_gamescreen() {
     static bool started;
     static std::uint32_t previousStart;
     if (!started) {
@@ -71,7 +80,7 @@ void __wrap_draw_gamescreen() {
         drawTiming.minPass = ~0u;
     }
     std::uint32_t start = ticks();
-    __real_draw_gamescreen();
+    untimedDrawGamescreen();
     std::uint32_t draw = ticks() - start;
 
     drawTiming.calls = drawTiming.calls + 1;
@@ -84,5 +93,4 @@ void __wrap_draw_gamescreen() {
     }
     previousStart = start;
     started = true;
-}
 }

@@ -32,8 +32,7 @@ void process_input();
 void waitForX();
 
 // The field on screen.
-// C linkage, so that a build can wrap it by this plain name (the bench ROM times it).
-extern "C" void draw_gamescreen();
+void draw_gamescreen();
 void draw_robot();
 void draw_kitten();
 void draw_bogusobjects();

@@ -1,7 +1,7 @@
 // host-trace: the host model's side of the lockstep check. Plays a recording as the runner
 // takes it (--clock and --keys) and prints the events of the replay build's trace
-// (replay_trace.h) one per line: "flip FRAME LINE", "reach FRAME LINE" or "read FRAME LINE". Linked
-// with --wrap=<pgScreenFlipV>, as the replay build is.
+// (replay_trace.h) one per line: "flip FRAME LINE", "reach FRAME LINE" or "read FRAME LINE". Its
+// flips are traced by the replay build's drawing library (traced_flip.cpp).
 //   host-trace [--clock HH:MM:SS] --keys SCRIPT|@FILE
 #include <cstdio>
 #include <iostream>
@@ -32,11 +32,8 @@ void trace(replay::TraceKind kind, std::uint64_t frame) {
 
 } // namespace
 
-extern "C" void __real__Z13pgScreenFlipVv();
-extern "C" void __wrap__Z13pgScreenFlipVv() {
-    trace(replay::traceReach, host::currentFrame());
-    __real__Z13pgScreenFlipVv();
-    trace(replay::traceFlip, host::currentFrame());
+void replay::traceScreenFlip(TraceKind kind) {
+    trace(kind, host::currentFrame());
 }
 
 int main(int argc, char** argv) {

@@ -1,10 +1,11 @@
-// The replay build's key service: the game's own key code (platform/common/keys.cpp) reading
-// the recording in replayTable instead of the key register. Frames are the DS's own: vertical
+// The replay build's services: the game's own key code (platform/common/keys.cpp) reading
+// the recording in replayTable instead of the key register, and an interrupt set-up of its own
+// in place of the platform's, which counts the frames. Frames are the DS's own: vertical
 // blanks counted in the interrupt handler from the top of the frame in which the game starts,
 // and a frame runs from line 0 to line 262, as on the host model, so that both machines read
 // the same keys on the same frame. The recording's clock reaches the game where the ARM7 puts
-// the real-time clock's, in the transfer region. Each flip and key read is traced in
-// replayTrace. Linked with --wrap=<irqInit> and --wrap=<pgScreenFlipV>.
+// the real-time clock's, in the transfer region. Each flip (traced_flip.cpp) and key read is
+// traced in replayTrace.
 #include "ds_io.h"
 #include "ds_services.h"
 #include "replay_table.h"
@@ -22,7 +23,6 @@ __attribute__((used)) volatile const replay::Table replayTable = {
     0,
     0,
     {}};
-void irqHandler();
 volatile replay::Trace replayTrace;
 }
 
@@ -34,11 +34,14 @@ constexpr u32 firstBlankLine = 192;
 extern "C" volatile u32 vblanksCounted;
 volatile u32 vblanksCounted;
 
-// The game's handler, with the count before it.
+// Called by the BIOS in IRQ mode, in ARM state: counts a vertical blank, then acknowledges what
+// was raised and tells the BIOS interrupt waits about it, as the platform's handler does.
 extern "C" void replayIrqHandler() {
-    if (INTERRUPT_ENABLE & INTERRUPT_FLAGS & IRQ_VBLANK)
+    u32 raised = INTERRUPT_ENABLE & INTERRUPT_FLAGS;
+    if (raised & IRQ_VBLANK)
         vblanksCounted = vblanksCounted + 1;
-    irqHandler();
+    INTERRUPT_FLAGS = raised;
+    ARM9_BIOS_IRQ_FLAGS |= raised;
 }
 
 namespace {
@@ -94,21 +97,15 @@ u16 replayKeyRegister() {
 
 } // namespace
 
-// The flip lands as pgScreenFlipV returns.
-extern "C" void __real__Z13pgScreenFlipVv();
-extern "C" void __wrap__Z13pgScreenFlipVv() {
+void replay::traceScreenFlip(TraceKind kind) {
     u32 line;
     u32 frame = frameNow(line);
-    trace(replay::traceReach, frame, line);
-    __real__Z13pgScreenFlipVv();
-    frame = frameNow(line);
-    trace(replay::traceFlip, frame, line);
+    trace(kind, frame, line);
 }
 
 // The game's first call: it starts at the top of a frame, as the host model powers on, with the
 // recording's clock and the handler that counts.
-extern "C" void __real__Z7irqInitv();
-extern "C" void __wrap__Z7irqInitv() {
+void irqInit() {
     volatile TransferRegion* transfer = TRANSFER_REGION;
     transfer->time.rtc.hours = replayTable.hours;
     transfer->time.rtc.minutes = replayTable.minutes;
@@ -117,8 +114,10 @@ extern "C" void __wrap__Z7irqInitv() {
     }
     while (VCOUNT != 0) {
     }
-    __real__Z7irqInitv();
     INTERRUPT_MASTER_ENABLE = 0;
+    INTERRUPT_ENABLE = 0;
+    INTERRUPT_FLAGS = ~0u;
+    ARM9_BIOS_IRQ_FLAGS = 0;
     ARM9_BIOS_IRQ_HANDLER = reinterpret_cast<u32>(&replayIrqHandler);
     vblanksCounted = 0;
     INTERRUPT_MASTER_ENABLE = 1;

@@ -35,6 +35,10 @@ constexpr std::uint32_t traceLineOf(std::uint32_t event) {
     return (event >> traceLineShift) & 0x1FF;
 }
 
+// An event of the flip (traced_flip.cpp), kept as each build keeps its trace: the replay ROM
+// in replayTrace, host-trace in memory to print.
+void traceScreenFlip(TraceKind kind);
+
 struct Trace {
     std::uint32_t count; // events kept; those past the capacity are counted, not kept
     std::uint32_t events[traceCapacity];
