@@ -57,7 +57,11 @@ TileBases tileBases(const Engine& e, std::uint16_t control) {
 }
 
 void drawText(const Engine& e, int bg, int line, std::uint16_t* out) {
-    const auto [charBase, mapBase] = tileBases(e, e.bgControl[bg]);
+    // Named copies, not a structured binding: the lambda below takes them, which the web
+    // build's compiler refuses for bindings.
+    const TileBases bases = tileBases(e, e.bgControl[bg]);
+    const std::uint32_t charBase = bases.chars;
+    const std::uint32_t mapBase = bases.map;
     int y = (line + e.scrollY[bg]) & 255;
     // The map row of this line, 32 entries in one 2 KiB screen block.
     const std::uint8_t* map = bgBytes(e, mapBase + (y >> 3) * 64);
@@ -197,7 +201,9 @@ void drawBitmap(const Engine& e, int bg, int backdrop, std::uint16_t* out) {
 // as the main engine shows background 3 while it is being set up.
 void drawAffineTiled(const Engine& e, int bg, std::uint16_t* out) {
     std::uint16_t control = e.bgControl[bg];
-    const auto [charBase, mapBase] = tileBases(e, control);
+    const TileBases bases = tileBases(e, control);
+    const std::uint32_t charBase = bases.chars; // copies, for the lambda (as in drawText)
+    const std::uint32_t mapBase = bases.map;
     int size = 128 << (control >> 14);
     bool wrap = control & 0x2000;
     forEachAffineTexel(e, bg - 2, size, size, wrap, [&](int sx, int tx, int ty) {
