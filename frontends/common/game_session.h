@@ -14,11 +14,12 @@ struct StopRun {};
 enum class RunEnd {
     stopped,   // a hook threw StopRun
     modelStop, // the game did something the model refuses
+    lost,      // what the frontend plays on (its terminal) went away
 };
 
 struct RunResult {
     RunEnd end;
-    std::string message; // what the model refused
+    std::string message; // what the model refused, or what was lost
 };
 
 // Hooks and key source are set on the model before the call.

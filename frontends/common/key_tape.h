@@ -1,9 +1,8 @@
 // --replay and --record: the keys the game is given come from a recording while it lasts, then
-// from the player; whatever their source they are kept in a recording that is written out as
-// the game goes, so that the file is a whole recording at every moment.
+// from the player; whatever their source they are kept in a recording of the game, which the
+// frontend writes out (recording_writer.h) or hands over as it likes.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,7 +10,6 @@
 #include "common/command_line.h"
 #include "common/key_script.h"
 #include "common/recording.h"
-#include "common/recording_file.h"
 #include "host_model.h"
 
 namespace frontend {
@@ -34,59 +32,34 @@ std::optional<std::string> tapeOptionsProblem(const TapeOptions& options);
 // m:ss of `frames` at the DS's pace, as a replay's length is told.
 std::string playTime(std::uint64_t frames);
 
+// The keys of one game, in memory: the replayed recording's first, then the player's.
 class KeyTape {
   public:
-    // Reads the recording to replay and checks that the one to record may be written, before
-    // anything is shown. `program` ("zovrantequimbles") names the recording's maker. Nullopt
-    // with the one-line message.
-    static std::optional<KeyTape> prepare(const TapeOptions& options, const std::string& program,
-                                          std::string& error);
+    // The clock is the one the game powers on with; `replay` gives the keys while it lasts.
+    explicit KeyTape(const host::ClockTime& clock, std::optional<KeyScript> replay = std::nullopt);
 
-    // The clock at power-on: --clock, else the replayed recording's clock line, else local time.
+    // From now on every frame's keys are kept, in a recording whose first line names
+    // `program` and its version ("zovrantequimbles 0.1.0").
+    void record(const std::string& program);
+
     const host::ClockTime& clock() const { return clock_; }
-    // True while a --fast replay has frames left: they are run, not shown at the DS's pace.
-    bool fastForwarding(std::uint64_t framesCompleted) const {
-        return fast_ && framesCompleted < replayFrames_;
+    // The frames the replayed recording lasts; 0 without one.
+    std::uint64_t replayFrames() const { return replay_ ? replay_->frames() : 0; }
+    // The replayed recording's keys during `frame`; none past its end.
+    std::uint16_t replayKeys(std::uint64_t frame) const {
+        return replay_ ? replay_->keysAt(frame) : 0;
     }
-    // The frames a --fast replay runs before it hands over: the only one of them whose
-    // picture the model need make (what it shows meanwhile is read with host::screensNow).
-    std::uint64_t fastFrames() const { return fast_ ? replayFrames_ : 0; }
-
-    // The frames the replayed recording lasts; 0 without --replay.
-    std::uint64_t replayFrames() const { return replayFrames_; }
     // The keys the game is given during `frame`, the player's keys being `player`.
     std::uint16_t keys(std::uint64_t frame, std::uint16_t player);
-    // Puts the empty recording in place; false with the message if it cannot be written.
-    bool start(std::string& error);
-    // After every frame: brings the file up to date once a second has passed since the last
-    // time, so a crash or a kill loses at most that; on the disk itself every few seconds, so
-    // a power cut loses little more. A failure is returned when it begins, to be said once.
-    std::optional<std::string> frameDone(std::uint64_t framesCompleted);
-    // Why the last write of the recording failed, while it is so: to be shown until a write
-    // works again.
-    const std::optional<std::string>& writeFailure() const { return writeFailure_; }
-    // F12 wrote `path` showing the frame `framesCompleted` ended.
-    void screenshotTaken(std::uint64_t framesCompleted, const std::string& path);
-    // Writes the whole recording at the end; false with the message.
-    bool finish(std::uint64_t framesCompleted, std::string& error);
+    // A note in the recording where `framesCompleted` frames have passed.
+    void mark(std::uint64_t framesCompleted, const std::string& note);
+    // What the game was given so far; null unless recorded.
+    const Recording* recording() const { return recording_ ? &*recording_ : nullptr; }
 
   private:
-    using Clock = std::chrono::steady_clock;
-    KeyTape(const host::ClockTime& clock) : clock_(clock) {}
-    bool write(std::uint64_t framesCompleted, bool durable, std::string& error);
-
     host::ClockTime clock_;
-    std::optional<frontend::KeyScript> replay_;
-    std::uint64_t replayFrames_ = 0;
-    bool fast_ = false;
-    std::optional<std::string> recordPath_;
-    // A regular file, brought up to date as the game goes; anything else (standard output, a
-    // FIFO, a device) is written once, at the end.
-    std::optional<frontend::RecordingFile> file_;
-    std::optional<frontend::Recording> recording_;
-    Clock::time_point lastWrite_;
-    Clock::time_point lastSync_;
-    std::optional<std::string> writeFailure_; // tried again quietly until a write works
+    std::optional<KeyScript> replay_;
+    std::optional<Recording> recording_;
 };
 
 } // namespace frontend

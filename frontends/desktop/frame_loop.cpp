@@ -15,8 +15,6 @@ namespace desktop {
 
 namespace {
 
-// How often a fast replay shows where it is and looks at the events (Esc, closing).
-constexpr std::chrono::milliseconds fastLookInterval{100};
 // How long a notice stays: long enough to read two lines.
 constexpr std::chrono::milliseconds noticeTime{4000};
 
@@ -36,35 +34,23 @@ std::string shownPath(const std::string& path, std::size_t columns) {
 
 // A recording that cannot be written is said on stderr when it begins, and shown over the
 // screens until a write works again.
-void FrameLoop::recordingWritten(std::uint64_t frames) {
-    if (std::optional<std::string> failure = tape_.frameDone(frames))
-        std::fprintf(stderr, "zovrantequimbles: %s\n", failure->c_str());
-    const std::optional<std::string>& now = tape_.writeFailure();
-    window_.setWarning(now ? frontend::oneLine(*now) : std::string());
+void FrameLoop::recordingFailed(const std::string& message) {
+    std::fprintf(stderr, "zovrantequimbles: %s\n", message.c_str());
 }
 
-void FrameLoop::onFrame(std::uint64_t frames, const host::Screens& screens) {
+void FrameLoop::onFrame(std::uint64_t frames, const host::Screens& screens,
+                        frontend::FramePace pace) {
+    const std::optional<std::string>& failure = session_.writeFailure();
+    window_.setWarning(failure ? frontend::oneLine(*failure) : std::string());
     tellWords(frames);
-    if (tape_.fastForwarding(frames)) {
-        // Only the last frame's picture is made; the glimpses on the way are of the screens
-        // as they stand.
-        if (!fastForwarded_)
-            host::setFramesRead(host::FramesRead::only(tape_.fastFrames()));
-        fastForwarded_ = true;
-        auto now = std::chrono::steady_clock::now();
-        if (now - lastLook_ >= fastLookInterval) {
-            lastLook_ = now;
-            tellReplay(frames);
-            host::Screens glimpse = host::screensNow();
-            window_.present(glimpse);
-            takeEvents(frames, glimpse);
-        }
-        recordingWritten(frames);
-        return;
+    if (pace == frontend::FramePace::fastGlimpse) {
+        tellReplay(frames);
+        host::Screens glimpse = host::screensNow();
+        window_.present(glimpse);
+        takeEvents(frames, glimpse);
     }
-    if (fastForwarded_)
-        idleFrames_.wake();
-    fastForwarded_ = false;
+    if (pace != frontend::FramePace::paced)
+        return;
     frontend::FramePacer::Clock::time_point due =
         pacer_.nextDue(frontend::FramePacer::Clock::now());
     // While idle, the frames whose pictures nobody sees are not slept for one by one: the
@@ -72,21 +58,19 @@ void FrameLoop::onFrame(std::uint64_t frames, const host::Screens& screens) {
     // the frames due by then run at once. So it wakes ten times a second rather than sixty,
     // and an event makes the first frame due after it an ordinary one: a key counts from the
     // frame it would count from if every frame were waited for.
-    if (idleFrames_.idle() && !idleFrames_.reads(frames)) {
+    if (session_.idleFrames().idle() && !session_.idleFrames().reads(frames)) {
         frontend::FramePacer::Clock::time_point now = frontend::FramePacer::Clock::now();
         bool pending = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
         if (!pending && now < due) {
-            std::chrono::duration<double> framesLeft(double(idleFrames_.nextRead() - frames) /
-                                                     host::framesPerSecond);
+            std::chrono::duration<double> framesLeft(
+                double(session_.idleFrames().nextRead() - frames) / host::framesPerSecond);
             auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - now + framesLeft);
             SDL_WaitEventTimeout(nullptr, int(wait.count()));
             pending = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
             now = frontend::FramePacer::Clock::now();
         }
-        if (!pending || now >= due) {
-            recordingWritten(frames);
+        if (!pending || now >= due)
             return;
-        }
     }
     tellReplay(frames);
     // Sleep, then show: each frame reaches the screen at its due time whatever emulating it
@@ -94,7 +78,7 @@ void FrameLoop::onFrame(std::uint64_t frames, const host::Screens& screens) {
     // are fresh. The model only advances between these sleeps, so the game's busy waits for a
     // key cost no more than any other frame.
     std::this_thread::sleep_until(due);
-    if (window_.present(screens, idleFrames_.reads(frames)))
+    if (window_.present(screens, session_.idleFrames().reads(frames)))
         activeAt_ = frames;
     if (!presentedOnce_) {
         presentedOnce_ = true;
@@ -108,7 +92,6 @@ void FrameLoop::onFrame(std::uint64_t frames, const host::Screens& screens) {
         }
     }
     takeEvents(frames, screens);
-    recordingWritten(frames);
     readFrames(frames);
 }
 
@@ -129,7 +112,7 @@ void FrameLoop::tellWords(std::uint64_t frames) {
         line[0] = char(std::toupper(static_cast<unsigned char>(line[0])));
         window_.showNotice({line, "playing on without speech"}, std::chrono::seconds(6));
     }
-    if (!speaking_ || tape_.fastForwarding(frames))
+    if (!speaking_ || session_.fastForwarding(frames))
         return;
     for (std::string& text : texts)
         speech_->say(std::move(text));
@@ -150,7 +133,7 @@ void FrameLoop::whereAmI() {
 }
 
 void FrameLoop::tellReplay(std::uint64_t frames) {
-    std::uint64_t length = tape_.replayFrames();
+    std::uint64_t length = session_.replayFrames();
     if (length == 0 || replayTold_)
         return;
     bool pressed = input_.takePressed();
@@ -159,9 +142,7 @@ void FrameLoop::tellReplay(std::uint64_t frames) {
         window_.showNotice({"Replay over:", "the keys are yours now"}, noticeTime);
         return;
     }
-    std::string first = (tape_.fastForwarding(frames) ? "Replay, fast: " : "Replay: ") +
-                        std::to_string(frames * 100 / length) + " % of " +
-                        frontend::playTime(length);
+    std::string first = session_.replayProgress(frames);
     std::string second =
         pressed || replayShown_.ends_with("!") ? "Keys wait for its end!" : "Your keys at its end";
     // Said anew only when the words change: a second's progress, a key pressed.
@@ -184,7 +165,7 @@ void FrameLoop::takeScreenshot(std::uint64_t frames, const host::Screens& screen
     if (std::optional<std::string> path =
             folder ? saveScreenshot(screens, *folder, error) : std::nullopt) {
         std::printf("%s\n", path->c_str());
-        tape_.screenshotTaken(frames, *path);
+        session_.screenshotTaken(frames, *path);
         std::size_t slash = path->rfind('/');
         std::string name = slash == std::string::npos ? *path : path->substr(slash + 1);
         std::string in = slash == std::string::npos ? "" : path->substr(0, slash + 1);
@@ -199,8 +180,8 @@ void FrameLoop::takeScreenshot(std::uint64_t frames, const host::Screens& screen
 }
 
 void FrameLoop::readFrames(std::uint64_t frames) {
-    idleFrames_.frameDone(frames,
-                          frames - activeAt_ >= frontend::idleAfterFrames && input_.held() == 0);
+    session_.idleFrames().frameDone(frames, frames - activeAt_ >= frontend::idleAfterFrames &&
+                                                input_.held() == 0);
 }
 
 void FrameLoop::takeEvents(std::uint64_t frames, const host::Screens& screens) {

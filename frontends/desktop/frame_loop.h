@@ -1,5 +1,5 @@
-// What happens between two emulated frames: wait for the frame's time, show it, take the
-// events. The model calls it at every vertical blank; it ends the run by throwing StopRun.
+// What the window does between two emulated frames: wait for the frame's time, show it, take
+// the events. The session calls it after every frame; it ends the run by throwing StopRun.
 #pragma once
 
 #include <chrono>
@@ -9,8 +9,7 @@
 
 #include "common/frame_pacer.h"
 #include "common/game_words.h"
-#include "common/idle_frames.h"
-#include "common/key_tape.h"
+#include "common/play_session.h"
 #include "desktop/game_window.h"
 #include "desktop/input.h"
 #include "desktop/speech.h"
@@ -21,8 +20,8 @@ namespace desktop {
 
 class FrameLoop {
   public:
-    FrameLoop(GameWindow& window, Input& input, frontend::KeyTape& tape, WindowKeys keys)
-        : window_(window), input_(input), tape_(tape), keys_(std::move(keys)) {}
+    FrameLoop(GameWindow& window, Input& input, frontend::PlaySession& session, WindowKeys keys)
+        : window_(window), input_(input), session_(session), keys_(std::move(keys)) {}
     // Prints to stderr how long after `since` the first frame was on screen.
     void reportFirstFrame(std::chrono::steady_clock::time_point since) { reportSince_ = since; }
     // Called when the player hides or shows the help line.
@@ -36,12 +35,12 @@ class FrameLoop {
     // Speaks each new text the game shows, and the answers to where am I, while on.
     void setSpeaking(bool on);
     // `frames` frames have ended, the last showing `screens`.
-    void onFrame(std::uint64_t frames, const host::Screens& screens);
+    void onFrame(std::uint64_t frames, const host::Screens& screens, frontend::FramePace pace);
+    void recordingFailed(const std::string& message);
 
   private:
     void takeEvents(std::uint64_t frames, const host::Screens& screens);
     void takeKey(std::uint64_t frames, const SDL_KeyboardEvent& key, const host::Screens& screens);
-    void recordingWritten(std::uint64_t frames);
     // Which frames' pictures the model is to make next: every one, or while idle a few.
     void readFrames(std::uint64_t frames);
     void takeScreenshot(std::uint64_t frames, const host::Screens& screens);
@@ -54,7 +53,7 @@ class FrameLoop {
 
     GameWindow& window_;
     Input& input_;
-    frontend::KeyTape& tape_;
+    frontend::PlaySession& session_;
     WindowKeys keys_;
     std::string replayShown_; // the replay's notice as last shown
     bool replayTold_ = false; // its end was told
@@ -63,10 +62,7 @@ class FrameLoop {
     std::optional<std::chrono::steady_clock::time_point> reportSince_;
     std::function<void(bool)> hintChanged_;
     std::function<void(frontend::LayoutChoice)> layoutChanged_;
-    std::chrono::steady_clock::time_point lastLook_; // while fast-forwarding
-    bool fastForwarded_ = false; // a --fast replay is running: few pictures are made
     std::uint64_t activeAt_ = 0; // frames when the picture last changed or a key was touched
-    frontend::IdleFrames idleFrames_;
     frontend::GameWords words_;
     bool speaking_ = false;
     std::unique_ptr<Speech> speech_; // from the first time speech is on

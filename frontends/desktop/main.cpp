@@ -10,9 +10,8 @@
 
 #include "common/clock_setting.h"
 #include "common/exit_status.h"
-#include "common/game_session.h"
 #include "common/key_repeat.h"
-#include "common/key_tape.h"
+#include "common/play_session.h"
 #include "desktop/display_messages.h"
 #include "desktop/frame_loop.h"
 #include "desktop/game_window.h"
@@ -29,7 +28,6 @@ namespace {
 
 using frontend::exitBadInput;
 using frontend::exitDisplayLost;
-using frontend::exitModelStop;
 constexpr int exitNoWindow = frontend::exitFailure;
 
 // SDL falls back to drivers that draw into memory when it finds no display; unless asked for
@@ -62,11 +60,10 @@ int run(int argc, char** argv) {
         return frontend::answerCommandLine(parsed.outcome, parsed.error, "zovrantequimbles",
                                            desktop::windowUsage, ZQ_VERSION);
     const desktop::WindowOptions& options = parsed.options;
-    std::string error;
-    std::optional<frontend::KeyTape> tape =
-        frontend::KeyTape::prepare(options, "zovrantequimbles", error);
-    if (!tape) {
-        std::cerr << "zovrantequimbles: " << error << "\n";
+    support::Result<frontend::PlaySession> session =
+        frontend::PlaySession::prepare(options, "zovrantequimbles");
+    if (!session) {
+        std::cerr << "zovrantequimbles: " << session.error() << "\n";
         return exitBadInput;
     }
 
@@ -87,11 +84,8 @@ int run(int argc, char** argv) {
         return exitNoWindow;
     }
     // The recording is written whole before the window ends for want of its display.
-    desktop::endOnLostDisplay("zovrantequimbles", exitDisplayLost, [&tape] {
-        std::string failure;
-        if (!tape->finish(host::framesCompleted(), failure))
-            std::fprintf(stderr, "zovrantequimbles: %s\n", frontend::oneLine(failure).c_str());
-    });
+    desktop::endOnLostDisplay("zovrantequimbles", exitDisplayLost,
+                              [&session] { session->finish(); });
     // Without gamepad support the keyboard still plays.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 
@@ -101,6 +95,7 @@ int run(int argc, char** argv) {
     desktop::Settings saved = loaded.settings;
     bool repeatOn = options.repeat.value_or(saved.repeat);
 
+    std::string error;
     std::string notice;
     std::optional<desktop::GameWindow> window = desktop::GameWindow::open(
         {options.scale ? options.scale : saved.scale, options.fullscreen, saved.hint, saved.layout},
@@ -130,7 +125,7 @@ int run(int argc, char** argv) {
     desktop::Input input;
     input.setBindings(saved.bindings);
     frontend::KeyRepeat repeat(repeatOn);
-    desktop::FrameLoop loop(*window, input, *tape, windowKeys);
+    desktop::FrameLoop loop(*window, input, *session, windowKeys);
     // Hiding or showing the help line is remembered in its own line of the file.
     loop.onHintChanged([&](bool shown) {
         std::string failure;
@@ -148,29 +143,19 @@ int run(int argc, char** argv) {
     loop.setSpeaking(options.speak.value_or(saved.speak));
     if (wantFirstFrameReport())
         loop.reportFirstFrame(started);
-    if (!tape->start(error)) {
-        std::cerr << "zovrantequimbles: " << error << "\n";
+    if (support::Result<void> placed = session->start(); !placed) {
+        std::cerr << "zovrantequimbles: " << placed.error() << "\n";
         return exitBadInput;
     }
-    // The player's keys are read even while a recording plays, so that none pressed meanwhile
-    // is left over for the game when the player takes over.
-    host::setKeySource([&](std::uint64_t frame) {
-        return tape->keys(frame, repeat.filter(input.latch().read(frame), frame));
+    frontend::RunResult result = session->run({
+        .playerKeys =
+            [&](std::uint64_t frame) { return repeat.filter(input.latch().read(frame), frame); },
+        .frame = [&](std::uint64_t frames, const host::Screens& screens,
+                     frontend::FramePace pace) { loop.onFrame(frames, screens, pace); },
+        .recordingFailed = [&](const std::string& message) { loop.recordingFailed(message); },
     });
-    host::setFrameHook(
-        [&](std::uint64_t frames, const host::Screens& screens) { loop.onFrame(frames, screens); });
-    frontend::RunResult result = frontend::runGame(tape->clock());
-    host::setFrameHook(nullptr);
-    host::setKeySource(nullptr);
-    if (!tape->finish(host::framesCompleted(), error)) {
-        std::cerr << "zovrantequimbles: " << error << "\n";
-        return 1;
-    }
-    if (result.end == frontend::RunEnd::modelStop) {
-        std::cerr << "zovrantequimbles: " << frontend::modelStopReport(result) << "\n";
-        return exitModelStop;
-    }
-    return 0;
+    session->finish();
+    return session->exitStatus(result);
 }
 
 } // namespace

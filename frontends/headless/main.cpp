@@ -9,10 +9,9 @@
 #include "common/clock_setting.h"
 #include "common/command_line.h"
 #include "common/exit_status.h"
-#include "common/game_session.h"
 #include "common/game_words.h"
+#include "common/play_session.h"
 #include "common/png_file.h"
-#include "common/recording.h"
 #include "common/text_view.h"
 #include "headless/invariants.h"
 #include "headless/options.h"
@@ -27,7 +26,6 @@ namespace {
 using frontend::exitBadInput;
 using frontend::exitBrokenRule;
 using frontend::exitFailure;
-using frontend::exitModelStop;
 
 // One line on stderr: control characters in what the user gave (a path, say) become '?'.
 void reportError(const std::string& message) {
@@ -65,8 +63,8 @@ int run(int argc, char** argv) {
     }
 
     const std::uint64_t totalFrames = options.keys.frames() + options.extraFrames;
-    host::ClockTime clock = options.clock ? *options.clock : frontend::localClock();
-    std::optional<frontend::Recording> recording;
+    frontend::KeyTape tape(options.clock ? *options.clock : frontend::localClock(), options.keys);
+    std::optional<frontend::RecordingWriter> writer;
     // Written once, after the run whatever its end: standard output and a FIFO take one
     // recording, not an empty one first. A path that cannot be written is refused before.
     if (options.recordPath) {
@@ -75,57 +73,47 @@ int run(int argc, char** argv) {
             reportError(*problem);
             return exitBadInput;
         }
-        recording.emplace(std::string("zovrantequimbles-headless ") + ZQ_VERSION, clock);
+        tape.record("zovrantequimbles-headless");
+        writer.emplace(frontend::RecordingWriter::atEnd(*options.recordPath));
     }
-    host::setKeySource([&](std::uint64_t frame) {
-        std::uint16_t keys = options.keys.keysAt(frame);
-        if (recording)
-            recording->setKeys(frame, keys);
-        return keys;
-    });
+    frontend::PlaySession session("zovrantequimbles-headless", std::move(tape), std::move(writer));
     // Only the last frame's picture is looked at, and only for --png and --text.
     bool picture = options.pngPath || options.text;
     host::setFramesRead(picture ? host::FramesRead::only(totalFrames) : host::FramesRead::none());
     frontend::GameWords words;
     std::string told;
-    host::setFrameHook([&](std::uint64_t frames, const host::Screens&) {
-        if (options.messages)
-            for (const std::string& text : words.frameDone())
-                told += std::to_string(frames) + "\t" + text + "\n";
-        if (frames >= totalFrames)
-            throw frontend::StopRun{};
-    });
     // The vertical-blank wait ends every pass of play, and only those: the title and the
     // ending never call it, so the world model is checked only while it is meant to hold.
     std::uint64_t gamesCompleted = 0;
     std::optional<std::string> brokenRule;
-    host::setVBlankWaitHook([&](std::uint64_t frame) {
-        if (kittenFound)
-            ++gamesCompleted;
-        if (!options.check)
-            return;
-        if ((brokenRule = headless::brokenRuleAt(frame)))
-            throw frontend::StopRun{};
-    });
     frontend::RunResult result{frontend::RunEnd::stopped, {}};
     if (totalFrames > 0) {
-        result = frontend::runGame(clock);
+        result = session.run({
+            .playerKeys = [](std::uint64_t) { return std::uint16_t(0); },
+            .frame =
+                [&](std::uint64_t frames, const host::Screens&, frontend::FramePace) {
+                    if (options.messages)
+                        for (const std::string& text : words.frameDone())
+                            told += std::to_string(frames) + "\t" + text + "\n";
+                    if (frames >= totalFrames)
+                        throw frontend::StopRun{};
+                },
+            .vblankWait =
+                [&](std::uint64_t frame) {
+                    if (kittenFound)
+                        ++gamesCompleted;
+                    if (!options.check)
+                        return;
+                    if ((brokenRule = headless::brokenRuleAt(frame)))
+                        throw frontend::StopRun{};
+                },
+        });
     } else {
-        host::powerOn(clock); // nothing runs: the screens are as at power-on
+        host::powerOn(session.clock()); // nothing runs: the screens are as at power-on
     }
-    if (recording) {
-        std::string error;
-        if (!frontend::writeOutputFile(*options.recordPath,
-                                       recording->text(host::framesCompleted()), error,
-                                       {.what = "recording"})) {
-            reportError(error);
-            return exitFailure;
-        }
-    }
-    if (result.end == frontend::RunEnd::modelStop) {
-        reportError(frontend::modelStopReport(result));
-        return exitModelStop;
-    }
+    session.finish();
+    if (frontend::ExitStatus status = session.exitStatus(result); status != frontend::exitSuccess)
+        return status;
     if (brokenRule) {
         reportError(*brokenRule);
         return exitBrokenRule;

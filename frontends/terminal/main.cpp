@@ -13,9 +13,8 @@
 
 #include "common/clock_setting.h"
 #include "common/exit_status.h"
-#include "common/game_session.h"
 #include "common/key_repeat.h"
-#include "common/key_tape.h"
+#include "common/play_session.h"
 #include "support/message_text.h"
 #include "support/standard_output.h"
 #include "support/version.h"
@@ -26,8 +25,6 @@
 namespace {
 
 using frontend::exitBadInput;
-using frontend::exitModelStop;
-constexpr int exitTerminalFailed = frontend::exitFailure;
 
 void reportError(const std::string& message) {
     std::cerr << "zovrantequimbles-term: " << frontend::oneLine(message) << "\n";
@@ -54,11 +51,10 @@ int run(int argc, char** argv) {
         return frontend::answerCommandLine(parsed.outcome, parsed.error, "zovrantequimbles-term",
                                            terminal::termUsage, ZQ_VERSION);
     const terminal::TermOptions& options = parsed.options;
-    std::string error;
-    std::optional<frontend::KeyTape> tape =
-        frontend::KeyTape::prepare(options, "zovrantequimbles-term", error);
-    if (!tape) {
-        reportError(error);
+    support::Result<frontend::PlaySession> session =
+        frontend::PlaySession::prepare(options, "zovrantequimbles-term");
+    if (!session) {
+        reportError(session.error());
         return exitBadInput;
     }
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
@@ -69,63 +65,50 @@ int run(int argc, char** argv) {
 
     frontend::RunResult result{frontend::RunEnd::stopped, {}};
     std::optional<double> firstPicture;
-    std::optional<std::string> tapeFailure;
     {
         terminal::Terminal terminal;
+        std::string error;
         if (!terminal.open(error, options.screenReader)) {
             reportError(error);
             return exitBadInput;
         }
-        if (!tape->start(error)) {
-            reportError(error);
+        if (support::Result<void> placed = session->start(); !placed) {
+            reportError(placed.error());
             return exitBadInput;
         }
         try {
             terminal.enter();
             terminal::TerminalKeys keys;
             frontend::KeyRepeat repeat(options.repeat);
-            terminal::PlayLoop loop(terminal, keys, *tape, drawingFor(terminal),
+            terminal::PlayLoop loop(terminal, keys, *session, drawingFor(terminal),
                                     options.screenReader);
             // Lines of text need no pictures: the model draws none.
             if (options.screenReader)
                 host::setFramesRead(host::FramesRead::none());
             if (wantFirstPictureReport())
                 loop.timeFirstPicture(started);
-            // The player's keys are read while a recording plays too, so that none pressed
-            // meanwhile is left over for the game when the player takes over.
-            host::setKeySource([&](std::uint64_t frame) {
-                return tape->keys(frame, repeat.filter(keys.read(frame), frame));
-            });
-            host::setFrameHook([&](std::uint64_t frames, const host::Screens& screens) {
-                loop.onFrame(frames, screens);
-            });
-            result = frontend::runGame(tape->clock());
+            result = session->run(
+                {
+                    .playerKeys =
+                        [&](std::uint64_t frame) { return repeat.filter(keys.read(frame), frame); },
+                    .frame = [&](std::uint64_t frames, const host::Screens& screens,
+                                 frontend::FramePace pace) { loop.onFrame(frames, screens, pace); },
+                    .recordingFailed =
+                        [&](const std::string& message) { loop.recordingFailed(message); },
+                },
+                !options.screenReader);
             firstPicture = loop.firstPictureMilliseconds();
         } catch (const terminal::TerminalGone& gone) {
-            error = gone.what();
+            result = {frontend::RunEnd::lost, gone.what()};
         }
-        host::setFrameHook(nullptr);
-        host::setKeySource(nullptr);
     } // the terminal is left as it was found here, before any message
     // Said if the last write failed, the one at the end: a failure that a later write mended
     // is not.
-    std::string tapeError;
-    if (!tape->finish(host::framesCompleted(), tapeError))
-        tapeFailure = tapeError;
-    if (tapeFailure)
-        reportError(*tapeFailure);
-    if (!error.empty()) {
-        reportError(error);
-        return exitTerminalFailed;
-    }
+    session->finish();
     if (firstPicture)
         std::fprintf(stderr, "zovrantequimbles-term: first picture written %.1f ms after start\n",
                      *firstPicture);
-    if (result.end == frontend::RunEnd::modelStop) {
-        reportError(frontend::modelStopReport(result));
-        return exitModelStop;
-    }
-    return tapeFailure ? exitTerminalFailed : 0;
+    return session->exitStatus(result);
 }
 
 } // namespace

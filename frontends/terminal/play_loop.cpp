@@ -12,8 +12,6 @@ namespace terminal {
 
 namespace {
 
-// How often a fast replay shows where it is and takes the keys (q, Esc).
-constexpr std::chrono::milliseconds fastLookInterval{100};
 // A resize is taken at once, and the next ones of a storm (a window dragged, a program
 // sending SIGWINCH in a loop) no sooner than this after it: one redraw for each.
 constexpr std::chrono::milliseconds resizeInterval{100};
@@ -22,11 +20,12 @@ constexpr std::chrono::milliseconds handOverTime{4000};
 
 } // namespace
 
-PlayLoop::PlayLoop(Terminal& terminal, TerminalKeys& keys, frontend::KeyTape& tape, Drawing drawing,
-                   bool screenReader)
-    : terminal_(terminal), keys_(keys), tape_(tape), screenReader_(screenReader), drawing_(drawing),
-      writer_(drawing.depth,
-              [&terminal](int column, int row) { return terminal.moveTo(column, row); }) {
+PlayLoop::PlayLoop(Terminal& terminal, TerminalKeys& keys, frontend::PlaySession& session,
+                   Drawing drawing, bool screenReader)
+    : terminal_(terminal), keys_(keys), session_(session), screenReader_(screenReader),
+      drawing_(drawing), writer_(drawing.depth, [&terminal](int column, int row) {
+          return terminal.moveTo(column, row);
+      }) {
     size_ = terminal_.size();
     writer_.forget(terminal_.clear());
 }
@@ -37,15 +36,19 @@ bool PlayLoop::tooSmall() const {
     return placeScreens(size_.columns, size_.rows).arrangement == Arrangement::tooSmall;
 }
 
-void PlayLoop::onFrame(std::uint64_t frames, const host::Screens& screens) {
+// A recording that cannot be written is shown at once over the screens (said as a line to a
+// screen reader), until a write works again.
+void PlayLoop::recordingFailed(const std::string& message) {
+    if (screenReader_)
+        writeLine(frontend::oneLine(message));
+}
+
+void PlayLoop::onFrame(std::uint64_t frames, const host::Screens& screens,
+                       frontend::FramePace pace) {
     frame_ = frames;
-    // A recording that cannot be written is shown at once over the screens (said as a line
-    // to a screen reader), until a write works again.
-    std::optional<std::string> failure = tape_.frameDone(frames);
-    if (failure && screenReader_)
-        writeLine(frontend::oneLine(*failure));
     std::string replay = replayNotice(frames);
-    std::string notice = tape_.writeFailure() ? frontend::oneLine(*tape_.writeFailure()) : replay;
+    const std::optional<std::string>& failure = session_.writeFailure();
+    std::string notice = failure ? frontend::oneLine(*failure) : replay;
     if (notice != notice_) {
         notice_ = notice;
         redraw_ = true;
@@ -53,34 +56,24 @@ void PlayLoop::onFrame(std::uint64_t frames, const host::Screens& screens) {
     if (screenReader_)
         for (const std::string& text : words_.frameDone())
             writeLine(text);
-    if (tape_.fastForwarding(frames)) {
-        // Only the last frame's picture is made; the glimpses on the way are of the screens
-        // as they stand.
-        if (!fastForwarded_ && !screenReader_)
-            host::setFramesRead(host::FramesRead::only(tape_.fastFrames()));
-        fastForwarded_ = true;
-        Clock::time_point now = Clock::now();
-        if (now - lastLook_ >= fastLookInterval) {
-            lastLook_ = now;
-            takeSignals();
-            if (!tooSmall())
-                draw(host::screensNow());
-            waitForEvents(now);
-        }
-        return;
+    if (pace == frontend::FramePace::fastGlimpse) {
+        takeSignals();
+        if (!tooSmall())
+            draw(host::screensNow());
+        waitForEvents(Clock::now());
     }
-    if (fastForwarded_ && !screenReader_)
-        idleFrames_.wake();
-    fastForwarded_ = false;
+    if (pace != frontend::FramePace::paced)
+        return;
     Clock::time_point due = pacer_.nextDue(Clock::now());
     // While idle, the frames whose pictures nobody sees are not waited for one by one, as in
     // the window: one wait until the next frame shown or input, whichever comes first; the
     // frames due by then run at once, and input makes the first frame due after it an
     // ordinary one, so a key counts from the frame it would count from at every frame's wait.
-    if (idleFrames_.idle() && !idleFrames_.reads(frames) && !redraw_ && !reader_.deadline()) {
+    if (session_.idleFrames().idle() && !session_.idleFrames().reads(frames) && !redraw_ &&
+        !reader_.deadline()) {
         if (Clock::now() >= due)
             return;
-        std::chrono::duration<double> framesLeft(double(idleFrames_.nextRead() - frames) /
+        std::chrono::duration<double> framesLeft(double(session_.idleFrames().nextRead() - frames) /
                                                  host::framesPerSecond);
         if (!inputBefore(due + std::chrono::duration_cast<Clock::duration>(framesLeft)) ||
             Clock::now() >= due)
@@ -105,16 +98,16 @@ void PlayLoop::onFrame(std::uint64_t frames, const host::Screens& screens) {
         waitForEvents(due);
         keysTaken = true;
     }
-    draw(screens, idleFrames_.reads(frames));
+    draw(screens, session_.idleFrames().reads(frames));
     readFrames(frames);
 }
 
 void PlayLoop::readFrames(std::uint64_t frames) {
     // The screen reader's words come from the model as it stands, not from pictures; still,
     // its frames are all read, as they always were.
-    idleFrames_.frameDone(frames, !screenReader_ &&
-                                      frames - activeAt_ >= frontend::idleAfterFrames &&
-                                      !keys_.anyDown());
+    session_.idleFrames().frameDone(frames, !screenReader_ &&
+                                                frames - activeAt_ >= frontend::idleAfterFrames &&
+                                                !keys_.anyDown());
 }
 
 void PlayLoop::waitForEvents(std::optional<Clock::time_point> until) {
@@ -177,7 +170,7 @@ void PlayLoop::take(const KeyEvent& event) {
         keys_.useKittyKeyboard();
         break;
     case KeyEvent::Action::dsKeys:
-        if (frame_ < tape_.replayFrames())
+        if (frame_ < session_.replayFrames())
             keysDuringReplay_ = true;
         keys_.take(event, frame_);
         activeAt_ = frame_;
@@ -206,7 +199,7 @@ void PlayLoop::takeSignals() {
 }
 
 std::string PlayLoop::replayNotice(std::uint64_t frames) {
-    std::uint64_t length = tape_.replayFrames();
+    std::uint64_t length = session_.replayFrames();
     if (length == 0)
         return "";
     if (frames < length) {
@@ -214,8 +207,7 @@ std::string PlayLoop::replayNotice(std::uint64_t frames) {
             writeLine("Replay of a recording, " + frontend::playTime(length) +
                       " long: your keys at its end");
         replayStartTold_ = true;
-        return (tape_.fastForwarding(frames) ? "Replay, fast: " : "Replay: ") +
-               std::to_string(frames * 100 / length) + " % of " + frontend::playTime(length) +
+        return session_.replayProgress(frames) +
                (keysDuringReplay_ ? "; keys wait for its end!" : "; your keys at its end");
     }
     const std::string over = "Replay over: the keys are yours now";

@@ -1,5 +1,5 @@
-// What happens between two emulated frames in the terminal: wait for the frame's time while
-// taking keys and signals, then show the frame. The model calls it at every vertical blank; it
+// What the terminal does between two emulated frames: wait for the frame's time while taking
+// keys and signals, then show the frame. The session calls it after every frame; it
 // ends the run by throwing StopRun. While the terminal is too small it does not return: the
 // game waits.
 #pragma once
@@ -9,8 +9,7 @@
 
 #include "common/frame_pacer.h"
 #include "common/game_words.h"
-#include "common/idle_frames.h"
-#include "common/key_tape.h"
+#include "common/play_session.h"
 #include "host_model.h"
 #include "terminal/key_reader.h"
 #include "terminal/screen_writer.h"
@@ -25,9 +24,10 @@ class PlayLoop {
   public:
     // For a screen reader the loop writes lines of text instead of the screens: each text the
     // game shows as it comes, and what w and f ask for.
-    PlayLoop(Terminal& terminal, TerminalKeys& keys, frontend::KeyTape& tape, Drawing drawing,
-             bool screenReader = false);
-    void onFrame(std::uint64_t frames, const host::Screens& screens);
+    PlayLoop(Terminal& terminal, TerminalKeys& keys, frontend::PlaySession& session,
+             Drawing drawing, bool screenReader = false);
+    void onFrame(std::uint64_t frames, const host::Screens& screens, frontend::FramePace pace);
+    void recordingFailed(const std::string& message);
     // How long after `since` the first whole picture was written, once it was.
     void timeFirstPicture(std::chrono::steady_clock::time_point since) { since_ = since; }
     std::optional<double> firstPictureMilliseconds() const { return firstPicture_; }
@@ -51,15 +51,13 @@ class PlayLoop {
 
     Terminal& terminal_;
     TerminalKeys& keys_;
-    frontend::KeyTape& tape_;
+    frontend::PlaySession& session_;
     bool screenReader_;
     std::string notice_; // over the screens: the recording cannot be written, or the replay
     bool replayStartTold_ = false;
     bool keysDuringReplay_ = false; // pressed while the recording plays: they wait for its end
     std::optional<Clock::time_point> handedOver_; // when the replay's end was told
-    Clock::time_point lastLook_{};
-    bool fastForwarded_ = false;     // a --fast replay is running: few pictures are made
-    Clock::time_point lastResize_{}; // when a resize was last taken
+    Clock::time_point lastResize_{};              // when a resize was last taken
     Drawing drawing_;
     ScreenWriter writer_;
     KeyReader reader_;
@@ -70,7 +68,6 @@ class PlayLoop {
     bool redraw_ = true;      // the terminal must be drawn again though the frame is the same
     std::optional<host::Screens> shown_;
     std::uint64_t activeAt_ = 0; // frames when the picture last changed or a key came
-    frontend::IdleFrames idleFrames_;
     std::optional<Clock::time_point> since_;
     std::optional<double> firstPicture_;
 };

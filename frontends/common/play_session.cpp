@@ -1,0 +1,146 @@
+#include "common/play_session.h"
+
+#include <cstdio>
+
+#include "common/clock_setting.h"
+#include "support/message_text.h"
+
+namespace frontend {
+
+namespace {
+
+// The model's hooks, cleared however the run ends: nothing of this game is called after it.
+struct HooksSet {
+    HooksSet(host::KeySource keys, host::FrameHook frame, host::VBlankWaitHook vblankWait) {
+        host::setKeySource(std::move(keys));
+        host::setFrameHook(std::move(frame));
+        host::setVBlankWaitHook(std::move(vblankWait));
+    }
+    HooksSet(const HooksSet&) = delete;
+    HooksSet& operator=(const HooksSet&) = delete;
+    ~HooksSet() {
+        host::setFrameHook(nullptr);
+        host::setKeySource(nullptr);
+        host::setVBlankWaitHook(nullptr);
+    }
+};
+
+} // namespace
+
+support::Result<PlaySession> PlaySession::prepare(const TapeOptions& options,
+                                                  const std::string& program) {
+    std::optional<host::ClockTime> clock = options.clock;
+    std::optional<KeyScript> replay;
+    if (options.replayPath) {
+        LoadedScript loaded = loadScriptFile(*options.replayPath, "recording");
+        if (!loaded.script)
+            return support::failure(loaded.error);
+        if (!clock)
+            clock = loaded.clock;
+        replay = std::move(loaded.script);
+    }
+    KeyTape tape(clock ? *clock : localClock(), std::move(replay));
+    std::optional<RecordingWriter> writer;
+    if (options.recordPath) {
+        support::Result<RecordingWriter> prepared =
+            RecordingWriter::prepare(*options.recordPath, options.force);
+        if (!prepared)
+            return prepared.failure();
+        writer.emplace(std::move(*prepared));
+        tape.record(program);
+    }
+    return PlaySession(program, std::move(tape), std::move(writer), options.fast);
+}
+
+PlaySession::PlaySession(std::string program, KeyTape tape, std::optional<RecordingWriter> writer,
+                         bool fast)
+    : program_(std::move(program)), tape_(std::move(tape)), writer_(std::move(writer)),
+      fast_(fast && tape_.replayFrames() > 0) {}
+
+std::string PlaySession::replayProgress(std::uint64_t framesCompleted) const {
+    std::uint64_t length = tape_.replayFrames();
+    return (fastForwarding(framesCompleted) ? "Replay, fast: " : "Replay: ") +
+           std::to_string(framesCompleted * 100 / length) + " % of " + playTime(length);
+}
+
+support::Result<void> PlaySession::start() {
+    if (!writer_)
+        return {};
+    return writer_->start(*tape_.recording());
+}
+
+RunResult PlaySession::run(PlayCallbacks callbacks, bool pictures) {
+    callbacks_ = std::move(callbacks);
+    pictures_ = pictures;
+    HooksSet hooks(
+        [this](std::uint64_t frame) { return tape_.keys(frame, callbacks_.playerKeys(frame)); },
+        [this](std::uint64_t frames, const host::Screens& screens) { frameDone(frames, screens); },
+        callbacks_.vblankWait);
+    return runGame(tape_.clock());
+}
+
+void PlaySession::frameDone(std::uint64_t framesCompleted, const host::Screens& screens) {
+    if (writer_) {
+        std::optional<std::string> failure =
+            writer_->frameDone(*tape_.recording(), framesCompleted);
+        if (failure && callbacks_.recordingFailed)
+            callbacks_.recordingFailed(*failure);
+    }
+    FramePace pace = FramePace::paced;
+    if (fastForwarding(framesCompleted)) {
+        // Only the last frame's picture is made; the glimpses on the way are of the screens
+        // as they stand.
+        if (!fastForwarded_ && pictures_)
+            host::setFramesRead(host::FramesRead::only(tape_.replayFrames()));
+        fastForwarded_ = true;
+        pace = FramePace::fastHidden;
+        auto now = std::chrono::steady_clock::now();
+        if (now - lastLook_ >= fastLookInterval) {
+            lastLook_ = now;
+            pace = FramePace::fastGlimpse;
+        }
+    } else {
+        if (fastForwarded_ && pictures_)
+            idleFrames_.wake();
+        fastForwarded_ = false;
+    }
+    callbacks_.frame(framesCompleted, screens, pace);
+}
+
+const std::optional<std::string>& PlaySession::writeFailure() const {
+    static const std::optional<std::string> none;
+    return writer_ ? writer_->failure() : none;
+}
+
+void PlaySession::screenshotTaken(std::uint64_t framesCompleted, const std::string& path) {
+    tape_.mark(framesCompleted,
+               "screenshot at frame " + std::to_string(framesCompleted) + ": " + path);
+}
+
+bool PlaySession::finish() {
+    if (!writer_)
+        return true;
+    support::Result<void> written = writer_->finish(*tape_.recording(), host::framesCompleted());
+    finished_ = bool(written);
+    if (!written)
+        report(written.error());
+    return finished_;
+}
+
+ExitStatus PlaySession::exitStatus(const RunResult& result) const {
+    if (result.end == RunEnd::lost) {
+        report(result.message);
+        return exitFailure;
+    }
+    if (result.end == RunEnd::modelStop) {
+        report(modelStopReport(result));
+        return exitModelStop;
+    }
+    return finished_ ? exitSuccess : exitFailure;
+}
+
+void PlaySession::report(const std::string& message) const {
+    std::fprintf(stderr, "%s: %s\n", program_.c_str(), oneLine(message).c_str());
+}
+
+} // namespace frontend

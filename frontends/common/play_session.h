@@ -1,0 +1,104 @@
+// One game played on the model, the same for every program around it: the keys' tape, its
+// recording's file, the model's hooks set for the run and cleared after it however it ends,
+// and the run's end as the program's exit status. The frontend fills in what it does around
+// each frame (show, speak, take input, keep the pace); the session does the rest.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "common/exit_status.h"
+#include "common/game_session.h"
+#include "common/idle_frames.h"
+#include "common/key_tape.h"
+#include "common/recording_writer.h"
+#include "host_model.h"
+#include "support/result.h"
+
+namespace frontend {
+
+// How often a fast replay shows where it is and looks at the player's input.
+inline constexpr std::chrono::milliseconds fastLookInterval{100};
+
+// What the frontend is to do with a frame.
+enum class FramePace {
+    paced,       // shown at its time
+    fastHidden,  // a fast replay's: run, not shown
+    fastGlimpse, // a fast replay's, a few a second: show the screens as they stand
+                 // (host::screensNow, no picture is made), take the input
+};
+
+struct PlayCallbacks {
+    // The player's keys during a frame. Asked while a recording plays too, so that none pressed
+    // meanwhile is left over for the game when the player takes over.
+    std::function<std::uint16_t(std::uint64_t frame)> playerKeys;
+    // After every frame; ends the run by throwing StopRun.
+    std::function<void(std::uint64_t framesCompleted, const host::Screens& screens, FramePace pace)>
+        frame;
+    // A write of the recording failed where the one before worked: to be said once.
+    std::function<void(const std::string& message)> recordingFailed = {};
+    // As host::setVBlankWaitHook; none if empty.
+    host::VBlankWaitHook vblankWait = {};
+};
+
+class PlaySession {
+  public:
+    // Reads the recording to replay and checks that the one to record may be written, before
+    // anything is shown. `program` ("zovrantequimbles") begins the session's messages and
+    // names the recording's maker.
+    static support::Result<PlaySession> prepare(const TapeOptions& options,
+                                                const std::string& program);
+    // A tape that records comes with the writer of its file.
+    PlaySession(std::string program, KeyTape tape,
+                std::optional<RecordingWriter> writer = std::nullopt, bool fast = false);
+
+    const KeyTape& tape() const { return tape_; }
+    // The clock at power-on: --clock, else the replayed recording's clock line, else local time.
+    const host::ClockTime& clock() const { return tape_.clock(); }
+    std::uint64_t replayFrames() const { return tape_.replayFrames(); }
+    // True while a --fast replay has frames left: they are run, not shown at the DS's pace.
+    bool fastForwarding(std::uint64_t framesCompleted) const {
+        return fast_ && framesCompleted < tape_.replayFrames();
+    }
+    // "Replay: 12 % of 1:03" while a replay plays ("Replay, fast: " with --fast).
+    std::string replayProgress(std::uint64_t framesCompleted) const;
+    // Which frames' pictures a frontend that shows them asks of the model.
+    IdleFrames& idleFrames() { return idleFrames_; }
+
+    // Puts the empty recording in place.
+    support::Result<void> start();
+    // Plays from power-on until a callback throws StopRun or the model stops the game. Other
+    // exceptions pass through, the hooks cleared all the same. `pictures` is false for a
+    // frontend that shows none: the frames read are left as it set them.
+    RunResult run(PlayCallbacks callbacks, bool pictures = true);
+
+    // Why the last write of the recording failed, while it is so.
+    const std::optional<std::string>& writeFailure() const;
+    // F12 wrote `path` showing the frame `framesCompleted` ended.
+    void screenshotTaken(std::uint64_t framesCompleted, const std::string& path);
+    // Writes the whole recording, if there is one; a failure is said on stderr.
+    bool finish();
+    // The run's end as the program's exit status: a frontend lost or a model stop (said on
+    // stderr), else a failure if the recording's last write failed.
+    ExitStatus exitStatus(const RunResult& result) const;
+
+  private:
+    void frameDone(std::uint64_t framesCompleted, const host::Screens& screens);
+    void report(const std::string& message) const;
+
+    std::string program_;
+    KeyTape tape_;
+    std::optional<RecordingWriter> writer_;
+    bool fast_;
+    bool finished_ = true; // the last finish() wrote the recording
+    PlayCallbacks callbacks_;
+    bool pictures_ = true;
+    bool fastForwarded_ = false; // a --fast replay is running: few pictures are made
+    std::chrono::steady_clock::time_point lastLook_;
+    IdleFrames idleFrames_;
+};
+
+} // namespace frontend

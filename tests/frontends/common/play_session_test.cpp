@@ -1,0 +1,214 @@
+// The play session every interactive program runs the game through: the keys the game is
+// given and keeps in its recording, the model's hooks, the pace of a fast replay, and how a
+// run's end becomes the exit status. The game itself runs, on the model, for a few frames.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+#include <vector>
+
+#include "common/ds_keys.h"
+#include "common/play_session.h"
+
+namespace {
+
+using frontend::FramePace;
+using frontend::KeyTape;
+using frontend::PlaySession;
+using frontend::RecordingWriter;
+
+const host::ClockTime clock{12, 34, 56};
+
+std::string freshFolder(const std::string& name) {
+    std::string folder =
+        testing::TempDir() + "zq-session-" + std::to_string(::getpid()) + "-" + name;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+std::string contents(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+frontend::KeyScript script(const std::string& text) {
+    frontend::ParsedScript parsed = frontend::parseKeyScript(text);
+    EXPECT_TRUE(parsed.script) << parsed.error;
+    return *parsed.script;
+}
+
+// Frames run until `frames` have completed, each one's pace noted.
+frontend::PlayCallbacks stopAfter(std::uint64_t frames, std::vector<FramePace>& paces,
+                                  std::uint16_t player = 0) {
+    return {
+        .playerKeys = [player](std::uint64_t) { return player; },
+        .frame =
+            [frames, &paces](std::uint64_t done, const host::Screens&, FramePace pace) {
+                paces.push_back(pace);
+                if (done >= frames)
+                    throw frontend::StopRun{};
+            },
+    };
+}
+
+TEST(PlaySession, TheReplaysKeysComeFirstThenThePlayersAndAllAreRecorded) {
+    std::string path = freshFolder("replay") + "/game.zqkeys";
+    KeyTape tape(clock, script("wait 10\nhold a 20\nhold up 5\n"));
+    tape.record("zovrantequimbles");
+    PlaySession session("zovrantequimbles", std::move(tape), RecordingWriter::atEnd(path));
+    ASSERT_TRUE(session.start());
+    std::vector<FramePace> paces;
+    std::vector<std::uint64_t> asked;
+    frontend::PlayCallbacks callbacks = stopAfter(60, paces);
+    // The player holds B from the start: it counts only once the replay has ended.
+    callbacks.playerKeys = [&asked](std::uint64_t frame) {
+        asked.push_back(frame);
+        return std::uint16_t(frontend::keyB);
+    };
+    frontend::RunResult result = session.run(callbacks);
+    EXPECT_EQ(result.end, frontend::RunEnd::stopped);
+    ASSERT_TRUE(session.finish());
+    EXPECT_EQ(session.exitStatus(result), frontend::exitSuccess);
+
+    frontend::ParsedScript recorded = frontend::parseKeyScript(contents(path));
+    ASSERT_TRUE(recorded.script) << recorded.error;
+    ASSERT_TRUE(recorded.clock);
+    EXPECT_EQ(recorded.clock->minutes, 34);
+    EXPECT_EQ(recorded.script->frames(), 60u);
+    for (std::uint64_t frame = 0; frame < 60; ++frame) {
+        std::uint16_t expected = frame < 10   ? 0
+                                 : frame < 30 ? frontend::keyA
+                                 : frame < 35 ? frontend::keyUp
+                                              : frontend::keyB;
+        EXPECT_EQ(recorded.script->keysAt(frame), expected) << "frame " << frame;
+    }
+    // Asked during the replay too, so that a key pressed meanwhile is not left over for later.
+    ASSERT_FALSE(asked.empty());
+    EXPECT_LT(asked.front(), 10u);
+    EXPECT_EQ(paces, std::vector<FramePace>(60, FramePace::paced)) << "a replay at the DS's pace";
+}
+
+TEST(PlaySession, AFastReplayIsRunThenGlimpsedThenPacedFromItsEnd) {
+    KeyTape tape(clock, script("hold a 40\n"));
+    PlaySession session("zovrantequimbles", std::move(tape), std::nullopt, true);
+    std::vector<FramePace> paces;
+    ASSERT_EQ(session.run(stopAfter(50, paces)).end, frontend::RunEnd::stopped);
+    ASSERT_EQ(paces.size(), 50u);
+    EXPECT_EQ(paces.front(), FramePace::fastGlimpse) << "where it is, shown at once";
+    for (std::size_t frames = 1; frames < paces.size(); ++frames)
+        EXPECT_EQ(paces[frames] == FramePace::paced, frames + 1 >= 40) << "frame " << frames + 1;
+    EXPECT_EQ(session.replayProgress(20), "Replay, fast: 50 % of 0:00");
+    EXPECT_EQ(session.replayProgress(40), "Replay: 100 % of 0:00");
+}
+
+// Nothing of a session is called once its run is over, however it ended.
+TEST(PlaySession, TheModelsHooksAreClearedHoweverTheRunEnds) {
+    int calls = 0;
+    frontend::PlayCallbacks counting = {
+        .playerKeys = [&calls](std::uint64_t) { return std::uint16_t(++calls * 0); },
+        .frame =
+            [&calls](std::uint64_t, const host::Screens&, FramePace) {
+                if (++calls > 20)
+                    throw std::runtime_error("the frontend's own failure");
+            },
+        .vblankWait = [&calls](std::uint64_t) { ++calls; },
+    };
+    PlaySession session("zovrantequimbles", KeyTape(clock));
+    EXPECT_THROW(session.run(counting), std::runtime_error);
+    int seen = calls;
+    EXPECT_GT(seen, 20);
+    host::setFrameHook([](std::uint64_t frames, const host::Screens&) {
+        if (frames >= 30)
+            throw frontend::StopRun{};
+    });
+    EXPECT_EQ(frontend::runGame(clock).end, frontend::RunEnd::stopped);
+    host::setFrameHook(nullptr);
+    EXPECT_EQ(calls, seen);
+}
+
+// How each end of a run is said and what it exits with, the recording's write last of all.
+TEST(PlaySession, EveryEndOfARunHasItsExitStatusAndItsLine) {
+    struct Case {
+        frontend::RunResult result;
+        bool recordingWritable;
+        frontend::ExitStatus status;
+        std::string said; // on stderr, after "zq: "
+    };
+    const std::vector<Case> cases = {
+        {{frontend::RunEnd::stopped, ""}, true, frontend::exitSuccess, ""},
+        {{frontend::RunEnd::stopped, ""}, false, frontend::exitFailure, ""},
+        {{frontend::RunEnd::lost, "the terminal has gone"},
+         true,
+         frontend::exitFailure,
+         "zq: the terminal has gone\n"},
+        {{frontend::RunEnd::modelStop, "DISPCNT mode 7"},
+         true,
+         frontend::exitModelStop,
+         "zq: stopped at frame 0: DISPCNT mode 7\n"},
+        // Both are said; the model's stop is the status.
+        {{frontend::RunEnd::modelStop, "DISPCNT mode 7"},
+         false,
+         frontend::exitModelStop,
+         "zq: stopped at frame 0: DISPCNT mode 7\n"},
+    };
+    std::string folder = freshFolder("ends");
+    host::powerOn(clock);
+    for (const Case& end : cases) {
+        std::string path = end.recordingWritable ? folder + "/game.zqkeys" : folder + "/none/game";
+        KeyTape tape(clock);
+        tape.record("zq");
+        PlaySession session("zq", std::move(tape), RecordingWriter::atEnd(path));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(session.finish(), end.recordingWritable);
+        frontend::ExitStatus status = session.exitStatus(end.result);
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, end.status) << end.result.message;
+        if (end.recordingWritable)
+            EXPECT_EQ(said, end.said);
+        else
+            EXPECT_TRUE(said.starts_with("zq: cannot write recording '" + path + "'") &&
+                        said.ends_with(end.said))
+                << said;
+    }
+}
+
+TEST(PlaySession, ARecordingInTheWayOrAReplayMissingIsRefusedBeforeThePlay) {
+    std::string folder = freshFolder("refused");
+    std::string existing = folder + "/old.zqkeys";
+    std::ofstream(existing) << "wait 1\n";
+    frontend::TapeOptions options;
+    options.recordPath = existing;
+    support::Result<PlaySession> refused = PlaySession::prepare(options, "zovrantequimbles");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(),
+              "the recording '" + existing + "' already exists; --force replaces it");
+    options.force = true;
+    support::Result<PlaySession> forced = PlaySession::prepare(options, "zovrantequimbles");
+    ASSERT_TRUE(forced) << forced.error();
+    ASSERT_TRUE(forced->start());
+    EXPECT_TRUE(contents(existing).find("wait 1") == std::string::npos) << "replaced at start";
+
+    frontend::TapeOptions replay;
+    replay.replayPath = folder + "/missing.zqkeys";
+    support::Result<PlaySession> missing = PlaySession::prepare(replay, "zovrantequimbles");
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.error().find("missing.zqkeys"), std::string::npos) << missing.error();
+
+    // The replayed recording's clock is the game's, unless --clock says otherwise.
+    std::ofstream(folder + "/clocked.zqkeys") << "clock 01:02:03\nwait 5\n";
+    replay.replayPath = folder + "/clocked.zqkeys";
+    support::Result<PlaySession> clocked = PlaySession::prepare(replay, "zovrantequimbles");
+    ASSERT_TRUE(clocked) << clocked.error();
+    EXPECT_EQ(clocked->clock().minutes, 2);
+    EXPECT_EQ(clocked->replayFrames(), 5u);
+    replay.clock = host::ClockTime{4, 5, 6};
+    EXPECT_EQ(PlaySession::prepare(replay, "zovrantequimbles")->clock().minutes, 5);
+}
+
+} // namespace
