@@ -142,17 +142,26 @@ void GameWindow::fitWindow(int scale, int pixelsPerPoint, const SDL_Rect& usable
 void GameWindow::switchLayout() {
     bool stacked = arrangement_ == frontend::Arrangement::stacked;
     arrangement_ = stacked ? frontend::Arrangement::sideBySide : frontend::Arrangement::stacked;
-    layoutChoice_ = stacked ? frontend::LayoutChoice::sideBySide : frontend::LayoutChoice::stacked;
     drawn_.reset();
     windowChanged();
-    if (fullscreen_)
-        return;
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(window_.get(), &width, &height);
     int pixelsPerPoint = std::max(1, width > 0 ? outputSize().width / width : 1);
     int display = std::max(0, SDL_GetWindowDisplayIndex(window_.get()));
     SDL_Rect usable = usableArea(display);
+    // Back at the arrangement the window would take by itself, the choice is automatic again:
+    // on another display, or in fullscreen, the window chooses anew.
+    frontend::Size area =
+        fullscreen_ ? outputSize() : frontend::roomForWindow({usable.w, usable.h}, pixelsPerPoint);
+    if (frontend::arrangementFor(frontend::LayoutChoice::automatic, area, hintShown_) ==
+        arrangement_)
+        layoutChoice_ = frontend::LayoutChoice::automatic;
+    else
+        layoutChoice_ =
+            stacked ? frontend::LayoutChoice::sideBySide : frontend::LayoutChoice::stacked;
+    if (fullscreen_)
+        return;
     frontend::ScaleChoice choice = frontend::chooseScale({usable.w, usable.h}, pixelsPerPoint,
                                                          askedScale_, hintShown_, arrangement_);
     fitWindow(choice.scale, pixelsPerPoint, usable);

@@ -49,10 +49,11 @@ class GameWindow {
     // be written, until it is set empty again.
     void setWarning(const std::string& warning);
     bool keyListShown() const { return keyListShown_; }
-    // Stacked to side by side or back, the window fitted to it unless fullscreen.
+    // Stacked to side by side or back, the window fitted to it unless fullscreen; the choice is
+    // automatic again where it is the one the window would take by itself.
     void switchLayout();
     frontend::Arrangement arrangement() const { return arrangement_; }
-    // Automatic until F9 fixes one.
+    // Automatic until F9 chooses the other arrangement.
     frontend::LayoutChoice layoutChoice() const { return layoutChoice_; }
     // Lines said in the help line's place (over the foot of the lower screen while the line
     // is hidden) for `lasting`; a new notice replaces the one shown.

@@ -523,9 +523,13 @@ class Run:
             raise Failure("Left pressed with the key list open reached the recording:\n" + text)
         if "start" not in text:
             raise Failure("the recording lacks the Start that was pressed:\n" + text)
-        # The next run opens as F9 left it, though side by side would be larger.
+        # The next run opens as F9 left it, though side by side would be larger; F9 back to the
+        # larger is the window's own choice again.
         self.open_window()
         self.wait_for_geometry("F9's choice remembered", stacked)
+        self.press("F9")
+        self.wait_for_geometry("F9 back side by side", (None, None, side_width, side_height))
+        self.wait_for_setting(settings, "layout = auto", "F9 back to the window's own choice")
         self.close_window()
 
     def small_side_by_side_run(self):
