@@ -16,6 +16,30 @@ RunResult runGame(const host::ClockTime& clock) {
     return {RunEnd::modelStop, "the game's main returned, which it never does"};
 }
 
+namespace {
+
+struct HooksSet {
+    explicit HooksSet(RunHooks hooks) {
+        host::setKeySource(std::move(hooks.keys));
+        host::setFrameHook(std::move(hooks.frame));
+        host::setVBlankWaitHook(std::move(hooks.vblankWait));
+    }
+    HooksSet(const HooksSet&) = delete;
+    HooksSet& operator=(const HooksSet&) = delete;
+    ~HooksSet() {
+        host::setFrameHook(nullptr);
+        host::setKeySource(nullptr);
+        host::setVBlankWaitHook(nullptr);
+    }
+};
+
+} // namespace
+
+RunResult runGame(const host::ClockTime& clock, RunHooks hooks) {
+    HooksSet set(std::move(hooks));
+    return runGame(clock);
+}
+
 std::string modelStopReport(const RunResult& result) {
     return "stopped at frame " + std::to_string(host::framesCompleted()) + ": " + result.message;
 }

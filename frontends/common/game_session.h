@@ -25,6 +25,15 @@ struct RunResult {
 // Hooks and key source are set on the model before the call.
 RunResult runGame(const host::ClockTime& clock);
 
+// The model's hooks for one run: set as it starts, cleared however it ends (an exception a hook
+// throws passes through), so that nothing of this run is called after it.
+struct RunHooks {
+    host::KeySource keys;
+    host::FrameHook frame;
+    host::VBlankWaitHook vblankWait = {};
+};
+RunResult runGame(const host::ClockTime& clock, RunHooks hooks);
+
 // "stopped at frame N: " and what the model refused, as every frontend reports a model stop.
 std::string modelStopReport(const RunResult& result);
 

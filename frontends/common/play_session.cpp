@@ -7,26 +7,6 @@
 
 namespace frontend {
 
-namespace {
-
-// The model's hooks, cleared however the run ends: nothing of this game is called after it.
-struct HooksSet {
-    HooksSet(host::KeySource keys, host::FrameHook frame, host::VBlankWaitHook vblankWait) {
-        host::setKeySource(std::move(keys));
-        host::setFrameHook(std::move(frame));
-        host::setVBlankWaitHook(std::move(vblankWait));
-    }
-    HooksSet(const HooksSet&) = delete;
-    HooksSet& operator=(const HooksSet&) = delete;
-    ~HooksSet() {
-        host::setFrameHook(nullptr);
-        host::setKeySource(nullptr);
-        host::setVBlankWaitHook(nullptr);
-    }
-};
-
-} // namespace
-
 support::Result<PlaySession> PlaySession::prepare(const TapeOptions& options,
                                                   const std::string& program) {
     std::optional<host::ClockTime> clock = options.clock;
@@ -72,11 +52,14 @@ support::Result<void> PlaySession::start() {
 RunResult PlaySession::run(PlayCallbacks callbacks, bool pictures) {
     callbacks_ = std::move(callbacks);
     pictures_ = pictures;
-    HooksSet hooks(
-        [this](std::uint64_t frame) { return tape_.keys(frame, callbacks_.playerKeys(frame)); },
-        [this](std::uint64_t frames, const host::Screens& screens) { frameDone(frames, screens); },
-        callbacks_.vblankWait);
-    return runGame(tape_.clock());
+    return runGame(tape_.clock(),
+                   {.keys =
+                        [this](std::uint64_t frame) {
+                            return tape_.keys(frame, callbacks_.playerKeys(frame));
+                        },
+                    .frame = [this](std::uint64_t frames,
+                                    const host::Screens& screens) { frameDone(frames, screens); },
+                    .vblankWait = callbacks_.vblankWait});
 }
 
 void PlaySession::frameDone(std::uint64_t framesCompleted, const host::Screens& screens) {

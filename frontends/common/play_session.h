@@ -22,6 +22,9 @@ namespace frontend {
 
 // How often a fast replay shows where it is and looks at the player's input.
 inline constexpr std::chrono::milliseconds fastLookInterval{100};
+// How long a notice over the screens stays (the replay's hand-over, a screenshot taken): long
+// enough to read two lines.
+inline constexpr std::chrono::milliseconds noticeTime{4000};
 
 // What the frontend is to do with a frame.
 enum class FramePace {

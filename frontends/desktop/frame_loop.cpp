@@ -15,9 +15,6 @@ namespace desktop {
 
 namespace {
 
-// How long a notice stays: long enough to read two lines.
-constexpr std::chrono::milliseconds noticeTime{4000};
-
 // The home folder as ~, and a text too long for the line cut at its start.
 std::string shownPath(const std::string& path, std::size_t columns) {
     std::string shown = path;
@@ -127,7 +124,7 @@ void FrameLoop::whereAmI() {
     std::string rest = cell == std::string::npos ? "" : answer.substr(cell + 2);
     if (rest.size() > std::size_t(helpColumns))
         rest = rest.substr(0, helpColumns - 3) + "...";
-    window_.showNotice({first, rest}, noticeTime);
+    window_.showNotice({first, rest}, frontend::noticeTime);
     if (speaking_ && speech_)
         speech_->say(answer);
 }
@@ -139,7 +136,7 @@ void FrameLoop::tellReplay(std::uint64_t frames) {
     bool pressed = input_.takePressed();
     if (frames >= length) {
         replayTold_ = true;
-        window_.showNotice({"Replay over:", "the keys are yours now"}, noticeTime);
+        window_.showNotice({"Replay over:", "the keys are yours now"}, frontend::noticeTime);
         return;
     }
     std::string first = session_.replayProgress(frames);
@@ -171,16 +168,16 @@ void FrameLoop::takeScreenshot(std::uint64_t frames, const host::Screens& screen
         std::string in = slash == std::string::npos ? "" : path->substr(0, slash + 1);
         window_.showNotice(
             {"Screenshot " + shownPath(name, columns - 11), "in " + shownPath(in, columns - 3)},
-            noticeTime);
+            frontend::noticeTime);
     } else {
         std::fprintf(stderr, "zovrantequimbles: %s\n", error.c_str());
-        window_.showNotice({"No screenshot:", shownPath(error, columns)}, noticeTime);
+        window_.showNotice({"No screenshot:", shownPath(error, columns)}, frontend::noticeTime);
     }
     std::fflush(stdout);
 }
 
 void FrameLoop::readFrames(std::uint64_t frames) {
-    session_.idleFrames().frameDone(frames, frames - activeAt_ >= frontend::idleAfterFrames &&
+    session_.idleFrames().frameDone(frames, frontend::quietLongEnough(frames - activeAt_) &&
                                                 input_.held() == 0);
 }
 
@@ -267,7 +264,7 @@ void FrameLoop::takeKey(std::uint64_t frames, const SDL_KeyboardEvent& key,
     case WindowAction::speech:
         setSpeaking(!speaking_);
         window_.showNotice({speaking_ ? "Speech on" : "Speech off", "(F5 turns it on or off)"},
-                           noticeTime);
+                           frontend::noticeTime);
         if (speaking_)
             speech_->say("Speech on");
         return;

@@ -2,38 +2,32 @@
 
 #include <algorithm>
 
-#include "support/version.h"
-
 namespace libretro {
-
-namespace {
-
-const std::string recordedBy = std::string("zovrantequimbles libretro core ") + ZQ_VERSION;
-
-} // namespace
 
 Session::Session() = default;
 
 void Session::launch(const host::ClockTime& clock, frontend::KeyScript script,
                      std::uint64_t replayFrames) {
     thread_.stop();
-    script_ = std::move(script);
-    given_.emplace(recordedBy, clock);
+    tape_.emplace(clock, std::move(script));
+    tape_->record("zovrantequimbles libretro core");
     askedFrames_ = 0;
     latch_ = frontend::KeyLatch();
     pending_ = {};
     handBackAt_ = replayFrames;
     replaying_ = replayFrames > 0;
     host::powerOn(clock); // a blank picture until the first frame
-    host::setKeySource([this](std::uint64_t frame) { return keysFor(frame); });
-    host::setFrameHook([this](std::uint64_t frames, const host::Screens&) {
-        if (frames >= handBackAt_)
-            thread_.handBack();
-    });
-    host::setVBlankWaitHook(nullptr);
     host::setFramesRead(replaying_ ? host::FramesRead::only(replayFrames)
                                    : host::FramesRead::every());
-    thread_.start([clock] { return frontend::runGame(clock); });
+    thread_.start([this, clock] {
+        return frontend::runGame(clock,
+                                 {.keys = [this](std::uint64_t frame) { return keysFor(frame); },
+                                  .frame =
+                                      [this](std::uint64_t frames, const host::Screens&) {
+                                          if (frames >= handBackAt_)
+                                              thread_.handBack();
+                                      }});
+    });
     if (replaying_) {
         thread_.advance();
         replaying_ = false;
@@ -57,21 +51,15 @@ void Session::setRepeat(bool enabled) {
 // same game as the runner given them as a script.
 std::uint16_t Session::keysFor(std::uint64_t frame) {
     askedFrames_ = std::max(askedFrames_, frame + 1);
-    std::uint16_t given;
-    if (replaying_) {
-        given = script_.keysAt(frame);
-    } else {
-        if (pending_.waiting && frame >= pending_.frame) {
-            latch_.setHeld(pending_.keys);
-            pending_.waiting = false;
-        }
-        // Read even while a recording plays, so that none pressed meanwhile is left over for
-        // the game when the player takes over.
-        std::uint16_t player = repeat_.filter(latch_.read(frame), frame);
-        given = frame < script_.frames() ? script_.keysAt(frame) : player;
+    if (replaying_)
+        return tape_->keys(frame, 0); // the recording's keys to its end, none after
+    if (pending_.waiting && frame >= pending_.frame) {
+        latch_.setHeld(pending_.keys);
+        pending_.waiting = false;
     }
-    given_->setKeys(frame, given);
-    return given;
+    // Read even while a recording plays, so that none pressed meanwhile is left over for the
+    // game when the player takes over.
+    return tape_->keys(frame, repeat_.filter(latch_.read(frame), frame));
 }
 
 void Session::runFrame(std::uint16_t keys) {
@@ -83,14 +71,14 @@ void Session::runFrame(std::uint16_t keys) {
 }
 
 std::optional<std::string> Session::saveState(std::string& error) const {
-    if (!given_) {
+    if (!tape_) {
         error = "no game has started";
         return std::nullopt;
     }
-    std::uint64_t frames = std::max(askedFrames_, script_.frames());
-    frontend::Recording recording = *given_;
-    for (std::uint64_t frame = askedFrames_; frame < script_.frames(); ++frame)
-        recording.setKeys(frame, script_.keysAt(frame));
+    std::uint64_t frames = std::max(askedFrames_, tape_->replayFrames());
+    frontend::Recording recording = *tape_->recording();
+    for (std::uint64_t frame = askedFrames_; frame < tape_->replayFrames(); ++frame)
+        recording.setKeys(frame, tape_->replayKeys(frame));
     SavedGame game{host::framesCompleted(), pending_, latch_.snapshot(), repeat_.snapshot(),
                    recording.text(frames)};
     return encodeSaveState(game);

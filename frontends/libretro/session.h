@@ -11,7 +11,7 @@
 #include "common/key_latch.h"
 #include "common/key_repeat.h"
 #include "common/key_script.h"
-#include "common/recording.h"
+#include "common/key_tape.h"
 #include "libretro/game_thread.h"
 #include "libretro/save_state.h"
 
@@ -45,9 +45,9 @@ class Session {
     std::uint16_t keysFor(std::uint64_t frame);
 
     GameThread thread_;
-    frontend::KeyScript script_;               // keys given while it lasts
-    std::optional<frontend::Recording> given_; // what the game was given, for save states
-    std::uint64_t askedFrames_ = 0;            // frames the game has asked the keys of
+    // The content's recording while it lasts, then the RetroPad; all kept, for save states.
+    std::optional<frontend::KeyTape> tape_;
+    std::uint64_t askedFrames_ = 0; // frames the game has asked the keys of
     frontend::KeyLatch latch_;
     frontend::KeyRepeat repeat_;
     PendingKeys pending_;

@@ -15,8 +15,6 @@ namespace {
 // A resize is taken at once, and the next ones of a storm (a window dragged, a program
 // sending SIGWINCH in a loop) no sooner than this after it: one redraw for each.
 constexpr std::chrono::milliseconds resizeInterval{100};
-// How long the replay's hand-over stays told over the screens.
-constexpr std::chrono::milliseconds handOverTime{4000};
 
 } // namespace
 
@@ -106,7 +104,7 @@ void PlayLoop::readFrames(std::uint64_t frames) {
     // The screen reader's words come from the model as it stands, not from pictures; still,
     // its frames are all read, as they always were.
     session_.idleFrames().frameDone(frames, !screenReader_ &&
-                                                frames - activeAt_ >= frontend::idleAfterFrames &&
+                                                frontend::quietLongEnough(frames - activeAt_) &&
                                                 !keys_.anyDown());
 }
 
@@ -216,7 +214,7 @@ std::string PlayLoop::replayNotice(std::uint64_t frames) {
         if (screenReader_)
             writeLine(over);
     }
-    return Clock::now() - *handedOver_ < handOverTime ? over : "";
+    return Clock::now() - *handedOver_ < frontend::noticeTime ? over : "";
 }
 
 void PlayLoop::writeLine(const std::string& text) {

@@ -14,9 +14,8 @@
 #include "common/game_words.h"
 #include "common/key_latch.h"
 #include "common/key_repeat.h"
-#include "common/recording.h"
+#include "common/key_tape.h"
 #include "support/message_text.h"
-#include "support/version.h"
 #include "web/page_pixels.h"
 
 // Resolves at the page's first wake-up at which more frames are due: how many to run.
@@ -38,9 +37,9 @@ int framesAllowed = 1; // before the next wait for the page
 
 // ?replay=: the recording's text, handed over by the page before main runs.
 std::optional<std::string> replayText;
-std::optional<frontend::KeyScript> replay;
-// The game so far, for the page to download; and its text as last asked for.
-std::optional<frontend::Recording> recording;
+// The replay's keys, then the player's, all kept for the page to download; and the
+// recording's text as last asked for.
+std::optional<frontend::KeyTape> tape;
 std::string recordingText;
 
 void onFrame(std::uint64_t frame, const host::Screens& screens) {
@@ -107,7 +106,7 @@ EMSCRIPTEN_KEEPALIVE double zq_frames_completed() {
 }
 // The frames ?replay='s recording lasts; 0 without one, or before it is read.
 EMSCRIPTEN_KEEPALIVE double zq_replay_frames() {
-    return replay ? double(replay->frames()) : 0;
+    return tape ? double(tape->replayFrames()) : 0;
 }
 
 // Room for a recording of `bytes` bytes, which the page then writes; called before main.
@@ -117,7 +116,7 @@ EMSCRIPTEN_KEEPALIVE char* zq_replay_buffer(std::uint32_t bytes) {
 }
 // The game so far as a recording, NUL-terminated, valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* zq_recording() {
-    recordingText = recording ? recording->text(host::framesCompleted()) : "";
+    recordingText = tape ? tape->recording()->text(host::framesCompleted()) : "";
     return recordingText.c_str();
 }
 }
@@ -138,6 +137,7 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+    std::optional<frontend::KeyScript> replay;
     if (replayText) {
         frontend::ParsedScript parsed = frontend::parseKeyScript(*replayText);
         replayText.reset(); // its keys are in the script now
@@ -151,18 +151,16 @@ int main(int argc, char** argv) {
         if (!clock)
             clock = parsed.clock;
     }
-    host::ClockTime powerOnClock = clock ? *clock : frontend::localClock();
-    recording.emplace(std::string("zovrantequimbles web page ") + ZQ_VERSION, powerOnClock);
-    // The player's keys are read while a recording plays too, so that none pressed meanwhile
-    // is left over for the game when the player takes over.
-    host::setKeySource([](std::uint64_t frame) {
-        std::uint16_t player = repeat.filter(keys.read(frame), frame);
-        std::uint16_t given = replay && frame < replay->frames() ? replay->keysAt(frame) : player;
-        recording->setKeys(frame, given);
-        return given;
-    });
-    host::setFrameHook(onFrame);
-    frontend::RunResult result = frontend::runGame(powerOnClock);
+    tape.emplace(clock ? *clock : frontend::localClock(), std::move(replay));
+    tape->record("zovrantequimbles web page");
+    frontend::RunResult result = frontend::runGame(
+        tape->clock(), {.keys =
+                            [](std::uint64_t frame) {
+                                // Read while a recording plays too, so that no key pressed
+                                // meanwhile is left over for the game when the player takes over.
+                                return tape->keys(frame, repeat.filter(keys.read(frame), frame));
+                            },
+                        .frame = onFrame});
     std::string text = "The game " + frontend::modelStopReport(result);
     reportProblem(text.c_str());
     return 0;
