@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "common/text_view.h"
-#include "console.h"
 #include "ds_services.h"
+#include "ds_services_state.h"
 #include "robot/robot.h"
 
 namespace frontend {

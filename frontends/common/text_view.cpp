@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "console_font.h"
+#include "ds_services_state.h"
 #include "font/font.h"
 
 namespace frontend {

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "ds_services_state.h"
 #include "messages/messages.h"
-#include "rng.h"
 #include "robot/robot.h"
 
 namespace headless {

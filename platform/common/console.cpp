@@ -1,9 +1,10 @@
-#include "console.h"
+// The text console behind consoleInitDefault and iprintf: a 32 x 24 grid of map entries on a
+// 4-bit text background. It only writes memory, so every machine shares it.
+#include "ds_services_state.h"
 
 #include <cstdarg>
 #include <cstdio>
 
-#include "console_font.h"
 #include "ds_services.h"
 
 namespace {

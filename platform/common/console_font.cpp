@@ -1,5 +1,5 @@
 // The glyphs of the lower screen's text console.
-#include "console_font.h"
+#include "ds_services_state.h"
 
 namespace ds {
 

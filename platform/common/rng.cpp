@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "ds_access.h"
-#include "rng.h"
+#include "ds_services_state.h"
 
 namespace {
 std::uint64_t state;

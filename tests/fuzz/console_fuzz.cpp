@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "console.h"
 #include "ds_services.h"
+#include "ds_services_state.h"
 #include "fuzz_check.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "common/ds_keys.h"
+#include "ds_services_state.h"
 #include "field_walk.h"
-#include "rng.h"
 #include "robot/robot.h"
 
 namespace soak {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <sys/stat.h>
 
-#include "console.h"
+#include "ds_services_state.h"
 
 extern "C" {
 

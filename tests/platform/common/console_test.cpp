@@ -3,9 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "console.h"
-#include "console_font.h"
 #include "ds_services.h"
+#include "ds_services_state.h"
 #include "model_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console_font.h"
+#include "ds_services_state.h"
 #include "font/font.h"
 
 namespace {

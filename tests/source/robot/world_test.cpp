@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "rng.h"
+#include "ds_services_state.h"
 #include "robot/robot.h"
 
 namespace {
