@@ -63,7 +63,9 @@ int run(int argc, char** argv) {
     }
 
     const std::uint64_t totalFrames = options.keys.frames() + options.extraFrames;
-    frontend::KeyTape tape(options.clock ? *options.clock : frontend::localClock(), options.keys);
+    // The script's keys move to the tape: a long recording's are not held twice.
+    frontend::KeyTape tape(options.clock ? *options.clock : frontend::localClock(),
+                           std::move(parsed.options.keys));
     std::optional<frontend::RecordingWriter> writer;
     // Written once, after the run whatever its end: standard output and a FIFO take one
     // recording, not an empty one first. A path that cannot be written is refused before.
