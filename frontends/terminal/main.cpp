@@ -49,7 +49,7 @@ int run(int argc, char** argv) {
     terminal::ParsedOptions parsed = terminal::parseTermOptions(arguments);
     if (parsed.outcome != frontend::ParseOutcome::run)
         return frontend::answerCommandLine(parsed.outcome, parsed.error, "zovrantequimbles-term",
-                                           terminal::termUsage, ZQ_VERSION);
+                                           terminal::termUsage().c_str(), ZQ_VERSION);
     const terminal::TermOptions& options = parsed.options;
     support::Result<frontend::PlaySession> session =
         frontend::PlaySession::prepare(options, "zovrantequimbles-term");

@@ -18,6 +18,7 @@ struct TermOptions : frontend::TapeOptions {
 using ParsedOptions = frontend::ParsedCommandLine<TermOptions>;
 
 ParsedOptions parseTermOptions(const std::vector<std::string>& arguments);
-extern const char* const termUsage;
+// --help: every flag, from the table the command line is parsed by.
+const std::string& termUsage();
 
 } // namespace terminal
