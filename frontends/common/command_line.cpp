@@ -2,7 +2,6 @@
 
 #include <iostream>
 
-#include "common/clock_setting.h"
 #include "common/exit_status.h"
 
 namespace frontend {
@@ -34,19 +33,6 @@ std::optional<std::string> CommandLine::value() {
 
 bool looksLikeFlag(std::string_view argument) {
     return argument.size() > 2 && argument.substr(0, 2) == "--";
-}
-
-std::optional<host::ClockTime> clockOption(const std::optional<std::string>& value,
-                                           std::string& error) {
-    if (!value) {
-        error = "--clock needs a time of day, HH:MM:SS";
-        return std::nullopt;
-    }
-    std::optional<host::ClockTime> clock = parseClock(*value);
-    if (!clock)
-        error =
-            "bad clock " + quotedArgument(*value) + ": expected HH:MM:SS from 00:00:00 to 23:59:59";
-    return clock;
 }
 
 std::optional<ParseOutcome> CommandLine::answer() const {

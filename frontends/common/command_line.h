@@ -1,5 +1,6 @@
 // What every frontend's flag parser shares: walking "--flag value", "--flag=value" and bare
-// "--flag" arguments, quoting them in messages, the --clock setting, and what a parse comes to.
+// "--flag" arguments, quoting them in messages, and what a parse comes to; the flags themselves
+// are rows of a table (common/flag_table.h).
 #pragma once
 
 #include <cstddef>
@@ -52,10 +53,6 @@ class CommandLine {
 
 // "--x": a flag, never the value of the one before it.
 bool looksLikeFlag(std::string_view argument);
-
-// The value of --clock, or nullopt with the message for the user.
-std::optional<host::ClockTime> clockOption(const std::optional<std::string>& value,
-                                           std::string& error);
 
 // What a program does with a command line that does not run it: prints the usage or
 // "PROGRAM VERSION" on standard output and returns 0, or the refusal as one line on standard

@@ -12,24 +12,6 @@ std::string playTime(std::uint64_t frames) {
     return text;
 }
 
-bool takeTapeFlag(CommandLine& line, TapeOptions& options, std::string& error) {
-    const std::string& flag = line.flag();
-    if (flag == "--force" && line.bare()) {
-        options.force = true;
-    } else if (flag == "--fast" && line.bare()) {
-        options.fast = true;
-    } else if (flag == "--record" || flag == "--replay") {
-        auto text = line.value();
-        if (!text)
-            error = flag + " needs a file name";
-        else
-            (flag == "--record" ? options.recordPath : options.replayPath) = *text;
-    } else {
-        return false;
-    }
-    return true;
-}
-
 std::optional<std::string> tapeOptionsProblem(const TapeOptions& options) {
     if (options.fast && !options.replayPath)
         return "--fast goes with --replay FILE";

@@ -14,7 +14,7 @@
 
 namespace frontend {
 
-// The flags every interactive program takes for it.
+// The flags every interactive program takes for it (common/shared_flags.h).
 struct TapeOptions {
     std::optional<host::ClockTime> clock; // local time when absent
     std::optional<std::string> recordPath;
@@ -23,9 +23,6 @@ struct TapeOptions {
     bool fast = false; // the replay as fast as the machine goes
 };
 
-// Takes the current flag if it is --record, --replay, --force or --fast; false if it is none
-// of them. A flag taken without its value sets `error`.
-bool takeTapeFlag(CommandLine& line, TapeOptions& options, std::string& error);
 // What is wrong with the flags taken together, if anything.
 std::optional<std::string> tapeOptionsProblem(const TapeOptions& options);
 

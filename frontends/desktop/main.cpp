@@ -58,7 +58,7 @@ int run(int argc, char** argv) {
     desktop::ParsedOptions parsed = desktop::parseWindowOptions(arguments);
     if (parsed.outcome != frontend::ParseOutcome::run)
         return frontend::answerCommandLine(parsed.outcome, parsed.error, "zovrantequimbles",
-                                           desktop::windowUsage, ZQ_VERSION);
+                                           desktop::windowUsage().c_str(), ZQ_VERSION);
     const desktop::WindowOptions& options = parsed.options;
     support::Result<frontend::PlaySession> session =
         frontend::PlaySession::prepare(options, "zovrantequimbles");

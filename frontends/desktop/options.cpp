@@ -1,37 +1,14 @@
 #include "desktop/options.h"
 
-#include "common/command_line.h"
+#include "common/flag_table.h"
+#include "common/shared_flags.h"
 
 namespace desktop {
 
-const char* const windowUsage =
-    "usage: zovrantequimbles [options]\n"
-    "Plays the game in a window.\n"
-    "  --clock HH:MM:SS  time of day the clock shows at power-on (default: local time)\n"
-    "  --scale N         window size in multiples of the DS's pixels, 1 to 16 (default: the\n"
-    "                    largest that fits the display)\n"
-    "  --fullscreen      start in fullscreen\n"
-    "  --no-repeat       one step per press: holding a direction does not walk\n"
-    "  --repeat          holding a direction walks (the default)\n"
-    "  --speak           speak each text the game shows through speech-dispatcher\n"
-    "  --record FILE     keep the game in FILE as a recording, written as it goes\n"
-    "  --force           let --record replace an existing file\n"
-    "  --replay FILE     play a recording back at the DS's pace, then hand over the keys\n"
-    "  --fast            with --replay: run the recording as fast as possible, show its end\n"
-    "  --help, --version\n"
-    "Keys: arrows move, Enter or Space is Start, X = A, Z = B, A = L, S = R,\n"
-    "Backspace = Select; F1 lists the keys, H hides the help line, F9 stacks the screens\n"
-    "or sets them side by side, W says where the robot is, F5 turns speech on or off,\n"
-    "F11 or Alt+Enter fullscreen, F12 screenshot into the pictures folder, Esc quits.\n"
-    "The keys, the repeat, the help line, the scale, the layout and speech are kept in\n"
-    "$XDG_CONFIG_HOME/zovrantequimbles/settings.ini;\n"
-    "flags override it for one run.\n";
-
 namespace {
 
-ParsedOptions failure(std::string message) {
-    return ParsedOptions::refused(std::move(message));
-}
+using frontend::Flag;
+using support::Result;
 
 std::optional<int> parseScale(const std::string& text) {
     if (text.empty() || text.size() > 2)
@@ -47,47 +24,65 @@ std::optional<int> parseScale(const std::string& text) {
     return value;
 }
 
+// A flag that stands alone and sets `setting` to `value`.
+template <typename Setting>
+Flag<WindowOptions> settingFlag(std::string_view name, std::string_view help,
+                                Setting WindowOptions::*setting, bool value) {
+    return {{name, "", help}, "", [setting, value](WindowOptions& options, const std::string&) {
+                options.*setting = value;
+                return Result<void>{};
+            }};
+}
+
+const frontend::FlagTable<WindowOptions>& windowFlags() {
+    static const frontend::FlagTable<WindowOptions> table(
+        "zovrantequimbles", "Plays the game in a window.",
+        {{frontend::clockFlag<WindowOptions>(&WindowOptions::clock)},
+         {{{"--scale", "N",
+            "window size in multiples of the DS's pixels, 1 to 16 (default: the largest that "
+            "fits the display)"},
+           "a whole number from 1 to 16",
+           [](WindowOptions& options, const std::string& text) -> Result<void> {
+               options.scale = parseScale(text);
+               if (!options.scale)
+                   return support::failure("bad scale " + frontend::quotedArgument(text) +
+                                           ": expected a whole number from 1 to 16");
+               return {};
+           }},
+          settingFlag("--fullscreen", "start in fullscreen", &WindowOptions::fullscreen, true),
+          settingFlag("--no-repeat", "one step per press: holding a direction does not walk",
+                      &WindowOptions::repeat, false),
+          settingFlag("--repeat", "holding a direction walks (the default)", &WindowOptions::repeat,
+                      true),
+          settingFlag("--speak", "speak each text the game shows through speech-dispatcher",
+                      &WindowOptions::speak, true)},
+         frontend::tapeFlags<WindowOptions>()},
+        "Keys: arrows move, Enter or Space is Start, X = A, Z = B, A = L, S = R,\n"
+        "Backspace = Select; F1 lists the keys, H hides the help line, F9 stacks the\n"
+        "screens or sets them side by side, W says where the robot is, F5 turns speech\n"
+        "on or off, F11 or Alt+Enter fullscreen, F12 screenshot into the pictures folder,\n"
+        "Esc quits. The keys, the repeat, the help line, the scale, the layout and speech\n"
+        "are kept in $XDG_CONFIG_HOME/zovrantequimbles/settings.ini;\n"
+        "flags override it for one run.\n");
+    return table;
+}
+
 } // namespace
+
+const std::string& windowUsage() {
+    static const std::string usage = windowFlags().usage();
+    return usage;
+}
 
 ParsedOptions parseWindowOptions(const std::vector<std::string>& arguments) {
     WindowOptions options;
-    frontend::CommandLine line(arguments);
-    while (line.next()) {
-        if (std::optional<frontend::ParseOutcome> answer = line.answer())
-            return {*answer, {}, {}};
-        const std::string& flag = line.flag();
-        std::string error;
-        if (frontend::takeTapeFlag(line, options, error)) {
-            if (!error.empty())
-                return failure(error);
-        } else if (flag == "--fullscreen" && line.bare()) {
-            options.fullscreen = true;
-        } else if (flag == "--no-repeat" && line.bare()) {
-            options.repeat = false;
-        } else if (flag == "--repeat" && line.bare()) {
-            options.repeat = true;
-        } else if (flag == "--speak" && line.bare()) {
-            options.speak = true;
-        } else if (flag == "--clock") {
-            options.clock = frontend::clockOption(line.value(), error);
-            if (!options.clock)
-                return failure(error);
-        } else if (flag == "--scale") {
-            auto text = line.value();
-            if (!text)
-                return failure("--scale needs a whole number from 1 to 16");
-            auto scale = parseScale(*text);
-            if (!scale)
-                return failure("bad scale " + frontend::quotedArgument(*text) +
-                               ": expected a whole number from 1 to 16");
-            options.scale = *scale;
-        } else {
-            return failure("unknown option " + frontend::quotedArgument(line.written()) +
-                           " (see --help)");
-        }
-    }
+    Result<frontend::ParseOutcome> outcome = windowFlags().parse(arguments, options);
+    if (!outcome)
+        return ParsedOptions::refused(outcome.error());
+    if (*outcome != frontend::ParseOutcome::run)
+        return {*outcome, {}, {}};
     if (std::optional<std::string> problem = frontend::tapeOptionsProblem(options))
-        return failure(*problem);
+        return ParsedOptions::refused(*problem);
     return {frontend::ParseOutcome::run, options, {}};
 }
 

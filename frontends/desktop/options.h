@@ -27,6 +27,7 @@ struct WindowOptions : frontend::TapeOptions {
 using ParsedOptions = frontend::ParsedCommandLine<WindowOptions>;
 
 ParsedOptions parseWindowOptions(const std::vector<std::string>& arguments);
-extern const char* const windowUsage;
+// --help: every flag, from the table the command line is parsed by.
+const std::string& windowUsage();
 
 } // namespace desktop

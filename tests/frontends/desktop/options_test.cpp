@@ -69,6 +69,13 @@ const FlagCase flagCases[] = {
     refused({"--scale", "2x"}, "bad scale '2x'"),
     refused({"--scale", "002"}, "bad scale '002'"),
     refused({"--scale="}, "bad scale ''"),
+    refused({"--record"}, "--record needs a file name"),
+    refused({"--replay", "--fast"}, "--replay needs a file name"),
+    refused({"--fast"}, "--fast goes with --replay FILE"),
+    refused({"--force", "--replay", "game.keys"}, "--force goes with --record FILE"),
+    refused({"--force=1", "--record", "game.keys"}, "unknown option '--force=1'"),
+    refused({"--speak=yes"}, "unknown option '--speak=yes'"),
+    refused({"--bogus", "--help"}, "unknown option '--bogus'"),
 };
 
 std::string joined(const std::vector<std::string>& arguments) {
@@ -104,10 +111,11 @@ TEST(WindowOptions, ParsesEveryFlagOrRefusesItInOneLine) {
 }
 
 TEST(WindowOptions, UsageNamesEveryFlag) {
-    std::string usage = desktop::windowUsage;
+    const std::string& usage = desktop::windowUsage();
     for (const char* flag :
-         {"--clock", "--scale", "--fullscreen", "--no-repeat", "--repeat", "--help", "--version"})
-        EXPECT_NE(usage.find(flag), std::string::npos) << flag;
+         {"--clock HH:MM:SS", "--scale N", "--fullscreen", "--no-repeat", "--repeat", "--speak",
+          "--record FILE", "--force", "--replay FILE", "--fast", "--help", "--version"})
+        EXPECT_NE(usage.find(std::string("\n  ") + flag + " "), std::string::npos) << flag;
 }
 
 } // namespace
