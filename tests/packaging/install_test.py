@@ -3,9 +3,9 @@
 
 The installed files must be exactly the rows of installed-files.txt, with Debian's modes; the
 menu entry and the AppStream file must validate; the icons must be the ROM's icon blown up by
-whole factors; the manual pages must render without a warning and list exactly the flags the
-programs' --help lists, as must the README's table of each program's flags; and every place
-that shows the version must show the one in cmake/Version.cmake.
+whole factors; the manual pages must render without a warning (flags_documented_test.py holds
+their flags to each program's --help); and every place that shows the version must show the one
+in cmake/Version.cmake.
 
     install_test.py --plain-tree DIR --package-tree DIR
 """
@@ -207,10 +207,6 @@ def check_libretro(prefix):
         fail(f"the core exports more than libretro's entry points: {exported[:10]}")
 
 
-def flags(text):
-    return set(re.findall(r"(?<![\w-])--[a-z][a-z0-9-]*", text))
-
-
 def section(page, heading):
     """The lines of a rendered manual page under HEADING, up to the next heading."""
     lines, inside = [], False
@@ -220,18 +216,6 @@ def section(page, heading):
         elif inside:
             lines.append(line)
     return "\n".join(lines)
-
-
-def readme_flags(program):
-    """The flags in the README's table under the heading that names PROGRAM, or None."""
-    lines, inside, found = [], False, False
-    for line in (SOURCE / "README.md").read_text().splitlines():
-        if line.startswith("## "):
-            inside = line.endswith(f"`{program}`")
-            found = found or inside
-        elif inside and line.startswith("| `--"):
-            lines.append(line.split("|")[1])
-    return flags("\n".join(lines)) if found else None
 
 
 def check_manual_pages(prefix):
@@ -246,22 +230,6 @@ def check_manual_pages(prefix):
             fail(f"man --warnings -l {page.name}:\n{rendered.stderr}")
         if not rendered.stdout.startswith(program.name.upper()):
             fail(f"{page.name} does not render as {program.name}'s page")
-        help_text = run([str(program), "--help"], env=environment).stdout
-        in_help, in_page = flags(help_text), flags(section(rendered.stdout, "OPTIONS"))
-        if not in_help:
-            fail(f"{program.name} --help lists no flags")
-        for flag in sorted(in_help - in_page):
-            fail(f"{program.name} --help lists {flag}, its manual page's OPTIONS do not")
-        for flag in sorted(in_page - in_help):
-            fail(f"{page.name} OPTIONS list {flag}, {program.name} --help does not")
-        in_readme = readme_flags(program.name)
-        if in_readme is None:
-            fail(f"the README has no section headed with `{program.name}`")
-        else:
-            for flag in sorted(in_help - in_readme):
-                fail(f"{program.name} --help lists {flag}, the README's table does not")
-            for flag in sorted(in_readme - in_help):
-                fail(f"the README's table for {program.name} lists {flag}, its --help does not")
         for path in re.findall(r"^\s+(/\S+)", section(rendered.stdout, "FILES"), re.MULTILINE):
             if not (prefix.parent / path.lstrip("/")).exists():
                 fail(f"{page.name} names {path} under FILES, which is not installed")
