@@ -4,20 +4,22 @@ the size that fits, with its icon and the help line; Start and a step reach the 
 it shows equals the headless runner's pictures pixel for pixel, the gap in its dark grey; F12
 writes the same PNG into the pictures folder; F1 shows the key list; holding Right walks as
 taps would, or steps once with --no-repeat; H hides the help line and the next run remembers
-it; a scale too large is lowered; F11 fills the display at a whole factor and brings the
-window back; Esc ends it with status 0. On 1366x768 and 1920x1080 the window opens side by
-side at the larger scale that gives, F9 stacks it; with F1's list open Left does not reach the
-game (nor its recording) and Esc closes the list rather than the game; F12 says so where the
-help line was; F9 stacks it and the next run opens stacked; --scale 1 there opens side by side
-and draws it so. Fullscreen on 1366x768, 1920x1080 and an upright phone's 1080x1920, by
+it; a settings file it cannot use is told where the help line is; a key bound beside an arrow
+(Up = Up, W) moves the robot and changes the help line; a scale too large is lowered; F11
+fills the display at a whole factor and brings the window back; Esc ends it with status 0.
+
+On 1366x768 and 1920x1080 the window opens side by side at the larger scale that gives; with
+F1's list open Left does not reach the game (nor its recording) and Esc closes the list rather
+than the game; F12 says so where the help line was; F9 stacks it, the next run opens stacked,
+and F9 back is remembered as the window's own choice; --scale 1 there opens side by side and
+draws it so. Fullscreen on 1366x768, 1920x1080 and an upright phone's 1080x1920, by
 --fullscreen or F11, shows the screens in the layout and at the whole scale that are the
 largest there (side by side at 2 and 3, stacked at 4), with the help line; with the line hidden
-by H, F12's notice stands over the foot of the screens for its seconds, then goes. A settings
-file it cannot use is told where the help line is.
+by H, F12's notice stands over the foot of the screens for its seconds, then goes.
 
 usage: window_e2e.py --window PATH --headless PATH --out DIR [--shots DIR]
-On a failure the pictures compared are left in DIR for a person to look at; --shots keeps the
-fullscreen pictures looked at, for a person too."""
+On a failure the pictures compared are left in DIR for a person to look at; --shots keeps
+some pictures looked at (the help lines, fullscreen, F12's notice), for a person too."""
 
 import argparse
 import os
@@ -373,6 +375,30 @@ class Run:
         with open(settings, "w") as file:
             file.write(good)
 
+    def rebound_run(self):
+        """A key bound beside an arrow in settings.ini moves the robot, and the help line says so
+        in its own words (not the defaults' line)."""
+        settings = os.path.join(self.config, "zovrantequimbles", "settings.ini")
+        with open(settings) as file:
+            good = file.read()
+        with open(settings, "w") as file:
+            file.write("[keys]\nUp = Up, W\n")
+        self.open_window("--scale", "1")
+        self.wait_for_geometry("Up = Up, W", (None, None, WIDTH, PICTURE_HEIGHT + HINT_HEIGHT))
+        self.wait_for("title with W bound", self.headless_screens(TITLE_SCRIPT))
+        line = self.help_area()
+        if line == self.plain_help or HELP_RGB not in line:
+            raise Failure("with Up = Up, W the help line is the defaults' or none")
+        self.shot("help line with W bound", self.capture(self.window, WIDTH,
+                                                         PICTURE_HEIGHT + HINT_HEIGHT), WIDTH)
+        self.press("Return")
+        self.wait_for("first field with W bound", self.headless_screens(FIELD_SCRIPT))
+        self.press("w")
+        self.wait_for("W steps up", self.headless_screens("wait 30 start wait 30 up wait 30"))
+        self.close_window()
+        with open(settings, "w") as file:
+            file.write(good)
+
     def second_run(self):
         """The help line stays hidden; --no-repeat steps once however long a key is held."""
         self.open_window("--scale", "1", "--no-repeat")
@@ -677,6 +703,7 @@ class Run:
             self.first_run()
             self.second_run()
             self.bad_settings_run()
+            self.rebound_run()
             self.fifo_run()
             self.fullscreen_run()
             # Nine tenths of each side is the room: 2 side by side against 1 stacked; 3 to 2.
@@ -760,10 +787,10 @@ def main():
         return 1
     print("window_e2e: the window matched the headless runner at the title, the first field, "
           "after a step and after holding Right (%d cells; 1 with --no-repeat); icon, F12 into "
-          "the pictures folder, F1, H remembered, a bad settings file told, scale lowered, F11 "
-          "both ways and Esc worked; side by side on 1366x768 and 1920x1080, F9 remembered, the "
-          "key list an overlay, F12's notice; fullscreen's layout and scale on 1366x768, "
-          "1920x1080 and 1080x1920, F12's notice with the help line hidden"
+          "the pictures folder, F1, H remembered, a bad settings file told, W bound beside Up, "
+          "scale lowered, F11 both ways and Esc worked; side by side on 1366x768 and 1920x1080, "
+          "F9 remembered, the key list an overlay, F12's notice; fullscreen's layout and scale "
+          "on 1366x768, 1920x1080 and 1080x1920, F12's notice with the help line hidden"
           % run.walked)
     return 0
 
