@@ -22,6 +22,7 @@ On a failure the pictures compared are left in DIR for a person to look at; --sh
 some pictures looked at (the help lines, fullscreen, F12's notice), for a person too."""
 
 import argparse
+import contextlib
 import os
 import re
 import select
@@ -353,13 +354,22 @@ class Run:
         shot = self.capture(self.window, WIDTH, PICTURE_HEIGHT + HINT_HEIGHT)
         return shot[PICTURE_HEIGHT * WIDTH * 3:]
 
-    def bad_settings_run(self):
-        """A settings file the window cannot use: said where the help line is, and why in F1."""
+    @contextlib.contextmanager
+    def settings_holding(self, text):
+        """settings.ini holds `text` for what runs inside, then again what it held before."""
         settings = os.path.join(self.config, "zovrantequimbles", "settings.ini")
         with open(settings) as file:
-            good = file.read()
+            kept = file.read()
         with open(settings, "w") as file:
-            file.write("[keys]\nStart = NoSuchKey\n")
+            file.write(text)
+        try:
+            yield
+        finally:
+            with open(settings, "w") as file:
+                file.write(kept)
+
+    def bad_settings_run(self):
+        """A settings file the window cannot use: said where the help line is, and why in F1."""
         self.open_window("--scale", "1")
         self.wait_for_geometry("the defaults, the help line shown",
                                (None, None, WIDTH, PICTURE_HEIGHT + HINT_HEIGHT))
@@ -372,17 +382,10 @@ class Run:
         if "NoSuchKey" not in self.game_errors():
             raise Failure("a bad settings.ini is not named on stderr: " + self.game_errors())
         self.close_window()
-        with open(settings, "w") as file:
-            file.write(good)
 
     def rebound_run(self):
         """A key bound beside an arrow in settings.ini moves the robot, and the help line says so
         in its own words (not the defaults' line)."""
-        settings = os.path.join(self.config, "zovrantequimbles", "settings.ini")
-        with open(settings) as file:
-            good = file.read()
-        with open(settings, "w") as file:
-            file.write("[keys]\nUp = Up, W\n")
         self.open_window("--scale", "1")
         self.wait_for_geometry("Up = Up, W", (None, None, WIDTH, PICTURE_HEIGHT + HINT_HEIGHT))
         self.wait_for("title with W bound", self.headless_screens(TITLE_SCRIPT))
@@ -396,8 +399,6 @@ class Run:
         self.press("w")
         self.wait_for("W steps up", self.headless_screens("wait 30 start wait 30 up wait 30"))
         self.close_window()
-        with open(settings, "w") as file:
-            file.write(good)
 
     def second_run(self):
         """The help line stays hidden; --no-repeat steps once however long a key is held."""
@@ -702,8 +703,10 @@ class Run:
             self.start_display("1024x768x24")
             self.first_run()
             self.second_run()
-            self.bad_settings_run()
-            self.rebound_run()
+            with self.settings_holding("[keys]\nStart = NoSuchKey\n"):
+                self.bad_settings_run()
+            with self.settings_holding("[keys]\nUp = Up, W\n"):
+                self.rebound_run()
             self.fifo_run()
             self.fullscreen_run()
             # Nine tenths of each side is the room: 2 side by side against 1 stacked; 3 to 2.
