@@ -17,8 +17,14 @@
     const picture = document.getElementById("picture");
     const upperCanvas = document.getElementById("upper");
     const lowerCanvas = document.getElementById("lower");
-    const upper = upperCanvas.getContext("2d");
-    const lower = lowerCanvas.getContext("2d");
+    // Drawn through an OffscreenCanvas where the browser has one: its pictures then go to the
+    // compositor by themselves, without a commit of the whole page at every change.
+    const surfaceOf = (canvas) =>
+        canvas.transferControlToOffscreen ? canvas.transferControlToOffscreen() : canvas;
+    const upperSurface = surfaceOf(upperCanvas);
+    const lowerSurface = surfaceOf(lowerCanvas);
+    const upper = upperSurface.getContext("2d");
+    const lower = lowerSurface.getContext("2d");
     const status = document.getElementById("status");
     const pad = document.getElementById("pad");
     const startButton = document.getElementById("start");
@@ -39,6 +45,9 @@
         pixelsPerDsPixel: 1, // device pixels across one DS pixel, as laid out
         problem: null,
         replayStatus: "", // what the status line says of ?replay='s recording
+        // The RGBA pixels a screen's canvas holds ("upper" or "lower"), as drawn.
+        screenPixels: (id) => (id === "upper" ? upper : lower)
+            .getImageData(0, 0, upperSurface.width, upperSurface.height).data,
         told: [], // every text the live region was given, in order
     };
     window.zqPage = page;
@@ -370,9 +379,11 @@
         page.facts = facts;
         controls = makeControls(facts);
         clock = new FrameClock(facts.framesPerSecond, maxFramesPerTick);
+        for (const surface of [upperSurface, lowerSurface]) {
+            surface.width = facts.screenWidth;
+            surface.height = facts.screenHeight;
+        }
         for (const canvas of [upperCanvas, lowerCanvas]) {
-            canvas.width = facts.screenWidth;
-            canvas.height = facts.screenHeight;
             canvas.style.width = `${facts.screenWidth}px`;
             canvas.style.height = `${facts.screenHeight}px`;
         }
@@ -439,9 +450,11 @@
                     // paints only when a canvas changed, where an animation frame loop would
                     // have it composite sixty times a second. Idle, it wakes
                     // five times a second and runs the frames due in one go.
+                    // A timer may fire a little before its time, and would then find one
+                    // frame due of the two, and wake again for the other: a millisecond more.
                     const wait = idle() ? idleWakeMs
                                         : clock.msUntilDue(performance.now(),
-                                                           completed + framesPerWake - 1);
+                                                           completed + framesPerWake - 1) + 1;
                     const timer = setTimeout(() => tick(performance.now()), wait);
                     wakeEarly = idle() ? () => {
                         clearTimeout(timer);

@@ -54,8 +54,7 @@ function compareScreens(page, expected) {
         let differing = 0;
         let first = null;
         ["upper", "lower"].forEach((id, screen) => {
-            const canvas = document.getElementById(id);
-            const got = canvas.getContext("2d").getImageData(0, 0, 256, 192).data;
+            const got = window.zqPage.screenPixels(id);
             for (let i = 0; i < got.length; i += 4) {
                 const at = screen * bytes + i;
                 if (got[i] === want[at] && got[i + 1] === want[at + 1] &&
@@ -635,9 +634,7 @@ for (const [setting, shownAs] of [
 // The screens once they have stayed the same for a third of a second.
 async function settledScreens(page) {
     const read = () => page.evaluate(() => ["upper", "lower"].map((id) =>
-        Array.from(document.getElementById(id).getContext("2d")
-                       .getImageData(0, 0, 256, 192).data.subarray(0, 256 * 192 * 4))
-            .join(",")).join("|"));
+        Array.from(window.zqPage.screenPixels(id)).join(",")).join("|"));
     let last = await read();
     for (let tries = 0; tries < 60; ++tries) {
         await page.waitForTimeout(333);

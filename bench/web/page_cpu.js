@@ -1,0 +1,173 @@
+// The web page's CPU in headless Chromium, every process of the browser counted (browser,
+// renderer, GPU, utilities), the whole browser pinned to one core: on the title screen
+// waiting, on the field waiting (no key), and walking (an arrow key held, turned every
+// second). Each named site is measured in turn, round after round, so that two builds are
+// compared side by side under the same load; each figure is min-median-max over the rounds.
+// Printed, never asserted. Run by measure-page-cpu, which builds the site and installs
+// playwright-core.
+// usage: node page_cpu.js [--core N] [--rounds N] [--seconds N] NAME=SITE_FOLDER...
+"use strict";
+
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const { execFileSync } = require("child_process");
+const { chromium } = require("playwright-core");
+const { serveFolder } = require("../../tests/frontends/web/static_server");
+
+function parseArguments(argv) {
+    const options = { core: os.cpus().length - 1, rounds: 5, seconds: 10, sites: [] };
+    for (let i = 0; i < argv.length; ++i) {
+        const flag = argv[i];
+        if (["--core", "--rounds", "--seconds"].includes(flag)) {
+            const value = Number(argv[++i]);
+            if (!Number.isInteger(value) || value < 0)
+                throw new Error(`${flag} needs a whole number`);
+            options[flag.slice(2)] = value;
+        } else if (/^[^=]+=/.test(flag)) {
+            const at = flag.indexOf("=");
+            options.sites.push({ name: flag.slice(0, at), folder: path.resolve(flag.slice(at + 1)) });
+        } else {
+            throw new Error(`unknown argument ${flag}`);
+        }
+    }
+    if (options.sites.length === 0)
+        throw new Error("usage: page_cpu.js [--core N] [--rounds N] [--seconds N] NAME=SITE...");
+    return options;
+}
+
+// Nanoseconds on a CPU so far, by every process descended from `root` (and threads ended
+// meanwhile, which the kernel adds to their process).
+function descendantsOf(root) {
+    const parents = new Map();
+    for (const entry of fs.readdirSync("/proc")) {
+        if (!/^\d+$/.test(entry))
+            continue;
+        try {
+            const stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
+            parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
+        } catch {
+            // gone meanwhile
+        }
+    }
+    const found = [];
+    for (const pid of parents.keys()) {
+        let ancestor = pid;
+        while (ancestor && ancestor !== root)
+            ancestor = parents.get(ancestor);
+        if (ancestor === root)
+            found.push(pid);
+    }
+    return found;
+}
+
+function cpuNanoseconds(pids) {
+    let total = 0;
+    for (const pid of pids) {
+        try {
+            // utime + stime + the children waited for, in clock ticks, would be coarse: the
+            // threads' run time in nanoseconds is summed instead.
+            for (const task of fs.readdirSync(`/proc/${pid}/task`))
+                total += Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, "utf8")
+                                    .split(" ")[0]);
+        } catch {
+            // gone meanwhile
+        }
+    }
+    return total;
+}
+
+// Processes may come and go during a sample (a utility process): those alive at either end
+// are counted, each from what it had spent at the start (0 if it started meanwhile).
+async function cpuShare(browserPid, seconds, during) {
+    const startPids = descendantsOf(browserPid);
+    const spentAtStart = new Map(startPids.map((pid) => [pid, cpuNanoseconds([pid])]));
+    const start = process.hrtime.bigint();
+    await during(seconds * 1000);
+    const elapsed = Number(process.hrtime.bigint() - start);
+    let spent = 0;
+    for (const pid of new Set([...startPids, ...descendantsOf(browserPid)]))
+        spent += Math.max(0, cpuNanoseconds([pid]) - (spentAtStart.get(pid) ?? 0));
+    return (spent / elapsed) * 100;
+}
+
+// Walks the robot to and fro, holding an arrow key, turning every second.
+async function walk(page, milliseconds) {
+    for (let spent = 0; spent < milliseconds; spent += 1000) {
+        const key = (spent / 1000) % 2 ? "ArrowLeft" : "ArrowRight";
+        await page.keyboard.down(key);
+        await page.waitForTimeout(1000);
+        await page.keyboard.up(key);
+    }
+}
+
+// One round for one site: a fresh browser, pinned, the three scenes in turn.
+async function measureSite(site, options, launcher) {
+    const server = await serveFolder(site.folder);
+    const browser = await chromium.launch({
+        executablePath: launcher,
+        args: ["--disable-gpu", "--disable-background-networking", "--disable-component-update",
+               "--disable-sync", "--no-first-run"],
+    });
+    const figures = {};
+    try {
+        const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+        const page = await context.newPage();
+        const browserPid = process.pid; // the launcher is started by this process
+        await page.goto(server.url + "?clock=12:34:56");
+        await page.waitForFunction("window.zqPage.firstFrameAt !== null");
+        const settle = () => page.waitForTimeout(2000);
+        const still = (ms) => page.waitForTimeout(ms);
+        await settle();
+        figures["idle title"] = await cpuShare(browserPid, options.seconds, still);
+        await page.keyboard.press("Enter");
+        await settle();
+        figures["idle field"] = await cpuShare(browserPid, options.seconds, still);
+        figures["walking"] = await cpuShare(browserPid, options.seconds, (ms) => walk(page, ms));
+        await context.close();
+    } finally {
+        await browser.close();
+        server.close();
+    }
+    return figures;
+}
+
+function summary(values) {
+    const sorted = [...values].sort((a, b) => a - b);
+    const median = sorted.length % 2 ? sorted[sorted.length >> 1]
+                                     : (sorted[sorted.length / 2 - 1] + sorted[sorted.length / 2]) / 2;
+    return `${sorted[0].toFixed(2)} - ${median.toFixed(2)} - ${sorted.at(-1).toFixed(2)} %`;
+}
+
+async function main() {
+    const options = parseArguments(process.argv.slice(2));
+    // The browser and all it starts run on one core; this script (the driver, the file
+    // server) elsewhere.
+    const launcher = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "page-cpu-")), "chromium");
+    fs.writeFileSync(launcher, `#!/bin/sh\nexec taskset -c ${options.core} /usr/bin/chromium "$@"\n`,
+                     { mode: 0o755 });
+    const others = os.cpus().map((_, i) => i).filter((i) => i !== options.core);
+    if (others.length > 0)
+        execFileSync("taskset", ["-a", "-p", "-c", others.join(","), String(process.pid)],
+                     { stdio: "ignore" });
+    console.log(`CPU of every browser process, % of core ${options.core} (min - median - max ` +
+                `over ${options.rounds} rounds of ${options.seconds} s each):`);
+    const results = new Map(options.sites.map((site) => [site.name, {}]));
+    for (let round = 0; round < options.rounds; ++round) {
+        for (const site of options.sites) {
+            const figures = await measureSite(site, options, launcher);
+            for (const [scene, share] of Object.entries(figures))
+                (results.get(site.name)[scene] ??= []).push(share);
+        }
+    }
+    for (const site of options.sites)
+        for (const [scene, shares] of Object.entries(results.get(site.name)))
+            console.log(`${site.name}, ${scene}: ${summary(shares)} ` +
+                        `(${shares.map((s) => s.toFixed(2)).join(", ")})`);
+    fs.rmSync(path.dirname(launcher), { recursive: true, force: true });
+}
+
+main().catch((error) => {
+    console.error(error.message);
+    process.exit(1);
+});
