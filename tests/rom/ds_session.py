@@ -47,6 +47,21 @@ def fail_setup(message):
     sys.exit(2)
 
 
+def run(arguments, what):
+    """stdout of a build tool the test runs (the runner, the packer, soak-script...); its failure
+    is the set-up's."""
+    result = subprocess.run([str(a) for a in arguments], capture_output=True, text=True,
+                            timeout=300)
+    if result.returncode != 0:
+        fail_setup(f"{what} failed: {result.stderr.strip()}")
+    return result.stdout
+
+
+def clock_for(seed):
+    """A clock setting that differs from seed to seed, for generated recordings."""
+    return f"{(seed * 7) % 24:02}:{(seed * 13) % 60:02}:{(seed * 29) % 60:02}"
+
+
 def missing_tools(tools=()):
     missing = [tool for tool in (*X_TOOLS, *tools) if shutil.which(tool) is None]
     if not os.path.exists(LIBFAKETIME):

@@ -16,13 +16,13 @@ Start let go one frame before, on and after the ending's first key read.
 import argparse
 import concurrent.futures
 import pathlib
-import subprocess
 import sys
 import tempfile
 import time
 
 import desmume_session
 import ds_session as ds
+from ds_session import clock_for, run
 import melonds_session
 
 ARM9_ADDRESS, ARM7_ADDRESS = "0x02000000", "0x037F8000"
@@ -33,14 +33,6 @@ KINDS = ("read", "flip", "reach")  # replay_trace.h
 KIND_SHIFT, LINE_SHIFT = 30, 21
 FRAME_MASK = (1 << LINE_SHIFT) - 1
 TRACE_CAPACITY = 65536
-
-
-def run(arguments, what):
-    result = subprocess.run([str(a) for a in arguments], capture_output=True, text=True,
-                            timeout=300)
-    if result.returncode != 0:
-        ds.fail_setup(f"{what} failed: {result.stderr.strip()}")
-    return result.stdout
 
 
 def decode(word):
@@ -189,10 +181,6 @@ def ending_base(args, work, seed):
     summary = run([args.rom_recording, args.ds_build / "arm9_replay.bin", work / "base.bin",
                    "--clock", clock, "--keys", base], "rom-recording")
     return base, clock, first_wait_read, int(summary.split()[2])
-
-
-def clock_for(seed):
-    return f"{(seed * 7) % 24:02}:{(seed * 13) % 60:02}:{(seed * 29) % 60:02}"
 
 
 def start_counted(events, after_frame):

@@ -23,13 +23,13 @@ import concurrent.futures
 import pathlib
 import random
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
 
 import desmume_session as ds
 import ds_session
+from ds_session import clock_for, run
 import melonds_session
 
 # DeSmuME's GDB stub cannot hold the ARM9 while the JIT runs it: that setting is checked by
@@ -53,18 +53,6 @@ TAIL_TOKENS = ["right", "left", "up", "down", "up+left", "down+right", "left+rig
                "hold down 9", "hold up+right 17", "a+b", "right*3", "down*2", "start"]
 
 ARM9_ADDRESS, ARM7_ADDRESS = "0x02000000", "0x037F8000"
-
-
-def run(arguments, what):
-    result = subprocess.run([str(a) for a in arguments], capture_output=True, text=True,
-                            timeout=300)
-    if result.returncode != 0:
-        ds.fail_setup(f"{what} failed: {result.stderr.strip()}")
-    return result.stdout
-
-
-def clock_for(seed):
-    return f"{(seed * 7) % 24:02}:{(seed * 13) % 60:02}:{(seed * 29) % 60:02}"
 
 
 class Recording:
