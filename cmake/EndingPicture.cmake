@@ -1,4 +1,10 @@
 # Pictures stay editable PNGs in the tree; the build turns them into C++ arrays.
+# The system's python3 where there is one: the tests import Debian's Python packages
+# (scripts/packages-test.txt), which another python3 earlier on PATH (a pyenv, a virtualenv)
+# does not see. -DPython3_EXECUTABLE=... still chooses another.
+if(EXISTS /usr/bin/python3)
+    set(Python3_EXECUTABLE /usr/bin/python3 CACHE FILEPATH "The Python the build and tests run")
+endif()
 find_package(Python3 COMPONENTS Interpreter REQUIRED)
 
 # add_indexed_picture(TARGET PNG PREFIX WIDTH HEIGHT)

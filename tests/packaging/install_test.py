@@ -17,14 +17,15 @@ import struct
 import subprocess
 import sys
 import tempfile
-import zlib
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 SOURCE = HERE.parent.parent
 sys.dont_write_bytecode = True
 sys.path.insert(0, str(SOURCE / "tools"))
+sys.path.insert(0, str(HERE.parent / "helpers"))
 from indexed_png_to_cpp import read_indexed_png  # noqa: E402
+import png_image  # noqa: E402
 
 failures = []
 
@@ -86,30 +87,12 @@ def check_site(package_tree):
 
 
 def rgba_rows(path):
-    """The rows of an 8-bit RGBA PNG, 4 bytes a pixel, every row filter undone."""
-    data, at, header, compressed = path.read_bytes(), 8, None, b""
-    while at < len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + length]
-        header = body if kind == b"IHDR" else header
-        compressed += body if kind == b"IDAT" else b""
-        at += 12 + length
-    width, height, depth, colour_type = struct.unpack(">IIBB", header[:10])
+    """(width, height, rows) of an 8-bit RGBA PNG, 4 bytes a pixel; no rows for any other kind."""
+    width, height, depth, colour_type = png_image.describe(path)
     if (depth, colour_type) != (8, 6):
         return width, height, None
-    raw, rows, previous, stride = zlib.decompress(compressed), [], bytes(width * 4), width * 4
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for x in range(stride):
-            left = line[x - 4] if x >= 4 else 0
-            up, upper_left = previous[x], previous[x - 4] if x >= 4 else 0
-            guess = left + up - upper_left
-            paeth = min((abs(guess - left), left), (abs(guess - up), up),
-                        (abs(guess - upper_left), upper_left), key=lambda pair: pair[0])[1]
-            line[x] = (line[x] + [0, left, up, (left + up) // 2, paeth][kind]) & 0xFF
-        rows.append(bytes(line))
-        previous = line
-    return width, height, rows
+    pixels, stride = png_image.read_rgba(path), width * 4
+    return width, height, [pixels[y * stride:(y + 1) * stride] for y in range(height)]
 
 
 # Every size the menu's icon comes in, with the drawn icon it must be a whole multiple of: the

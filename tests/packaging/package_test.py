@@ -25,6 +25,10 @@ import tempfile
 import time
 from pathlib import Path
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "helpers"))
+import png_image  # noqa: E402
+
 # Warnings lintian gives that we keep: the package is not uploaded to Debian, so it closes no
 # bug of Debian's (an initial upload to Debian would close its "intent to package" bug).
 KEPT_WARNINGS = {"initial-upload-closes-no-bugs"}
@@ -234,8 +238,7 @@ def main():
                "zovrantequimbles_clock_minute=34", "--option", "zovrantequimbles_clock_second=56",
                "--run", "10", "--frame", "/tmp/core.ppm")
         picture = (root / "tmp/core.ppm").read_bytes().split(b"\n", 3)[3]
-        expected = subprocess.run(["convert", str(reference), "-depth", "8", "rgb:-"],
-                                  capture_output=True, check=True).stdout
+        expected = png_image.read_rgb(reference)
         if picture != expected:
             sys.exit("FAIL - the installed core's frame differs from the runner's picture")
         for leftover in ("x.png", "reference.png", "core.ppm", "libretro-probe"):

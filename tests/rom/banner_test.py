@@ -11,13 +11,15 @@ import shutil
 import subprocess
 import sys
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "helpers"))
+import png_image  # noqa: E402
+
 THUMBNAILER = "gnome-nds-thumbnailer"
 SIZE = 32
 
 
-def rgba(path):
-    return subprocess.run(["convert", str(path), "-depth", "8", "rgba:-"],
-                          capture_output=True, check=True).stdout
+rgba = png_image.read_rgba
 
 
 def differences(drawn, icon):
@@ -38,11 +40,10 @@ def main():
     parser.add_argument("--icon", required=True, type=pathlib.Path)
     parser.add_argument("--out", required=True, type=pathlib.Path)
     args = parser.parse_args()
-    for tool in (THUMBNAILER, "convert"):
-        if shutil.which(tool) is None:
-            print(f"banner_test.py: missing {tool} (see scripts/packages-test.txt)",
-                  file=sys.stderr)
-            return 2
+    if shutil.which(THUMBNAILER) is None:
+        print(f"banner_test.py: missing {THUMBNAILER} (see scripts/packages-test.txt)",
+              file=sys.stderr)
+        return 2
     args.out.mkdir(parents=True, exist_ok=True)
     drawn = args.out / "banner-icon.png"
     drawn.unlink(missing_ok=True)

@@ -31,7 +31,7 @@ CLOCK = "12:34:56"
 # picture, only how soon it comes, and no emulated time.
 FAKE_TIME = "2030-01-02 " + CLOCK
 LIBFAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
-X_TOOLS = ("Xvfb", "xdotool", "import", "convert")
+X_TOOLS = ("Xvfb", "xdotool", "import")
 
 KEY_BITS = {"a": 1 << 0, "b": 1 << 1, "select": 1 << 2, "start": 1 << 3, "right": 1 << 4,
             "left": 1 << 5, "up": 1 << 6, "down": 1 << 7, "r": 1 << 8, "l": 1 << 9}

@@ -1,6 +1,6 @@
 """The DS's two screens in captures of an emulator's display, and pictures to compare them with.
 
-Pictures are 8-bit RGB rows (as `convert ... rgb:-` writes them), both screens together,
+Pictures are 8-bit RGB rows (as `import ... rgb:-` captures them), both screens together,
 upper above lower: 256 x 384. They are compared at the DS's 5 bits a channel, since each
 emulator widens its colours to 8 bits in its own way.
 
@@ -10,7 +10,12 @@ the picture expected, row by row, and remembers where it last stood, since the w
 move. If the screens cannot be found, it says so, rather than blaming the DS or the emulator
 for a picture it never looked at.
 """
-import subprocess
+import os
+import sys
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "helpers"))
+import png_image  # noqa: E402
 
 WIDTH, HEIGHT = 256, 384  # both screens, upper above lower
 ROW = WIDTH * 3
@@ -22,14 +27,11 @@ def five_bit(rgb):
     return bytes(rgb).translate(_FIVE_BIT)
 
 
-def png_to_rgb(path):
-    return subprocess.run(["convert", str(path), "-depth", "8", "rgb:-"],
-                          capture_output=True, check=True).stdout
+png_to_rgb = png_image.read_rgb
 
 
 def write_png(path, rgb, width=WIDTH, height=HEIGHT):
-    subprocess.run(["convert", "-size", f"{width}x{height}", "-depth", "8", "rgb:-", str(path)],
-                   input=bytes(rgb), check=True)
+    png_image.write_rgb(path, rgb, width, height)
 
 
 def count_differences(actual, expected):

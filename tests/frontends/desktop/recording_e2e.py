@@ -320,7 +320,7 @@ def main():
     args = parser.parse_args()
     args.window, args.headless = os.path.abspath(args.window), os.path.abspath(args.headless)
     shutil.rmtree(args.out, ignore_errors=True)
-    for tool in ("Xvfb", "xdotool", "import", "convert"):
+    for tool in ("Xvfb", "xdotool", "import"):
         if shutil.which(tool) is None:
             print("recording_e2e: FAIL: %s is not installed (scripts/packages-test.txt)" % tool,
                   file=sys.stderr)

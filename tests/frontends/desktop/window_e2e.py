@@ -36,6 +36,7 @@ import time
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                 "helpers"))
+import png_image  # noqa: E402
 import virtual_display  # noqa: E402
 
 CLOCK = "12:34:56"
@@ -723,16 +724,13 @@ class Run:
 
 
 def png_rgb(path):
-    result = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True,
-                            timeout=30)
-    if result.returncode != 0:
-        raise Failure("cannot read %s: %s" % (path, result.stderr.decode().strip()))
-    return result.stdout
+    try:
+        return png_image.read_rgb(path)
+    except (OSError, ValueError) as error:
+        raise Failure("cannot read %s: %s" % (path, error))
 
 
-def write_png(path, rgb, width, height):
-    subprocess.run(["convert", "-size", "%dx%d" % (width, height), "-depth", "8", "rgb:-", path],
-                   input=rgb, timeout=30)
+write_png = png_image.write_rgb
 
 
 def split_picture(shot, scale=1):
@@ -776,7 +774,7 @@ def main():
     args = parser.parse_args()
     args.window, args.headless = os.path.abspath(args.window), os.path.abspath(args.headless)
     shutil.rmtree(args.out, ignore_errors=True)  # pictures of an earlier failure
-    for tool in ("Xvfb", "xdotool", "import", "convert", "xprop"):
+    for tool in ("Xvfb", "xdotool", "import", "xprop"):
         if shutil.which(tool) is None:
             print("window_e2e: FAIL: %s is not installed (scripts/packages-test.txt)" % tool,
                   file=sys.stderr)

@@ -17,8 +17,10 @@ import sys
 import tempfile
 from pathlib import Path
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "helpers"))
 from field_walk import walk_to_bump  # noqa: E402
+import png_image  # noqa: E402
 
 CLOCK = "12:34:56"
 GAP_RGB = bytes([0x2C, 0x2C, 0x34])
@@ -71,8 +73,7 @@ class Checks:
         """The runner's picture after the script and `frames` more, as RGB bytes."""
         png = self.path(name + "-runner.png")
         self.run_runner("--clock", clock, "--keys", keys, "--frames", frames, "--png", png)
-        return subprocess.run(["convert", png, "-depth", "8", "rgb:-"], capture_output=True,
-                              check=True).stdout
+        return png_image.read_rgb(png)
 
     @staticmethod
     def read_ppm(path):

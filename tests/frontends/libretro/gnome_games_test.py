@@ -15,7 +15,9 @@ import sys
 import time
 from pathlib import Path
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "helpers"))
+import png_image  # noqa: E402
 import virtual_display  # noqa: E402
 
 DEADLINE_SECONDS = 60
@@ -31,10 +33,9 @@ def colours(rgb):
 
 
 def picture(path_or_display, display=None):
-    if display:
-        command = ["import", "-display", display, "-window", "root", "-depth", "8", "rgb:-"]
-    else:
-        command = ["convert", str(path_or_display), "-depth", "8", "rgb:-"]
+    if not display:
+        return png_image.read_rgb(path_or_display)
+    command = ["import", "-display", display, "-window", "root", "-depth", "8", "rgb:-"]
     return subprocess.run(command, capture_output=True, timeout=30).stdout
 
 

@@ -17,7 +17,9 @@ import tempfile
 import time
 from pathlib import Path
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "helpers"))
+import png_image  # noqa: E402
 import virtual_display  # noqa: E402
 
 CLOCK = "12:34:56"
@@ -29,9 +31,7 @@ class Failure(Exception):
     pass
 
 
-def rgb(path):
-    return subprocess.run(["convert", str(path), "-depth", "8", "rgb:-"], capture_output=True,
-                          check=True, timeout=30).stdout
+rgb = png_image.read_rgb
 
 
 def main():

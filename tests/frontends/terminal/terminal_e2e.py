@@ -27,6 +27,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "rom"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "helpers"))
 import emulator_test  # noqa: E402  (the walks on the field, planned from the runner's state)
 import field_walk  # noqa: E402
+import png_image  # noqa: E402
 
 CLOCK = emulator_test.ds.CLOCK
 SETTLE_SECONDS = 20  # generous: the test may share the machine with a whole test run
@@ -132,11 +133,10 @@ class Runner:
     def lower_pixels(self, keys):
         png = os.path.join(self.work, "expected.png")
         self.run(keys, "--png", png)
-        result = subprocess.run(["convert", png, "-depth", "8", "rgb:-"], capture_output=True,
-                                timeout=30)
-        if result.returncode != 0:
-            raise Failure("cannot read the runner's PNG: " + result.stderr.decode().strip())
-        return result.stdout[256 * 192 * 3:]
+        try:
+            return png_image.read_rgb(png)[256 * 192 * 3:]
+        except (OSError, ValueError) as error:
+            raise Failure("cannot read the runner's PNG: %s" % error)
 
 
 def expected_blocks(pixels, text):

@@ -10,7 +10,7 @@ const { spawnSync } = require("child_process");
 const fs = require("fs");
 const path = require("path");
 const { chromium } = require("playwright-core");
-const { readPng } = require("./png_read");
+const { PNG } = require("pngjs");
 const { serveFolder, endless } = require("./static_server");
 
 const [site, runner, workDir] = process.argv.slice(2);
@@ -25,6 +25,12 @@ const phoneSideways = { viewport: { width: 844, height: 390 }, deviceScaleFactor
                         isMobile: true, hasTouch: true };
 const laptop = { viewport: { width: 1366, height: 768 } };
 const repository = path.join(__dirname, "..", "..", "..");
+
+// A PNG's size and its pixels as RGBA bytes, which compare with canvas pixels as they are.
+function readPng(bytes) {
+    const picture = PNG.sync.read(bytes);
+    return { width: picture.width, height: picture.height, rgba: picture.data };
+}
 
 function findChromium() {
     for (const folder of (process.env.PATH || "").split(":")) {
@@ -693,17 +699,16 @@ test("pinch zoom is not blocked; the favicon is the ROM's icon; ? lists every ke
     if (!response.ok())
         throw new Error(`the favicon ${found.icon} is not there`);
     const favicon = readPng(await response.body());
-    const source = spawnSync("convert", [path.join(repository, "assets", "icon.png"), "-scale",
-                                         "200%", "-depth", "8", "rgb:-"], { maxBuffer: 1 << 20 });
-    if (source.status !== 0)
-        throw new Error("convert could not read assets/icon.png");
+    const icon = readPng(fs.readFileSync(path.join(repository, "assets", "icon.png")));
     let wrong = favicon.width === 64 && favicon.height === 64 ? 0 : 64 * 64;
     for (let i = 0; !wrong && i < 64 * 64; ++i) {
+        const from = ((i >> 7) * 32 + ((i & 63) >> 1)) * 4; // the icon's pixel, twice as large
         const alpha = favicon.rgba[i * 4 + 3];
         const rgb = [0, 1, 2].map((c) => favicon.rgba[i * 4 + c]);
-        const want = [0, 1, 2].map((c) => source.stdout[i * 3 + c]);
-        const transparentOnBlack = alpha === 0 && want.every((c) => c === 0);
-        if (!transparentOnBlack && (alpha !== 255 || rgb.some((c, k) => c !== want[k])))
+        const want = [0, 1, 2].map((c) => icon.rgba[from + c]);
+        const bothClear = alpha === 0 && icon.rgba[from + 3] === 0;
+        if (!bothClear && (alpha !== 255 || icon.rgba[from + 3] !== 255 ||
+                           rgb.some((c, k) => c !== want[k])))
             ++wrong;
     }
     if (wrong)
