@@ -32,6 +32,8 @@ import png_image  # noqa: E402
 # Warnings lintian gives that we keep: the package is not uploaded to Debian, so it closes no
 # bug of Debian's (an initial upload to Debian would close its "intent to package" bug).
 KEPT_WARNINGS = {"initial-upload-closes-no-bugs"}
+# Notes are not counted; the one lintian gives, package-contains-documentation-outside-usr-share-doc,
+# takes the web page's index.html for documentation.
 SUITE = "bookworm"
 IN_USE = ".in-use"
 RUN = ["--clock", "12:34:56", "--frames", "10"]

@@ -5,7 +5,11 @@ go, a FIFO, a local socket, a character device, standard output, a read-only fol
 file system, a folder renamed mid-run, a run ended by SIGINT, SIGTERM or SIGHUP, and writers
 racing into one file; and the window's own line when its X display goes away. After each row:
 the exit status, the one line on stderr and its reason, what the target is afterwards (kind,
-link, bytes, mode) and that no temporary is left.
+link, bytes, mode) and that no temporary is left. Every program's --help into /dev/full and
+into a closed stdout must fail with one line; the window whose X display goes away ends with its
+own line and status 5, its recording written first. What a run cannot force (a link planted at
+the very temporary name, every name taken, a folder renamed between open and commit) is
+tests/support/output_file_test.cpp's.
 
 usage: output_targets.py [--headless PATH] [--ndspack PATH] [--window PATH] [--term PATH]
 Rows of a program not given are skipped; rows that need what this machine cannot do (mknod

@@ -1,7 +1,13 @@
 #!/usr/bin/env python3
 """What the programs tell, end to end: for a few generated games, the runner's --messages must
 name each text at the frame it appears (the runner's --text of that frame shows it), and every
-other program given must tell the same texts in the same order."""
+other program given must tell the same texts in the same order.
+
+The games are told_games.py's (the title, a bump, the same bump again, another, kitten, the next
+game's first bump). The terminal plays them with --screen-reader under tmux, waiting for each
+move through its answers to w: the same texts in the same order, f writing the runner's field,
+and not one escape sequence written. The window (speech_e2e.py) and the page (page_test.js)
+play them too."""
 import argparse
 import os
 import secrets

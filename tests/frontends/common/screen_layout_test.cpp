@@ -1,4 +1,6 @@
-// Where the screens go for a given window: whole-factor scales, centred, the gap scaled too.
+// Where the screens go for a given window: whole-factor scales, centred, the gap scaled too; and
+// the scale a window opens at on displays from 1024x768 to 3840x2160, high-DPI or not, with a
+// scale asked for that is too large.
 #include <gtest/gtest.h>
 
 #include <optional>

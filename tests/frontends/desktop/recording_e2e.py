@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-"""Recordings end to end, on a virtual X display. A game is played in the window with
-xdotool (taps, a long hold, a diagonal, a walk into kitten, Start tapped during the found-kitten
-animation and lost, a second game) under --record; the headless runner, replaying what comes before
-each F12 mark in the recording, must write the PNG the window's F12 wrote. The file must read
-as a whole recording while the game goes on, and after a kill. Then the window replays the
-recording, --fast and at the DS's pace, must show the runner's last frame, and hand the keys to
-the player. While a recording plays the help line says so, tells a key pressed meanwhile that it
-waits, and tells the hand-over at the end.
+"""Recordings end to end, on a virtual X display. A game is played in the window with xdotool
+(taps, a long hold, a diagonal, cancelling keys, a walk into kitten, Start tapped during the
+found-kitten animation and lost, a second game, F12 three times) under --record; the headless
+runner, replaying what comes before each F12 mark in the recording, must write the PNG the
+window's F12 wrote. The file must read as a whole recording while the game goes on, and after a
+kill. Then the window replays the recording, --fast and at the DS's pace, must show the runner's
+last frame, and hand the keys to the player. While a recording plays the help line says so,
+tells a key pressed meanwhile that it waits, and tells the hand-over at the end. With the
+recording's folder removed mid-game the window shows the red warning over the picture, says it
+once on stderr, and clears it once the folder is back and a write works.
 
 usage: recording_e2e.py --window PATH --headless PATH --out DIR
 On a failure the pictures compared are left in DIR."""

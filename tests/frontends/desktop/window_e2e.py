@@ -17,6 +17,10 @@ draws it so. Fullscreen on 1366x768, 1920x1080 and an upright phone's 1080x1920,
 largest there (side by side at 2 and 3, stacked at 4), with the help line; with the line hidden
 by H, F12's notice stands over the foot of the screens for its seconds, then goes.
 
+Keys are pressed with xdotool; the icon is read with `xprop _NET_WM_ICON`, the window's
+WM_CLASS must be the menu entry's StartupWMClass, and --scale 4 on a 1280x1024 display opens at
+2.
+
 usage: window_e2e.py --window PATH --headless PATH --out DIR [--shots DIR]
 On a failure the pictures compared are left in DIR for a person to look at; --shots keeps
 some pictures looked at (the help lines, fullscreen, F12's notice), for a person too."""

@@ -1,3 +1,10 @@
+// The rules the runner's --check holds the world model to after every pass of play (not on the
+// ending, which moves robot and kitten, nor on the title): 22 occupied cells, codes 0-21 once
+// each and each where its object stands, the robot '#' in colour 15 and no other object with its
+// glyph, kitten glyphs 33-95 and item glyphs 33-96 in colours 1-15, twenty different descriptions
+// marked in used_messages and nothing else, the spare slots empty, and row 4 of the message panel
+// zero. Each rule is broken on a good field to see it named; the runner ends on the first with
+// "broken rule at frame N: ..." on stderr and exit status 3, writing no PNG.
 #include "headless/invariants.h"
 
 #include <gtest/gtest.h>

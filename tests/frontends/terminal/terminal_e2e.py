@@ -5,7 +5,31 @@ the ending), its colours are the game's, the ending picture is drawn in blocks, 
 re-arranges the screens or asks for room, and every way out (q, Esc, Ctrl-C, SIGINT, SIGTERM,
 SIGHUP, a crash) leaves the terminal as it was; Ctrl-Z stops it with the terminal given back.
 
-usage: terminal_e2e.py --term PATH --headless PATH --out DIR
+In detail, each pane on a tmux server socket of its own: in 80x24 the title, the first field
+after Enter, the lower screen after a bump into an item and the ending show exactly the
+characters of the runner's --text for the same clock and keys (a half block where the runner
+reads no glyph); the objects' colours are the colour table's, the bar's blocks its two shades;
+the ending picture is drawn in blocks whose colours are the means of the runner's PNG. 40x60
+stacks the screens and 40x20 shows the request, the model stopped meanwhile (a recording made
+across two seconds too small holds none of their frames). 256 colours, 8 colours and NO_COLOR
+colour the title as they should. A game played with --record replays in the runner to what the
+pane showed, and with --replay in the program; the recording's folder removed mid-game shows
+the failure on the top row at once and clears it once the folder is back, with nothing said at
+the end; SIGKILL while a --fast replay's recording grows leaves a recording the runner plays,
+and a temporary of ours left by a killed run is gone after the next run's first write. On a
+pseudo-terminal that answers the kitty keyboard protocol's query the protocol is turned on, a
+right arrow held for a second reaches the game as one hold (the recording shows it) and the
+protocol is turned off before the main screen comes back. Ctrl-C, q and Esc end it with status
+0, and SIGINT, SIGTERM, SIGHUP, SIGSEGV and SIGABRT by that signal, each with `stty -g` the same
+before and after and the alternate screen left; Ctrl-Z in an interactive shell stops it with
+the terminal given back, and `fg` brings it back drawn.
+
+With --long (some three minutes): 37 hours, ten of them busy, replayed --fast into a recording
+and played on; the bytes written to disk per minute of play (write_bytes of /proc/PID/io) must
+be no more than twice those of a game a minute old, and the runner must replay the recording,
+past 8,000,000 frames, to its last frame.
+
+usage: terminal_e2e.py [--long] --term PATH --headless PATH --out DIR
 On a failure the panes compared are left in DIR."""
 
 import argparse

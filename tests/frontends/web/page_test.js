@@ -3,6 +3,26 @@
 // screens' scaling and layout (stacked or side by side, as the window chooses); the key list
 // as an overlay no key gets through; the page opened from the disk; and a console with no
 // errors.
+//
+// The page is served on 127.0.0.1 and driven with playwright-core (pinned in package-lock.json;
+// it never downloads a browser). The canvases must equal the runner's PNG pixel for pixel on the
+// title, after Enter, an arrow key, taps on the touch pad, and a whole game; a recording
+// downloaded from the page (cancelling keys, a held button, a diagonal, a whole game with Start
+// during the found-kitten animation) must replay in the runner to the page's picture, and through
+// ?replay= on the page to the same picture, then take the player's keys; addresses on other
+// sites and bad recordings are refused. Holding ArrowRight for a second walks several cells (the
+// runner's picture after as many taps), one cell with ?repeat=0. The scaling on a desktop and a
+// phone, upright and sideways, is at least 3 device pixels per DS pixel with the controls on the
+// screen and off the screens; the layout is the window's rule's at 1920x1080 (side by side, 3),
+// 1366x768 (side by side, 2), a phone (stacked, 4) and a small window (a tie, stacked);
+// ?layout= and the Layout button are remembered. The viewport allows pinch zoom, the favicon is
+// the icon, ? lists the keys; no key passes the open key list (nor reaches its recording) and
+// Esc, F1 or a click closes it; the page from file: says how to serve it with no error; a replay
+// shows its sign, tells a key that it waits, and tells the hand-over. Two of told_games.py's
+// games are played: the live region tells the runner's texts, the accessibility tree holds them,
+// the canvases' labels and the controls, and axe-core finds no violation after the game and with
+// the key list open; every control works from the keyboard; the page works offline and takes a
+// changed build after a reload. On a mismatch a screenshot lands in WORK_DIR/out.
 // usage: node page_test.js SITE_DIR HEADLESS_RUNNER WORK_DIR
 "use strict";
 
