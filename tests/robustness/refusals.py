@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Every refusal of every program, from one table: each bad input must give exactly one line
-on stderr containing the expected words, the expected exit status, nothing on stdout, and no
-file written. A row that hangs (past the time limit) or crashes fails.
+on stderr (at most 600 bytes) containing the expected words, the expected exit status, nothing
+on stdout, and no file written. A row that hangs (past the time limit) or crashes fails.
 
 usage: refusals.py TABLE NAME=PROGRAM...
 Rows of TABLE: program | status | part of the message | arguments (shell words). In the
