@@ -99,6 +99,11 @@ int connectToSocket(const std::string& path) {
     return -1;
 }
 
+std::string emptyPathText(const OutputOptions& options) {
+    return "the " + (options.what.empty() ? std::string("output") : options.what) +
+           " path is empty";
+}
+
 bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -159,24 +164,21 @@ void OutputFile::discard() {
     folder_ = -1;
 }
 
-bool OutputFile::fail(std::string& error, int errorNumber, const std::string& detail) {
+support::Failure OutputFile::fail(int errorNumber, const std::string& detail) {
     lastErrorNumber_ = errorNumber;
-    error = failureText(path_, options_, detail.empty() ? std::strerror(errorNumber) : detail);
+    support::Failure failed = support::failure(
+        failureText(path_, options_, detail.empty() ? std::strerror(errorNumber) : detail));
     discard();
-    return false;
+    return failed;
 }
 
-std::optional<OutputFile> OutputFile::open(const std::string& path, std::string& error,
-                                           const OutputOptions& options) {
+support::Result<OutputFile> OutputFile::open(const std::string& path,
+                                             const OutputOptions& options) {
     auto refuse = [&](const std::string& reason) {
-        error = failureText(path, options, reason);
-        return std::nullopt;
+        return support::failure(failureText(path, options, reason));
     };
-    if (path.empty()) {
-        error = "the " + (options.what.empty() ? std::string("output") : options.what) +
-                " path is empty";
-        return std::nullopt;
-    }
+    if (path.empty())
+        return support::failure(emptyPathText(options));
     struct stat standardOutput {};
     bool haveStandardOutput = ::fstat(STDOUT_FILENO, &standardOutput) == 0;
     if (path == "-")
@@ -250,42 +252,42 @@ std::optional<OutputFile> OutputFile::open(const std::string& path, std::string&
     return file;
 }
 
-bool OutputFile::write(std::span<const std::uint8_t> bytes, std::string& error) {
+support::Result<void> OutputFile::write(std::span<const std::uint8_t> bytes) {
     if (committed_ || (descriptor_ < 0 && kind_ != Kind::standardOutput))
-        return fail(error, EBADF);
+        return fail(EBADF);
     if (kind_ == Kind::standardOutput)
         std::fflush(stdout); // what was printed before stays before
     int reason = 0;
     if (!writeAll(descriptor_, bytes.data(), bytes.size(), reason))
-        return fail(error, reason);
-    return true;
+        return fail(reason);
+    return {};
 }
 
-bool OutputFile::write(std::string_view text, std::string& error) {
-    return write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), error);
+support::Result<void> OutputFile::write(std::string_view text) {
+    return write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-bool OutputFile::commit(std::string& error) {
+support::Result<void> OutputFile::commit() {
     if (committed_)
-        return fail(error, EINVAL, "it was already written");
+        return fail(EINVAL, "it was already written");
     committed_ = true;
     if (kind_ == Kind::standardOutput)
-        return true; // closed, and checked, as the program ends
+        return {}; // closed, and checked, as the program ends
     if (kind_ == Kind::direct) {
         int descriptor = descriptor_;
         descriptor_ = -1;
         if (::close(descriptor) != 0)
-            return fail(error, errno);
-        return true;
+            return fail(errno);
+        return {};
     }
     // All of it on the disk before the name points at it, so that not even a power cut
     // leaves an empty or half file under the target's name.
     if (::fsync(descriptor_) != 0 && errno != EINVAL && errno != EROFS)
-        return fail(error, errno);
+        return fail(errno);
     int descriptor = descriptor_;
     descriptor_ = -1;
     if (::close(descriptor) != 0)
-        return fail(error, errno);
+        return fail(errno);
 
     temporary::EndingSignalsBlocked blocked;
     int renamed;
@@ -302,54 +304,60 @@ bool OutputFile::commit(std::string& error) {
         renamed = ::renameat(folder_, temporaryName_.c_str(), folder_, targetName_.c_str());
     }
     if (renamed != 0)
-        return fail(error, errno);
+        return fail(errno);
     temporary::forget(pendingSlot_);
     pendingSlot_ = -1;
     temporaryName_.clear();
     discard();
-    return true;
+    return {};
 }
 
-std::optional<std::string> outputProblem(const std::string& path, const OutputOptions& options) {
+support::Result<void> checkOutputPath(const std::string& path, const OutputOptions& options) {
+    auto refuse = [&](const std::string& reason) {
+        return support::failure(failureText(path, options, reason));
+    };
     if (path.empty())
-        return "the " + (options.what.empty() ? std::string("output") : options.what) +
-               " path is empty";
+        return support::failure(emptyPathText(options));
     if (path == "-")
-        return std::nullopt;
+        return {};
     struct stat status {};
     struct stat standardOutput {};
     if (::stat(path.c_str(), &status) == 0) {
         if (::fstat(STDOUT_FILENO, &standardOutput) == 0 && sameFile(status, standardOutput))
-            return std::nullopt;
+            return {};
         if (S_ISDIR(status.st_mode))
-            return failureText(path, options, "it is a directory");
-        if (!S_ISREG(status.st_mode)) // a device, FIFO or socket, written where it is
-            return ::access(path.c_str(), W_OK) == 0
-                       ? std::nullopt
-                       : std::optional(failureText(path, options, std::strerror(errno)));
+            return refuse("it is a directory");
+        if (!S_ISREG(status.st_mode)) { // a device, FIFO or socket, written where it is
+            if (::access(path.c_str(), W_OK) != 0)
+                return refuse(std::strerror(errno));
+            return {};
+        }
     } else if (errno != ENOENT) {
-        return failureText(path, options, std::strerror(errno));
+        return refuse(std::strerror(errno));
     }
     std::string folder, name;
     splitPath(path, folder, name);
     if (name.empty())
-        return failureText(path, options, std::strerror(ENOENT));
+        return refuse(std::strerror(ENOENT));
     if (::access(folder.c_str(), W_OK | X_OK) != 0)
-        return failureText(path, options, std::strerror(errno));
-    return std::nullopt;
+        return refuse(std::strerror(errno));
+    return {};
 }
 
-bool writeOutputFile(const std::string& path, std::span<const std::uint8_t> bytes,
-                     std::string& error, const OutputOptions& options) {
-    std::optional<OutputFile> file = OutputFile::open(path, error, options);
-    return file && file->write(bytes, error) && file->commit(error);
+support::Result<void> writeOutputFile(const std::string& path, std::span<const std::uint8_t> bytes,
+                                      const OutputOptions& options) {
+    support::Result<OutputFile> file = OutputFile::open(path, options);
+    if (!file)
+        return file.failure();
+    if (auto written = file->write(bytes); !written)
+        return written;
+    return file->commit();
 }
 
-bool writeOutputFile(const std::string& path, std::string_view text, std::string& error,
-                     const OutputOptions& options) {
+support::Result<void> writeOutputFile(const std::string& path, std::string_view text,
+                                      const OutputOptions& options) {
     return writeOutputFile(
-        path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), error,
-        options);
+        path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), options);
 }
 
 } // namespace frontend

@@ -17,9 +17,8 @@
 // Every failure is one line for the user that names the file (quoted, one line, cut) and the
 // system's reason: "cannot write PNG 'out/a.png': No space left on device".
 //
-//     std::string error;
-//     if (!frontend::writeOutputFile(path, bytes, error, {.what = "settings"}))
-//         report(error);
+//     if (auto written = frontend::writeOutputFile(path, bytes, {.what = "settings"}); !written)
+//         report(written.error());
 //
 // A file written in pieces, or opened early so that an unwritable path is refused before any
 // work is done, uses OutputFile: open, write, write..., commit. Destroyed uncommitted, it
@@ -28,10 +27,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "support/result.h"
 
 namespace frontend {
 
@@ -44,17 +44,17 @@ struct OutputOptions {
 
 class OutputFile {
   public:
-    // Nullopt, with the message in `error`, if the path cannot be written.
-    static std::optional<OutputFile> open(const std::string& path, std::string& error,
-                                          const OutputOptions& options = {});
+    // Fails if the path cannot be written.
+    static support::Result<OutputFile> open(const std::string& path,
+                                            const OutputOptions& options = {});
     OutputFile(OutputFile&& other) noexcept;
     OutputFile& operator=(OutputFile&&) = delete;
     ~OutputFile();
 
-    bool write(std::span<const std::uint8_t> bytes, std::string& error);
-    bool write(std::string_view text, std::string& error);
-    // Puts the written file in place. Once only; false with the message on any failure.
-    bool commit(std::string& error);
+    support::Result<void> write(std::span<const std::uint8_t> bytes);
+    support::Result<void> write(std::string_view text);
+    // Puts the written file in place. Once only.
+    support::Result<void> commit();
 
     const std::string& path() const { return path_; }
     // The system's error number behind the last failure (EEXIST for a kept existing file).
@@ -63,7 +63,7 @@ class OutputFile {
   private:
     enum class Kind { replaced, direct, standardOutput };
     OutputFile(std::string path, OutputOptions options, Kind kind, int descriptor);
-    bool fail(std::string& error, int errorNumber, const std::string& detail = {});
+    support::Failure fail(int errorNumber, const std::string& detail = {});
     void discard();
 
     std::string path_;
@@ -80,15 +80,14 @@ class OutputFile {
     int lastErrorNumber_ = 0;
 };
 
-// Why `path` could not be written, found without making or opening anything (a FIFO opened
-// would wait for its reader); nothing if it looks writable.
-std::optional<std::string> outputProblem(const std::string& path,
-                                         const OutputOptions& options = {});
+// Whether `path` looks writable, found without making or opening anything (a FIFO opened
+// would wait for its reader); the failure says why not.
+support::Result<void> checkOutputPath(const std::string& path, const OutputOptions& options = {});
 
 // The whole of `bytes` as the file at `path`, by the rule above.
-bool writeOutputFile(const std::string& path, std::span<const std::uint8_t> bytes,
-                     std::string& error, const OutputOptions& options = {});
-bool writeOutputFile(const std::string& path, std::string_view text, std::string& error,
-                     const OutputOptions& options = {});
+support::Result<void> writeOutputFile(const std::string& path, std::span<const std::uint8_t> bytes,
+                                      const OutputOptions& options = {});
+support::Result<void> writeOutputFile(const std::string& path, std::string_view text,
+                                      const OutputOptions& options = {});
 
 } // namespace frontend

@@ -57,17 +57,18 @@ std::vector<std::uint8_t> encodePng(const host::Screens& screens) {
     return bytes;
 }
 
-std::optional<PendingPng> PendingPng::open(const std::string& path, std::string& error,
-                                           bool keepExisting) {
-    std::optional<OutputFile> file =
-        OutputFile::open(path, error, {.what = "PNG", .keepExisting = keepExisting});
+support::Result<PendingPng> PendingPng::open(const std::string& path, bool keepExisting) {
+    support::Result<OutputFile> file =
+        OutputFile::open(path, {.what = "PNG", .keepExisting = keepExisting});
     if (!file)
-        return std::nullopt;
+        return file.failure();
     return PendingPng(std::move(*file));
 }
 
-bool PendingPng::commit(const host::Screens& screens, std::string& error) {
-    return file_.write(encodePng(screens), error) && file_.commit(error);
+support::Result<void> PendingPng::commit(const host::Screens& screens) {
+    if (support::Result<void> written = file_.write(encodePng(screens)); !written)
+        return written;
+    return file_.commit();
 }
 
 } // namespace frontend

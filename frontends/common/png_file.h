@@ -2,12 +2,12 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "host_model.h"
 #include "support/output_file.h"
+#include "support/result.h"
 
 namespace frontend {
 
@@ -19,11 +19,9 @@ std::vector<std::uint8_t> encodePng(const host::Screens& screens);
 class PendingPng {
   public:
     // With `keepExisting`, committing over an existing file fails with EEXIST.
-    static std::optional<PendingPng> open(const std::string& path, std::string& error,
-                                          bool keepExisting = false);
+    static support::Result<PendingPng> open(const std::string& path, bool keepExisting = false);
 
-    // False with a message if it could not be written.
-    bool commit(const host::Screens& screens, std::string& error);
+    support::Result<void> commit(const host::Screens& screens);
     int lastErrorNumber() const { return file_.lastErrorNumber(); }
 
   private:

@@ -39,13 +39,20 @@ bool RecordingFile::stillOurs() const {
            std::uint64_t(held.st_size) == size_;
 }
 
-bool RecordingFile::writeWhole(const std::string& text, std::string& error) {
+support::Result<void> RecordingFile::writeWhole(const std::string& text) {
     close();
-    std::optional<OutputFile> file =
-        OutputFile::open(path_, error, {.what = "recording", .keepExisting = keepExisting_});
-    if (!file || !file->write(text, error) || !file->commit(error)) {
-        lastErrorNumber_ = file ? file->lastErrorNumber() : errno;
-        return false;
+    support::Result<OutputFile> file =
+        OutputFile::open(path_, {.what = "recording", .keepExisting = keepExisting_});
+    if (!file) {
+        lastErrorNumber_ = errno;
+        return file.failure();
+    }
+    support::Result<void> written = file->write(text);
+    if (written)
+        written = file->commit();
+    if (!written) {
+        lastErrorNumber_ = file->lastErrorNumber();
+        return written;
     }
     keepExisting_ = false; // ours from now on
     // Held open for the updates; a file put there by someone else in between is found out by
@@ -55,23 +62,23 @@ bool RecordingFile::writeWhole(const std::string& text, std::string& error) {
     if (descriptor_ < 0 || ::fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode) ||
         std::uint64_t(status.st_size) != text.size()) {
         close();
-        return true; // written; the next update writes it whole again
+        return {}; // written; the next update writes it whole again
     }
     device_ = status.st_dev;
     inode_ = status.st_ino;
     size_ = std::uint64_t(status.st_size);
-    return true;
+    return {};
 }
 
-bool RecordingFile::update(const Recording& recording, std::uint64_t frames, bool durable,
-                           std::string& error) {
+support::Result<void> RecordingFile::update(const Recording& recording, std::uint64_t frames,
+                                            bool durable) {
     const std::string& settled = recording.settled();
     std::string open = recording.openLines(frames);
     if (!stillOurs() || settledBytes_ > settled.size()) {
-        if (!writeWhole(settled + open, error))
-            return false;
+        if (support::Result<void> written = writeWhole(settled + open); !written)
+            return written;
         settledBytes_ = settled.size();
-        return true;
+        return {};
     }
     std::string fresh = settled.substr(settledBytes_) + open;
     const char* data = fresh.data();
@@ -79,9 +86,9 @@ bool RecordingFile::update(const Recording& recording, std::uint64_t frames, boo
     off_t at = off_t(settledBytes_);
     auto fail = [&](int reason) {
         lastErrorNumber_ = reason;
-        error = "cannot write recording " + quotedArgument(path_) + ": " + std::strerror(reason);
         close(); // what the file holds is no longer known: the next update writes it whole
-        return false;
+        return support::failure("cannot write recording " + quotedArgument(path_) + ": " +
+                                std::strerror(reason));
     };
     while (left > 0) {
         ssize_t written = ::pwrite(descriptor_, data, left, at);
@@ -98,7 +105,7 @@ bool RecordingFile::update(const Recording& recording, std::uint64_t frames, boo
     size_ = std::uint64_t(at);
     if (durable && ::fdatasync(descriptor_) != 0 && errno != EINVAL && errno != EROFS)
         return fail(errno);
-    return true;
+    return {};
 }
 
 } // namespace frontend

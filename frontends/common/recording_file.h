@@ -16,6 +16,7 @@
 #include <sys/types.h>
 
 #include "common/recording.h"
+#include "support/result.h"
 
 namespace frontend {
 
@@ -28,14 +29,14 @@ class RecordingFile {
     RecordingFile& operator=(RecordingFile&&) = delete;
     ~RecordingFile();
 
-    // The file made to hold the recording of the first `frames` frames; false with the
-    // message. `durable`: on the disk itself before it returns, not only handed to the system.
-    bool update(const Recording& recording, std::uint64_t frames, bool durable, std::string& error);
+    // The file made to hold the recording of the first `frames` frames. `durable`: on the disk
+    // itself before it returns, not only handed to the system.
+    support::Result<void> update(const Recording& recording, std::uint64_t frames, bool durable);
     // The system's error number behind the last failure.
     int lastErrorNumber() const { return lastErrorNumber_; }
 
   private:
-    bool writeWhole(const std::string& text, std::string& error);
+    support::Result<void> writeWhole(const std::string& text);
     bool stillOurs() const;
     void close();
 

@@ -29,8 +29,8 @@ support::Result<RecordingWriter> RecordingWriter::prepare(const std::string& pat
     // routine's signal handlers come with its first file, and by the time of the first write
     // the frontend has its own, so that Ctrl+C or SIGTERM can end the game through its own
     // end, which writes the whole recording.
-    if (std::optional<std::string> why = outputProblem(path, {.what = "recording"}))
-        return support::failure(*why);
+    if (support::Result<void> writable = checkOutputPath(path, {.what = "recording"}); !writable)
+        return writable.failure();
     RecordingWriter writer(path);
     if (path != "-" && (::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)))
         writer.file_.emplace(path, !force);
@@ -43,13 +43,9 @@ support::Result<void> RecordingWriter::write(const Recording& recording,
     lastWrite_ = now;
     if (durable)
         lastSync_ = now;
-    std::string error;
-    bool written = file_ ? file_->update(recording, framesCompleted, durable, error)
-                         : writeOutputFile(path_, recording.text(framesCompleted), error,
-                                           {.what = "recording"});
-    if (!written)
-        return support::failure(error);
-    return {};
+    if (file_)
+        return file_->update(recording, framesCompleted, durable);
+    return writeOutputFile(path_, recording.text(framesCompleted), {.what = "recording"});
 }
 
 support::Result<void> RecordingWriter::start(const Recording& recording) {

@@ -44,13 +44,16 @@ std::optional<std::string> saveScreenshot(const host::Screens& screens, const st
         std::error_code ignored;
         if (std::filesystem::exists(std::filesystem::symlink_status(name, ignored)))
             continue;
-        std::optional<frontend::PendingPng> png =
-            frontend::PendingPng::open(name, error, /*keepExisting=*/true);
-        if (!png)
+        support::Result<frontend::PendingPng> png =
+            frontend::PendingPng::open(name, /*keepExisting=*/true);
+        if (!png) {
+            error = png.error();
             return std::nullopt;
-        if (!png->commit(screens, error)) {
+        }
+        if (support::Result<void> written = png->commit(screens); !written) {
             if (png->lastErrorNumber() == EEXIST)
                 continue; // taken meanwhile: the next name
+            error = written.error();
             return std::nullopt;
         }
         std::filesystem::path path = std::filesystem::absolute(name, ignored);

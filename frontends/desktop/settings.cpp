@@ -331,8 +331,13 @@ bool changeSetting(const std::string& path, const std::string& section, const st
                 ": " + made.message();
         return false;
     }
-    return frontend::writeOutputFile(path, withSetting(text, section, name, value), error,
-                                     {.what = "settings"});
+    support::Result<void> written = frontend::writeOutputFile(
+        path, withSetting(text, section, name, value), {.what = "settings"});
+    if (!written) {
+        error = written.error();
+        return false;
+    }
+    return true;
 }
 
 } // namespace desktop

@@ -54,12 +54,14 @@ int run(int argc, char** argv) {
                                            headless::headlessUsage().c_str(), ZQ_VERSION);
     const headless::HeadlessOptions& options = parsed.options;
 
-    std::string pngError;
-    std::optional<frontend::PendingPng> png =
-        options.pngPath ? frontend::PendingPng::open(*options.pngPath, pngError) : std::nullopt;
-    if (options.pngPath && !png) {
-        reportError(pngError);
-        return exitBadInput;
+    std::optional<frontend::PendingPng> png;
+    if (options.pngPath) {
+        support::Result<frontend::PendingPng> opened = frontend::PendingPng::open(*options.pngPath);
+        if (!opened) {
+            reportError(opened.error());
+            return exitBadInput;
+        }
+        png.emplace(std::move(*opened));
     }
 
     const std::uint64_t totalFrames = options.keys.frames() + options.extraFrames;
@@ -70,9 +72,10 @@ int run(int argc, char** argv) {
     // Written once, after the run whatever its end: standard output and a FIFO take one
     // recording, not an empty one first. A path that cannot be written is refused before.
     if (options.recordPath) {
-        if (std::optional<std::string> problem =
-                frontend::outputProblem(*options.recordPath, {.what = "recording"})) {
-            reportError(*problem);
+        if (support::Result<void> writable =
+                frontend::checkOutputPath(*options.recordPath, {.what = "recording"});
+            !writable) {
+            reportError(writable.error());
             return exitBadInput;
         }
         tape.record("zovrantequimbles-headless");
@@ -122,9 +125,8 @@ int run(int argc, char** argv) {
     }
 
     if (png) {
-        std::string error;
-        if (!png->commit(host::displayedScreens(), error)) {
-            reportError(error);
+        if (support::Result<void> written = png->commit(host::displayedScreens()); !written) {
+            reportError(written.error());
             return exitFailure;
         }
     }

@@ -116,10 +116,10 @@ int run(int argc, char** argv) {
         std::cerr << "soak-script: the written script does not reread as played\n";
         return 1;
     }
-    std::string writeError;
-    if (!frontend::writeOutputFile(options.scriptPath, planner.scriptText(), writeError,
-                                   {.what = "key script"})) {
-        std::cerr << "soak-script: " << writeError << "\n";
+    if (support::Result<void> written = frontend::writeOutputFile(
+            options.scriptPath, planner.scriptText(), {.what = "key script"});
+        !written) {
+        std::cerr << "soak-script: " << written.error() << "\n";
         return 1;
     }
     std::cout << "{\"games\":" << planner.gamesCompleted() << ",\"passes\":" << planner.passes()

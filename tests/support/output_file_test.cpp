@@ -64,8 +64,8 @@ TEST_F(OutputFileTest, NeverWritesThroughALinkPlantedAtTheTemporaryName) {
     frontend::temporary::nameSource = plannedName;
     fs::create_symlink(folder / "victim", folder / ".planted1");
     fs::create_symlink(folder / "no-such-file", folder / ".planted2"); // dangling: O_CREAT bait
-    std::string error;
-    ASSERT_TRUE(frontend::writeOutputFile((folder / "out").string(), "new", error)) << error;
+    support::Result<void> written = frontend::writeOutputFile((folder / "out").string(), "new");
+    ASSERT_TRUE(written) << written.error();
     EXPECT_EQ(readFile(folder / "victim"), "precious");
     EXPECT_FALSE(fs::exists(folder / "no-such-file"));
     EXPECT_EQ(readFile(folder / "out"), "new");
@@ -73,22 +73,27 @@ TEST_F(OutputFileTest, NeverWritesThroughALinkPlantedAtTheTemporaryName) {
 
     // Every name taken: a refusal with the reason, nothing written anywhere.
     plannedNames = {".planted1"};
-    EXPECT_FALSE(frontend::writeOutputFile((folder / "out2").string(), "x", error));
-    EXPECT_NE(error.find("no free name for a temporary file"), std::string::npos) << error;
+    written = frontend::writeOutputFile((folder / "out2").string(), "x");
+    ASSERT_FALSE(written);
+    EXPECT_NE(written.error().find("no free name for a temporary file"), std::string::npos)
+        << written.error();
     EXPECT_EQ(readFile(folder / "victim"), "precious");
     EXPECT_FALSE(fs::exists(folder / "out2"));
 }
 
 TEST_F(OutputFileTest, ARenamedFolderKeepsItsFileAndLosesNoTemporary) {
     fs::create_directory(folder / "a");
-    std::string error;
-    std::optional<frontend::OutputFile> kept =
-        frontend::OutputFile::open((folder / "a" / "kept").string(), error);
-    std::optional<frontend::OutputFile> dropped =
-        frontend::OutputFile::open((folder / "a" / "dropped").string(), error);
-    ASSERT_TRUE(kept && dropped) << error;
+    support::Result<frontend::OutputFile> kept =
+        frontend::OutputFile::open((folder / "a" / "kept").string());
+    std::optional<support::Result<frontend::OutputFile>> dropped =
+        frontend::OutputFile::open((folder / "a" / "dropped").string());
+    ASSERT_TRUE(kept) << kept.error();
+    ASSERT_TRUE(*dropped) << dropped->error();
     fs::rename(folder / "a", folder / "b");
-    ASSERT_TRUE(kept->write(std::string_view("whole"), error) && kept->commit(error)) << error;
+    support::Result<void> written = kept->write(std::string_view("whole"));
+    ASSERT_TRUE(written) << written.error();
+    written = kept->commit();
+    ASSERT_TRUE(written) << written.error();
     dropped.reset(); // given up: its temporary goes, from the folder's new name
     EXPECT_EQ(readFile(folder / "b" / "kept"), "whole");
     std::vector<std::string> left;
@@ -115,8 +120,8 @@ TEST_F(OutputFileTest, TemporariesOfKilledWritersAreRemovedByTheNextWrite) {
     for (const std::string& name : {left, running, other, std::string(".hidden")})
         std::ofstream(folder / name) << "partial";
     fs::create_directory(folder / (".zovrantequimbles-" + std::to_string(gone) + "-folder0.tmp"));
-    std::string error;
-    ASSERT_TRUE(frontend::writeOutputFile((folder / "out").string(), "new", error)) << error;
+    support::Result<void> written = frontend::writeOutputFile((folder / "out").string(), "new");
+    ASSERT_TRUE(written) << written.error();
     std::vector<std::string> kept = {".hidden", running, other, "out",
                                      ".zovrantequimbles-" + std::to_string(gone) + "-folder0.tmp"};
     std::sort(kept.begin(), kept.end());
@@ -139,10 +144,9 @@ TEST_F(OutputFileTest, ModesAreTheReplacedFilesOrTheUmasks) {
             ::chmod(path.c_str(), each.existing);
         }
         mode_t before = ::umask(each.umask);
-        std::string error;
-        bool written = frontend::writeOutputFile(path.string(), "new", error);
+        support::Result<void> written = frontend::writeOutputFile(path.string(), "new");
         ::umask(before);
-        ASSERT_TRUE(written) << error;
+        ASSERT_TRUE(written) << written.error();
         struct stat status {};
         ASSERT_EQ(::stat(path.c_str(), &status), 0);
         EXPECT_EQ(status.st_mode & 07777, each.expected)
@@ -152,33 +156,35 @@ TEST_F(OutputFileTest, ModesAreTheReplacedFilesOrTheUmasks) {
 
 TEST_F(OutputFileTest, KeepingAnExistingFileFailsWithEexistAndLeavesIt) {
     std::ofstream(folder / "taken") << "first";
-    std::string error;
-    std::optional<frontend::OutputFile> file =
-        frontend::OutputFile::open((folder / "taken").string(), error, {.keepExisting = true});
-    ASSERT_TRUE(file) << error;
-    EXPECT_TRUE(file->write(std::string_view("second"), error));
-    EXPECT_FALSE(file->commit(error));
+    support::Result<frontend::OutputFile> file =
+        frontend::OutputFile::open((folder / "taken").string(), {.keepExisting = true});
+    ASSERT_TRUE(file) << file.error();
+    EXPECT_TRUE(file->write(std::string_view("second")));
+    EXPECT_FALSE(file->commit());
     EXPECT_EQ(file->lastErrorNumber(), EEXIST);
     EXPECT_EQ(readFile(folder / "taken"), "first");
     EXPECT_EQ(entries(), std::vector<std::string>{"taken"});
 }
 
 TEST_F(OutputFileTest, MessagesNameThePathOnOneShortLineWithTheReason) {
-    std::string error;
     std::string path = (folder / "no-folder" / "x\ny").string();
-    EXPECT_FALSE(frontend::writeOutputFile(path, "x", error, {.what = "PNG"}));
-    EXPECT_EQ(error,
+    support::Result<void> written = frontend::writeOutputFile(path, "x", {.what = "PNG"});
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error(),
               "cannot write PNG " + frontend::quotedArgument(path) + ": No such file or directory");
-    EXPECT_EQ(error.find('\n'), std::string::npos);
+    EXPECT_EQ(written.error().find('\n'), std::string::npos);
 
     std::string longName = (folder / std::string(5000, 'n')).string();
-    EXPECT_FALSE(frontend::writeOutputFile(longName, "x", error));
-    EXPECT_LT(error.size(), 200u) << error;
-    EXPECT_NE(error.find("...': File name too long"), std::string::npos) << error;
+    written = frontend::writeOutputFile(longName, "x");
+    ASSERT_FALSE(written);
+    EXPECT_LT(written.error().size(), 200u) << written.error();
+    EXPECT_NE(written.error().find("...': File name too long"), std::string::npos)
+        << written.error();
 
     // The longest name the file system takes still works: the temporary's is short.
     std::string longest = (folder / std::string(255, 'l')).string();
-    EXPECT_TRUE(frontend::writeOutputFile(longest, "x", error)) << error;
+    written = frontend::writeOutputFile(longest, "x");
+    EXPECT_TRUE(written) << written.error();
 }
 
 } // namespace

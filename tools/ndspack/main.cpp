@@ -99,9 +99,9 @@ std::vector<std::uint8_t> readFile(const std::string& path) {
 }
 
 void writeRom(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::string error;
-    if (!frontend::writeOutputFile(path, bytes, error, {.what = "ROM"}))
-        throw PackError(error);
+    if (support::Result<void> written = frontend::writeOutputFile(path, bytes, {.what = "ROM"});
+        !written)
+        throw PackError(written.error());
 }
 
 int run(int argc, char** argv) {

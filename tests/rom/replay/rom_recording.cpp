@@ -96,10 +96,10 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < runs.size(); ++i)
         putWord(image, table + replay::runsOffset + 4 * i, runs[i]);
 
-    std::string error;
-    if (!frontend::writeOutputFile(outputPath, std::string_view(image.data(), image.size()), error,
-                                   {.what = "image"}))
-        return refuse(error);
+    if (support::Result<void> written = frontend::writeOutputFile(
+            outputPath, std::string_view(image.data(), image.size()), {.what = "image"});
+        !written)
+        return refuse(written.error());
     std::cout << runs.size() << " runs, " << options.keys.frames() << " frames\n";
     return 0;
 }
