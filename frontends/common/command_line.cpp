@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "common/exit_status.h"
+#include "support/exit_status.h"
 
 namespace frontend {
 

@@ -10,12 +10,12 @@
 #include <optional>
 #include <string>
 
-#include "common/exit_status.h"
 #include "common/game_session.h"
 #include "common/idle_frames.h"
 #include "common/key_tape.h"
 #include "common/recording_writer.h"
 #include "host_model.h"
+#include "support/exit_status.h"
 #include "support/result.h"
 
 namespace frontend {

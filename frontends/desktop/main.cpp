@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "common/clock_setting.h"
-#include "common/exit_status.h"
 #include "common/key_repeat.h"
 #include "common/play_session.h"
 #include "desktop/display_messages.h"
@@ -20,6 +19,7 @@
 #include "desktop/options.h"
 #include "desktop/sdl_handles.h"
 #include "desktop/settings.h"
+#include "support/exit_status.h"
 #include "support/message_text.h"
 #include "support/standard_output.h"
 #include "support/version.h"

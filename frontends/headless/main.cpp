@@ -8,7 +8,6 @@
 
 #include "common/clock_setting.h"
 #include "common/command_line.h"
-#include "common/exit_status.h"
 #include "common/game_words.h"
 #include "common/play_session.h"
 #include "common/png_file.h"
@@ -17,6 +16,7 @@
 #include "headless/options.h"
 #include "headless/state_json.h"
 #include "robot/robot.h"
+#include "support/exit_status.h"
 #include "support/output_file.h"
 #include "support/standard_output.h"
 #include "support/version.h"

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "common/clock_setting.h"
-#include "common/exit_status.h"
 #include "common/key_repeat.h"
 #include "common/play_session.h"
+#include "support/exit_status.h"
 #include "support/message_text.h"
 #include "support/standard_output.h"
 #include "support/version.h"

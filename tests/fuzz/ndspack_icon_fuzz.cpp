@@ -1,4 +1,4 @@
-// The packer's icon with any file for a PNG: an icon, or a refusal (PackError); never a crash,
+// The packer's icon with any file for a PNG: an icon, or a refusal; never a crash,
 // a leak or a hang. libpng reports errors by a long jump, which is worth hammering.
 #include <cstdint>
 #include <cstdio>
@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include "icon.h"
-#include "pack_error.h"
 #include "png_reader.h"
 
 namespace {
@@ -24,9 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0)
         std::abort();
-    try {
-        ndspack::makeIcon(ndspack::readIndexedPng(path));
-    } catch (const ndspack::PackError&) {
-    }
+    if (support::Result<ndspack::IndexedImage> image = ndspack::readIndexedPng(path))
+        (void)ndspack::makeIcon(*image);
     return 0;
 }

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "common/clock_setting.h"
-#include "common/exit_status.h"
 #include "common/game_session.h"
 #include "common/key_script.h"
 #include "headless/invariants.h"
 #include "headless/state_json.h"
 #include "planner.h"
+#include "support/exit_status.h"
 #include "support/output_file.h"
 #include "support/standard_output.h"
 

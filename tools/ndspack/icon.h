@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/result.h"
+
 namespace ndspack {
 
 struct Rgb {
@@ -27,8 +29,8 @@ struct Icon {
     std::array<std::uint16_t, iconColours> palette{};          // BGR555; entry 0 transparent
 };
 
-// Throws PackError for a picture of another size or one using more than 16 colours.
-Icon makeIcon(const IndexedImage& image);
+// Fails for a picture of another size or one using more than 16 colours.
+support::Result<Icon> makeIcon(const IndexedImage& image);
 
 std::uint16_t toBgr555(Rgb colour);
 

@@ -4,7 +4,6 @@
 #include <span>
 
 #include "crc16.h"
-#include "pack_error.h"
 
 namespace ndspack {
 
@@ -29,31 +28,34 @@ void put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value
     put16(bytes, at + 2, value >> 16);
 }
 
-void putText(std::vector<std::uint8_t>& bytes, std::size_t at, const std::string& text,
-             std::size_t minimum, std::size_t maximum, const char* what) {
+support::Result<void> putText(std::vector<std::uint8_t>& bytes, std::size_t at,
+                              const std::string& text, std::size_t minimum, std::size_t maximum,
+                              const char* what) {
     if (text.size() < minimum || text.size() > maximum)
-        throw PackError(std::string(what) + " \"" + text + "\" must have " +
-                        std::to_string(minimum) +
-                        (minimum == maximum ? "" : "-" + std::to_string(maximum)) + " characters");
+        return support::failure(
+            std::string(what) + " \"" + text + "\" must have " + std::to_string(minimum) +
+            (minimum == maximum ? "" : "-" + std::to_string(maximum)) + " characters");
     std::copy(text.begin(), text.end(), bytes.begin() + std::ptrdiff_t(at));
+    return {};
 }
 
 std::uint32_t alignUp(std::size_t value, std::uint32_t alignment = sectionAlignment) {
     return std::uint32_t((value + alignment - 1) / alignment * alignment);
 }
 
-void checkFits(const Program& program, const LoadArea& area) {
+support::Result<void> checkFits(const Program& program, const LoadArea& area) {
     if (program.image.empty())
-        throw PackError(std::string("the ") + area.name + " program is empty");
+        return support::failure(std::string("the ") + area.name + " program is empty");
     std::uint64_t end = std::uint64_t(program.loadAddress) + alignUp(program.image.size(), 4);
     if (program.loadAddress < area.start || end > area.end)
-        throw PackError(std::string("the ") + area.name + " program (" +
-                        std::to_string(program.image.size()) +
-                        " bytes) does not fit where it is loaded");
+        return support::failure(std::string("the ") + area.name + " program (" +
+                                std::to_string(program.image.size()) +
+                                " bytes) does not fit where it is loaded");
     // The boot copies whole words.
     if (program.loadAddress % 4 != 0)
-        throw PackError(std::string("the ") + area.name + " program's load address is not a " +
-                        "multiple of 4");
+        return support::failure(std::string("the ") + area.name +
+                                " program's load address is not a multiple of 4");
+    return {};
 }
 
 void putProgram(std::vector<std::uint8_t>& rom, std::size_t field, std::uint32_t offset,
@@ -74,8 +76,8 @@ std::uint8_t capacityFor(std::size_t size) {
 
 } // namespace
 
-std::array<std::uint8_t, bannerSize> buildBanner(const Icon& icon,
-                                                 const std::array<std::u16string, 6>& titles) {
+support::Result<std::array<std::uint8_t, bannerSize>>
+buildBanner(const Icon& icon, const std::array<std::u16string, 6>& titles) {
     std::vector<std::uint8_t> banner(bannerSize, 0);
     put16(banner, 0, 1); // version
     std::copy(icon.tiles.begin(), icon.tiles.end(), banner.begin() + 0x20);
@@ -84,8 +86,8 @@ std::array<std::uint8_t, bannerSize> buildBanner(const Icon& icon,
     for (std::size_t language = 0; language < titles.size(); ++language) {
         const std::u16string& title = titles[language];
         if (title.size() >= bannerTitleSize / 2)
-            throw PackError("a banner title has " + std::to_string(title.size()) +
-                            " characters; at most 127 fit");
+            return support::failure("a banner title has " + std::to_string(title.size()) +
+                                    " characters; at most 127 fit");
         for (std::size_t i = 0; i < title.size(); ++i)
             put16(banner, 0x240 + language * bannerTitleSize + 2 * i, title[i]);
     }
@@ -95,10 +97,15 @@ std::array<std::uint8_t, bannerSize> buildBanner(const Icon& icon,
     return result;
 }
 
-std::vector<std::uint8_t> buildRom(const RomContents& contents) {
-    checkFits(contents.arm9, arm9Area);
-    checkFits(contents.arm7, arm7Area);
-    std::array<std::uint8_t, bannerSize> banner = buildBanner(contents.icon, contents.bannerTitles);
+support::Result<std::vector<std::uint8_t>> buildRom(const RomContents& contents) {
+    if (support::Result<void> fits = checkFits(contents.arm9, arm9Area); !fits)
+        return fits.failure();
+    if (support::Result<void> fits = checkFits(contents.arm7, arm7Area); !fits)
+        return fits.failure();
+    support::Result<std::array<std::uint8_t, bannerSize>> banner =
+        buildBanner(contents.icon, contents.bannerTitles);
+    if (!banner)
+        return banner.failure();
 
     static_assert(arm9Offset >= secureAreaEnd && arm9Offset % arm9Alignment == 0);
     std::uint32_t arm7Offset = alignUp(arm9Offset + contents.arm9.image.size());
@@ -107,9 +114,17 @@ std::vector<std::uint8_t> buildRom(const RomContents& contents) {
     // The cartridge is read in whole blocks: the file ends on one.
     std::vector<std::uint8_t> rom(alignUp(used), 0);
 
-    putText(rom, header::title, contents.title, 1, 12, "the title");
-    putText(rom, header::gameCode, contents.gameCode, 4, 4, "the game code");
-    putText(rom, header::makerCode, contents.makerCode, 2, 2, "the maker code");
+    if (support::Result<void> put = putText(rom, header::title, contents.title, 1, 12, "the title");
+        !put)
+        return put.failure();
+    if (support::Result<void> put =
+            putText(rom, header::gameCode, contents.gameCode, 4, 4, "the game code");
+        !put)
+        return put.failure();
+    if (support::Result<void> put =
+            putText(rom, header::makerCode, contents.makerCode, 2, 2, "the maker code");
+        !put)
+        return put.failure();
     rom[header::capacity] = capacityFor(used);
     putProgram(rom, header::arm9, arm9Offset, contents.arm9);
     putProgram(rom, header::arm7, arm7Offset, contents.arm7);
@@ -124,7 +139,7 @@ std::vector<std::uint8_t> buildRom(const RomContents& contents) {
     put32(rom, header::headerSize, secureAreaStart); // the header as the boot reads it
     put16(rom, header::logoCrc, crc16(std::span(rom).subspan(header::logo, 156)));
     put16(rom, header::headerCrc, crc16(std::span(rom).first(header::headerCrc)));
-    std::copy(banner.begin(), banner.end(), rom.begin() + bannerOffset);
+    std::copy(banner->begin(), banner->end(), rom.begin() + bannerOffset);
     return rom;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "icon.h"
+#include "support/result.h"
 
 namespace ndspack {
 
@@ -64,11 +65,11 @@ inline constexpr std::uint32_t normalCardTiming = 0x00586000;
 inline constexpr std::uint32_t secureCardTiming = 0x001808F8;
 inline constexpr std::uint16_t secureAreaDelayTicks = 0x051E;
 
-// Throws PackError for fields of the wrong length, a program that does not fit where it is
-// loaded or is not word aligned, or a banner title that is too long.
-std::vector<std::uint8_t> buildRom(const RomContents& contents);
+// Fails for fields of the wrong length, a program that does not fit where it is loaded or is
+// not word aligned, or a banner title that is too long.
+support::Result<std::vector<std::uint8_t>> buildRom(const RomContents& contents);
 
-std::array<std::uint8_t, bannerSize> buildBanner(const Icon& icon,
-                                                 const std::array<std::u16string, 6>& titles);
+support::Result<std::array<std::uint8_t, bannerSize>>
+buildBanner(const Icon& icon, const std::array<std::u16string, 6>& titles);
 
 } // namespace ndspack

@@ -6,7 +6,6 @@
 #include <memory>
 #include <png.h>
 
-#include "pack_error.h"
 #include "support/message_text.h"
 
 namespace ndspack {
@@ -27,15 +26,15 @@ void onPngWarning(png_structp, png_const_charp) {}
 
 } // namespace
 
-IndexedImage readIndexedPng(const std::string& path) {
+support::Result<IndexedImage> readIndexedPng(const std::string& path) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file)
-        throw PackError("cannot open " + frontend::quotedArgument(path) + ": " +
-                        std::strerror(errno));
+        return support::failure("cannot open " + frontend::quotedArgument(path) + ": " +
+                                std::strerror(errno));
     unsigned char signature[8] = {};
     if (std::fread(signature, 1, sizeof signature, file.get()) != sizeof signature ||
         png_sig_cmp(signature, 0, sizeof signature) != 0)
-        throw PackError(frontend::quotedArgument(path) + " is not a PNG file");
+        return support::failure(frontend::quotedArgument(path) + " is not a PNG file");
 
     std::string failure;
     png_structp png =
@@ -43,7 +42,7 @@ IndexedImage readIndexedPng(const std::string& path) {
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
-        throw PackError("out of memory reading " + frontend::quotedArgument(path));
+        return support::failure("out of memory reading " + frontend::quotedArgument(path));
     }
     IndexedImage image;
     std::vector<png_bytep> rows;
@@ -51,14 +50,14 @@ IndexedImage readIndexedPng(const std::string& path) {
     // objects that outlive the jump are in between.
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        throw PackError(frontend::quotedArgument(path) + ": " + frontend::oneLine(failure));
+        return support::failure(frontend::quotedArgument(path) + ": " + frontend::oneLine(failure));
     }
     png_init_io(png, file.get());
     png_set_sig_bytes(png, sizeof signature);
     png_read_info(png, info);
     if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE) {
         png_destroy_read_struct(&png, &info, nullptr);
-        throw PackError(frontend::quotedArgument(path) + " is not an indexed-colour PNG");
+        return support::failure(frontend::quotedArgument(path) + " is not an indexed-colour PNG");
     }
     png_set_packing(png); // one index a byte, whatever the bit depth
     png_read_update_info(png, info);
@@ -66,7 +65,7 @@ IndexedImage readIndexedPng(const std::string& path) {
     image.height = int(png_get_image_height(png, info));
     if (image.width > 4096 || image.height > 4096) {
         png_destroy_read_struct(&png, &info, nullptr);
-        throw PackError(frontend::quotedArgument(path) + " is far too large for an icon");
+        return support::failure(frontend::quotedArgument(path) + " is far too large for an icon");
     }
     image.pixels.resize(std::size_t(image.width) * std::size_t(image.height));
     rows.resize(std::size_t(image.height));

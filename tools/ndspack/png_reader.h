@@ -4,10 +4,11 @@
 #include <string>
 
 #include "icon.h"
+#include "support/result.h"
 
 namespace ndspack {
 
-// Throws PackError when the file is missing, is not a PNG or has no palette.
-IndexedImage readIndexedPng(const std::string& path);
+// Fails when the file is missing, is not a PNG or has no palette.
+support::Result<IndexedImage> readIndexedPng(const std::string& path);
 
 } // namespace ndspack

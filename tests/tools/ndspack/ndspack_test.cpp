@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 
 #include "crc16.h"
 #include "icon.h"
 #include "nds_file.h"
-#include "pack_error.h"
 #include "png_reader.h"
 #include "rom_identity.h"
 #include "support/version.h"
@@ -15,6 +15,13 @@
 namespace {
 
 using namespace ndspack;
+
+// The value of a call that must succeed; otherwise the test fails with the call's message.
+template <class T> T succeeded(support::Result<T> result) {
+    if (!result)
+        throw std::runtime_error(result.error());
+    return std::move(*result);
+}
 
 std::uint32_t read32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
     return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
@@ -48,7 +55,7 @@ RomContents sampleContents(std::size_t arm9Bytes = 0x1234, std::size_t arm7Bytes
     contents.arm7.image.assign(arm7Bytes, 0x77);
     contents.arm7.image.front() = 0x22;
     contents.arm7.loadAddress = 0x037F8000;
-    contents.icon = makeIcon(blankIcon());
+    contents.icon = succeeded(makeIcon(blankIcon()));
     return contents;
 }
 
@@ -88,7 +95,7 @@ TEST(Icon, PixelsGoIntoEightByEightTilesTwoToAByte) {
     for (const Case& c : cases) {
         IndexedImage image = blankIcon();
         image.pixels[std::size_t(c.y * iconSize + c.x)] = 0xA;
-        Icon icon = makeIcon(image);
+        Icon icon = succeeded(makeIcon(image));
         for (std::size_t i = 0; i < icon.tiles.size(); ++i) {
             std::uint8_t expected = i == c.byte ? (c.highNibble ? 0xA0 : 0x0A) : 0;
             ASSERT_EQ(icon.tiles[i], expected) << "pixel " << c.x << "," << c.y << " byte " << i;
@@ -102,7 +109,7 @@ TEST(Icon, PaletteBecomesBgr555) {
     image.palette[2] = {0, 255, 0};
     image.palette[3] = {0, 0, 255};
     image.palette[4] = {0x84, 0x42, 0x21}; // 5-bit 16, 8, 4 expanded
-    Icon icon = makeIcon(image);
+    Icon icon = succeeded(makeIcon(image));
     EXPECT_EQ(icon.palette[1], 0x001F);
     EXPECT_EQ(icon.palette[2], 0x03E0);
     EXPECT_EQ(icon.palette[3], 0x7C00);
@@ -113,15 +120,15 @@ TEST(Icon, RefusesOtherSizesAndColoursPastSixteen) {
     IndexedImage wide = blankIcon();
     wide.width = 64;
     wide.pixels.assign(64 * 32, 0);
-    EXPECT_THROW(makeIcon(wide), PackError);
+    EXPECT_FALSE(makeIcon(wide));
     IndexedImage manyColours = blankIcon();
     manyColours.pixels[5] = 16;
-    EXPECT_THROW(makeIcon(manyColours), PackError);
+    EXPECT_FALSE(makeIcon(manyColours));
 }
 
 TEST(IconAsset, IsAValidIcon) {
-    IndexedImage image = readIndexedPng(ZQ_ICON_PNG);
-    Icon icon = makeIcon(image);
+    IndexedImage image = succeeded(readIndexedPng(ZQ_ICON_PNG));
+    Icon icon = succeeded(makeIcon(image));
     EXPECT_EQ(icon.palette.size(), 16u);
     bool drawn = false;
     for (std::uint8_t byte : icon.tiles)
@@ -130,8 +137,8 @@ TEST(IconAsset, IsAValidIcon) {
 }
 
 TEST(PngReader, RefusesMissingAndForeignFiles) {
-    EXPECT_THROW(readIndexedPng("/nonexistent/icon.png"), PackError);
-    EXPECT_THROW(readIndexedPng(ZQ_THIS_FILE), PackError);
+    EXPECT_FALSE(readIndexedPng("/nonexistent/icon.png"));
+    EXPECT_FALSE(readIndexedPng(ZQ_THIS_FILE));
 }
 
 // The rules a DS's boot reads a cartridge by, checked on a packed file; each broken rule is
@@ -222,7 +229,8 @@ TEST(RomLayout, EverySizeOfProgramMakesACartridgeTheBootReads) {
         {1, 1},
     };
     for (const Case& c : cases) {
-        std::vector<std::uint8_t> rom = buildRom(sampleContents(c.arm9Bytes, c.arm7Bytes));
+        std::vector<std::uint8_t> rom =
+            succeeded(buildRom(sampleContents(c.arm9Bytes, c.arm7Bytes)));
         EXPECT_EQ(joined(cartridgeFaults(rom)), "")
             << std::hex << "ARM9 0x" << c.arm9Bytes << " bytes, ARM7 0x" << c.arm7Bytes;
     }
@@ -231,7 +239,7 @@ TEST(RomLayout, EverySizeOfProgramMakesACartridgeTheBootReads) {
 TEST(RomLayout, EachProgramAndTheBannerLieWhereTheHeaderSays) {
     RomContents contents = sampleContents(0x1235, 0x99);
     contents.icon.tiles[0] = 0x21;
-    std::vector<std::uint8_t> rom = buildRom(contents);
+    std::vector<std::uint8_t> rom = succeeded(buildRom(contents));
     auto placedAt = [&](std::size_t field, const std::vector<std::uint8_t>& image) {
         std::uint32_t offset = read32(rom, field);
         return std::equal(image.begin(), image.end(), rom.begin() + offset) &&
@@ -241,7 +249,7 @@ TEST(RomLayout, EachProgramAndTheBannerLieWhereTheHeaderSays) {
     };
     EXPECT_TRUE(placedAt(0x20, contents.arm9.image));
     EXPECT_TRUE(placedAt(0x30, contents.arm7.image));
-    auto banner = buildBanner(contents.icon, contents.bannerTitles);
+    auto banner = succeeded(buildBanner(contents.icon, contents.bannerTitles));
     EXPECT_TRUE(std::equal(banner.begin(), banner.end(), rom.begin() + read32(rom, 0x68)));
     EXPECT_EQ(std::string(rom.begin(), rom.begin() + 12), "ZOVRANTEQUIM");
     EXPECT_EQ(std::string(rom.begin() + 0x0C, rom.begin() + 0x10), "KZQE");
@@ -270,7 +278,7 @@ TEST(RomLayout, TheRulesSeeEachFault) {
         {"ARM7 program is not a whole number of words", [](auto& rom) { poke(rom, 0x3C, 0x99); }},
     };
     for (const Case& c : cases) {
-        std::vector<std::uint8_t> rom = buildRom(sampleContents());
+        std::vector<std::uint8_t> rom = succeeded(buildRom(sampleContents()));
         c.change(rom);
         EXPECT_NE(joined(cartridgeFaults(rom)).find(c.fault), std::string::npos)
             << c.fault << "; found: " << joined(cartridgeFaults(rom));
@@ -278,10 +286,10 @@ TEST(RomLayout, TheRulesSeeEachFault) {
 }
 
 TEST(RomLayout, HeaderCrcCoversTheGameCode) {
-    std::vector<std::uint8_t> rom = buildRom(sampleContents());
+    std::vector<std::uint8_t> rom = succeeded(buildRom(sampleContents()));
     RomContents other = sampleContents();
     other.gameCode = "KZQJ";
-    std::vector<std::uint8_t> otherRom = buildRom(other);
+    std::vector<std::uint8_t> otherRom = succeeded(buildRom(other));
     EXPECT_NE(read16(rom, 0x15E), read16(otherRom, 0x15E));
 }
 
@@ -289,7 +297,7 @@ TEST(Banner, VersionCrcIconAndTitles) {
     RomContents contents = sampleContents();
     contents.icon.tiles[0] = 0x21;
     contents.icon.palette[1] = 0x7FFF;
-    auto banner = buildBanner(contents.icon, contents.bannerTitles);
+    auto banner = succeeded(buildBanner(contents.icon, contents.bannerTitles));
     std::span<const std::uint8_t> bytes(banner);
 
     EXPECT_EQ(read16(bytes, 0), 1);
@@ -331,7 +339,7 @@ TEST(RomChecks, RefuseWhatCannotBeLoaded) {
     for (const Case& c : cases) {
         RomContents contents = sampleContents();
         c.change(contents);
-        EXPECT_THROW(buildRom(contents), PackError) << c.what;
+        EXPECT_FALSE(buildRom(contents)) << c.what;
     }
 }
 

@@ -1,4 +1,4 @@
-// The exit statuses of every program around the model.
+// The exit statuses of every program around the model, and of the packer.
 #pragma once
 
 namespace frontend {
