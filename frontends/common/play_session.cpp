@@ -12,12 +12,12 @@ support::Result<PlaySession> PlaySession::prepare(const TapeOptions& options,
     std::optional<host::ClockTime> clock = options.clock;
     std::optional<KeyScript> replay;
     if (options.replayPath) {
-        LoadedScript loaded = loadScriptFile(*options.replayPath, "recording");
-        if (!loaded.script)
-            return support::failure(loaded.error);
+        support::Result<LoadedScript> loaded = loadScriptFile(*options.replayPath, "recording");
+        if (!loaded)
+            return loaded.failure();
         if (!clock)
-            clock = loaded.clock;
-        replay = std::move(loaded.script);
+            clock = loaded->clock;
+        replay = std::move(loaded->script);
     }
     KeyTape tape(clock ? *clock : localClock(), std::move(replay));
     std::optional<RecordingWriter> writer;

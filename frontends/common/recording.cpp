@@ -35,9 +35,9 @@ std::string runLines(std::uint16_t keys, std::uint64_t frames) {
     return frames > 0 ? lines + runLine(keys, frames) : lines;
 }
 
-std::string readFailure(const std::string& path, const std::string& what, int errorNumber) {
-    return "cannot read " + what + " file " + quotedArgument(path) + ": " +
-           std::strerror(errorNumber);
+support::Failure readFailure(const std::string& path, const std::string& what, int errorNumber) {
+    return support::failure("cannot read " + what + " file " + quotedArgument(path) + ": " +
+                            std::strerror(errorNumber));
 }
 
 } // namespace
@@ -80,10 +80,10 @@ std::string recordedBy(const std::string& program) {
     return "recorded by " + program;
 }
 
-LoadedScript loadScriptFile(const std::string& path, const std::string& what) {
+support::Result<LoadedScript> loadScriptFile(const std::string& path, const std::string& what) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr)
-        return {std::nullopt, std::nullopt, readFailure(path, what, errno)};
+        return readFailure(path, what, errno);
     KeyScriptReader reader;
     std::vector<char> chunk(64 * 1024);
     bool taken = true;
@@ -97,13 +97,12 @@ LoadedScript loadScriptFile(const std::string& path, const std::string& what) {
     int readError = std::ferror(file) ? errno : 0;
     std::fclose(file);
     if (readError != 0)
-        return {std::nullopt, std::nullopt, readFailure(path, what, readError)};
+        return readFailure(path, what, readError);
     ParsedScript parsed = reader.finish();
     if (!parsed.script)
-        return {std::nullopt, std::nullopt,
-                "bad " + what + ": " + parsed.error + "; line " + std::to_string(parsed.errorLine) +
-                    " of " + quotedArgument(path)};
-    return {std::move(parsed.script), parsed.clock, {}};
+        return support::failure("bad " + what + ": " + parsed.error + "; line " +
+                                std::to_string(parsed.errorLine) + " of " + quotedArgument(path));
+    return LoadedScript{std::move(*parsed.script), parsed.clock};
 }
 
 } // namespace frontend

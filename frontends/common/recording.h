@@ -10,6 +10,7 @@
 
 #include "common/key_script.h"
 #include "host_model.h"
+#include "support/result.h"
 
 namespace frontend {
 
@@ -54,10 +55,9 @@ inline constexpr std::size_t maxScriptFileBytes = maxScriptFileMiB << 20;
 // Reads a key script or recording from a file, of any size, as it comes. `what` names it in
 // messages ("key script", "recording").
 struct LoadedScript {
-    std::optional<KeyScript> script; // nullopt with the message in error
+    KeyScript script;
     std::optional<host::ClockTime> clock;
-    std::string error;
 };
-LoadedScript loadScriptFile(const std::string& path, const std::string& what);
+support::Result<LoadedScript> loadScriptFile(const std::string& path, const std::string& what);
 
 } // namespace frontend

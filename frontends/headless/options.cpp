@@ -23,11 +23,12 @@ struct RunnerFlags {
 
 Result<void> takeKeys(RunnerFlags& flags, const std::string& text) {
     if (!text.empty() && text[0] == '@') {
-        frontend::LoadedScript loaded = frontend::loadScriptFile(text.substr(1), "key script");
-        if (!loaded.script)
-            return failure(loaded.error);
-        flags.options.keys = std::move(*loaded.script);
-        flags.scriptClock = loaded.clock;
+        Result<frontend::LoadedScript> loaded =
+            frontend::loadScriptFile(text.substr(1), "key script");
+        if (!loaded)
+            return loaded.failure();
+        flags.options.keys = std::move(loaded->script);
+        flags.scriptClock = loaded->clock;
     } else {
         frontend::ParsedScript parsed = frontend::parseKeyScript(text);
         if (!parsed.script)

@@ -147,13 +147,13 @@ bool loadContent(const retro_game_info* game) {
         core->contentClock = parsed.clock;
         return true;
     }
-    frontend::LoadedScript loaded = frontend::loadScriptFile(name, "recording");
-    if (!loaded.script) {
-        say(RETRO_LOG_ERROR, loaded.error);
+    support::Result<frontend::LoadedScript> loaded = frontend::loadScriptFile(name, "recording");
+    if (!loaded) {
+        say(RETRO_LOG_ERROR, loaded.error());
         return false;
     }
-    core->content = std::move(loaded.script);
-    core->contentClock = loaded.clock;
+    core->content = std::move(loaded->script);
+    core->contentClock = loaded->clock;
     return true;
 }
 
@@ -177,11 +177,14 @@ void declareInputs() {
 
 const std::optional<std::string>& currentState() {
     if (!core->state || core->stateFrames != host::framesCompleted()) {
-        std::string error;
-        core->state = core->session.saveState(error);
+        support::Result<std::string> state = core->session.saveState();
         core->stateFrames = host::framesCompleted();
-        if (!core->state)
-            say(RETRO_LOG_ERROR, error);
+        if (state)
+            core->state = std::move(*state);
+        else {
+            core->state.reset();
+            say(RETRO_LOG_ERROR, state.error());
+        }
     }
     return core->state;
 }
@@ -326,9 +329,10 @@ RETRO_API bool retro_serialize(void* data, size_t size) {
 }
 
 RETRO_API bool retro_unserialize(const void* data, size_t size) {
-    std::string error;
-    if (!core->session.loadState({static_cast<const char*>(data), size}, error)) {
-        say(RETRO_LOG_ERROR, "cannot load the save state: " + error);
+    if (support::Result<void> loaded =
+            core->session.loadState({static_cast<const char*>(data), size});
+        !loaded) {
+        say(RETRO_LOG_ERROR, "cannot load the save state: " + loaded.error());
         return false;
     }
     core->stopReported = false;

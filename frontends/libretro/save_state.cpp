@@ -94,29 +94,21 @@ std::string encodeSaveState(const SavedGame& game) {
     return out.take();
 }
 
-std::optional<SavedGame> decodeSaveState(std::string_view bytes, std::string& error) {
+support::Result<SavedGame> decodeSaveState(std::string_view bytes) {
     Reader in(bytes);
     std::string_view head;
-    if (!in.bytes(magic.size(), head) || head != magic) {
-        error = "not a save state of this game";
-        return std::nullopt;
-    }
+    if (!in.bytes(magic.size(), head) || head != magic)
+        return support::failure("not a save state of this game");
     std::uint32_t version = 0;
-    if (!in.number(version, 4)) {
-        error = "the save state is cut short";
-        return std::nullopt;
-    }
-    if (version != saveStateVersion) {
-        error = "a save state of format " + std::to_string(version) + "; this core reads format " +
-                std::to_string(saveStateVersion);
-        return std::nullopt;
-    }
+    if (!in.number(version, 4))
+        return support::failure("the save state is cut short");
+    if (version != saveStateVersion)
+        return support::failure("a save state of format " + std::to_string(version) +
+                                "; this core reads format " + std::to_string(saveStateVersion));
     SavedGame game;
     bool whole = codeFields(in, game) && in.atEnd();
-    if (!whole) {
-        error = "the save state is damaged or cut short";
-        return std::nullopt;
-    }
+    if (!whole)
+        return support::failure("the save state is damaged or cut short");
     return game;
 }
 

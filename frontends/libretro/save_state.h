@@ -12,6 +12,7 @@
 
 #include "common/key_latch.h"
 #include "common/key_repeat.h"
+#include "support/result.h"
 
 namespace libretro {
 
@@ -33,7 +34,7 @@ struct SavedGame {
 };
 
 std::string encodeSaveState(const SavedGame& game);
-// Nullopt with the reason in `error` for anything but a whole state of this version.
-std::optional<SavedGame> decodeSaveState(std::string_view bytes, std::string& error);
+// Fails for anything but a whole state of this version.
+support::Result<SavedGame> decodeSaveState(std::string_view bytes);
 
 } // namespace libretro

@@ -70,11 +70,9 @@ void Session::runFrame(std::uint16_t keys) {
     thread_.advance();
 }
 
-std::optional<std::string> Session::saveState(std::string& error) const {
-    if (!tape_) {
-        error = "no game has started";
-        return std::nullopt;
-    }
+support::Result<std::string> Session::saveState() const {
+    if (!tape_)
+        return support::failure("no game has started");
     std::uint64_t frames = std::max(askedFrames_, tape_->replayFrames());
     frontend::Recording recording = *tape_->recording();
     for (std::uint64_t frame = askedFrames_; frame < tape_->replayFrames(); ++frame)
@@ -84,22 +82,20 @@ std::optional<std::string> Session::saveState(std::string& error) const {
     return encodeSaveState(game);
 }
 
-bool Session::loadState(std::string_view bytes, std::string& error) {
-    std::optional<SavedGame> game = decodeSaveState(bytes, error);
+support::Result<void> Session::loadState(std::string_view bytes) {
+    support::Result<SavedGame> game = decodeSaveState(bytes);
     if (!game)
-        return false;
+        return game.failure();
     frontend::ParsedScript parsed = frontend::parseKeyScript(game->recording);
-    if (!parsed.script || !parsed.clock) {
-        error = "the save state's game cannot be replayed";
-        return false;
-    }
+    if (!parsed.script || !parsed.clock)
+        return support::failure("the save state's game cannot be replayed");
     bool repeat = repeat_.snapshot().enabled;
     launch(*parsed.clock, std::move(*parsed.script), game->frames);
     latch_.restore(game->latch);
     repeat_ = frontend::KeyRepeat::restored(game->repeat);
     setRepeat(repeat);
     pending_ = game->pending;
-    return true;
+    return {};
 }
 
 } // namespace libretro

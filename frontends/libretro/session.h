@@ -14,6 +14,7 @@
 #include "common/key_tape.h"
 #include "libretro/game_thread.h"
 #include "libretro/save_state.h"
+#include "support/result.h"
 
 namespace libretro {
 
@@ -34,10 +35,10 @@ class Session {
     // Set once the model has stopped the game; it runs no further.
     const std::optional<frontend::RunResult>& modelStop() const { return thread_.result(); }
 
-    // The state as bytes; nullopt with the reason if it cannot be kept.
-    std::optional<std::string> saveState(std::string& error) const;
-    // Replays a state to the frame it was taken at; false with the reason, the game as it was.
-    bool loadState(std::string_view bytes, std::string& error);
+    // The state as bytes, or why it cannot be kept.
+    support::Result<std::string> saveState() const;
+    // Replays a state to the frame it was taken at; on failure the game is as it was.
+    support::Result<void> loadState(std::string_view bytes);
 
   private:
     void launch(const host::ClockTime& clock, frontend::KeyScript script,
