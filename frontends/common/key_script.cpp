@@ -3,14 +3,24 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 #include "common/clock_setting.h"
 #include "common/ds_keys.h"
+#include "support/message_text.h"
 
 namespace frontend {
 
 namespace {
+
+support::Failure readFailure(const std::string& path, const std::string& what, int errorNumber) {
+    return support::failure("cannot read " + what + " file " + quotedArgument(path) + ": " +
+                            std::strerror(errorNumber));
+}
 
 constexpr std::uint64_t tapDownFrames = 4;
 constexpr std::uint64_t tapUpFrames = 4;
@@ -311,6 +321,31 @@ ParsedScript parseKeyScript(std::string_view text) {
     KeyScriptReader reader;
     reader.read(text);
     return reader.finish();
+}
+
+support::Result<LoadedScript> loadKeyScriptFile(const std::string& path, const std::string& what) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return readFailure(path, what, errno);
+    KeyScriptReader reader;
+    std::vector<char> chunk(64 * 1024);
+    bool taken = true;
+    while (taken) {
+        std::size_t got = std::fread(chunk.data(), 1, chunk.size(), file);
+        taken = reader.read({chunk.data(), got});
+        if (got < chunk.size())
+            break;
+    }
+    // A directory opens but cannot be read: an error, not an empty script.
+    int readError = std::ferror(file) ? errno : 0;
+    std::fclose(file);
+    if (readError != 0)
+        return readFailure(path, what, readError);
+    ParsedScript parsed = reader.finish();
+    if (!parsed.script)
+        return support::failure("bad " + what + ": " + parsed.error + "; line " +
+                                std::to_string(parsed.errorLine) + " of " + quotedArgument(path));
+    return LoadedScript{std::move(*parsed.script), parsed.clock};
 }
 
 } // namespace frontend

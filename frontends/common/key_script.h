@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host_model.h"
+#include "support/result.h"
 
 namespace frontend {
 
@@ -108,6 +109,14 @@ class KeyScriptReader {
 };
 
 ParsedScript parseKeyScript(std::string_view text);
+
+// Reads a key script or recording from a file, of any size, as it comes. `what` names it in
+// messages ("key script", "recording").
+struct LoadedScript {
+    KeyScript script;
+    std::optional<host::ClockTime> clock; // from a clock line
+};
+support::Result<LoadedScript> loadKeyScriptFile(const std::string& path, const std::string& what);
 // "up+right": the names of the keys set, in a fixed order; "" for none.
 std::string keyNames(std::uint16_t keys);
 // A key combination such as "up+right"; nullopt if a name is unknown.

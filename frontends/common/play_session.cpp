@@ -12,7 +12,7 @@ support::Result<PlaySession> PlaySession::prepare(const TapeOptions& options,
     std::optional<host::ClockTime> clock = options.clock;
     std::optional<KeyScript> replay;
     if (options.replayPath) {
-        support::Result<LoadedScript> loaded = loadScriptFile(*options.replayPath, "recording");
+        support::Result<LoadedScript> loaded = loadKeyScriptFile(*options.replayPath, "recording");
         if (!loaded)
             return loaded.failure();
         if (!clock)

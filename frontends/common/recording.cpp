@@ -1,10 +1,6 @@
 #include "common/recording.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <vector>
 
 #include "support/message_text.h"
 
@@ -33,11 +29,6 @@ std::string runLines(std::uint16_t keys, std::uint64_t frames) {
     for (; frames > longestWrittenRun; frames -= longestWrittenRun)
         lines += runLine(keys, longestWrittenRun);
     return frames > 0 ? lines + runLine(keys, frames) : lines;
-}
-
-support::Failure readFailure(const std::string& path, const std::string& what, int errorNumber) {
-    return support::failure("cannot read " + what + " file " + quotedArgument(path) + ": " +
-                            std::strerror(errorNumber));
 }
 
 } // namespace
@@ -78,31 +69,6 @@ std::string Recording::openLines(std::uint64_t frames) const {
 
 std::string recordedBy(const std::string& program) {
     return "recorded by " + program;
-}
-
-support::Result<LoadedScript> loadScriptFile(const std::string& path, const std::string& what) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return readFailure(path, what, errno);
-    KeyScriptReader reader;
-    std::vector<char> chunk(64 * 1024);
-    bool taken = true;
-    while (taken) {
-        std::size_t got = std::fread(chunk.data(), 1, chunk.size(), file);
-        taken = reader.read({chunk.data(), got});
-        if (got < chunk.size())
-            break;
-    }
-    // A directory opens but cannot be read: an error, not an empty script.
-    int readError = std::ferror(file) ? errno : 0;
-    std::fclose(file);
-    if (readError != 0)
-        return readFailure(path, what, readError);
-    ParsedScript parsed = reader.finish();
-    if (!parsed.script)
-        return support::failure("bad " + what + ": " + parsed.error + "; line " +
-                                std::to_string(parsed.errorLine) + " of " + quotedArgument(path));
-    return LoadedScript{std::move(*parsed.script), parsed.clock};
 }
 
 } // namespace frontend

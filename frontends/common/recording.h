@@ -10,7 +10,6 @@
 
 #include "common/key_script.h"
 #include "host_model.h"
-#include "support/result.h"
 
 namespace frontend {
 
@@ -51,13 +50,5 @@ std::string recordedBy(const std::string& program);
 // play at 5.5 KB a minute.
 inline constexpr std::size_t maxScriptFileMiB = 16;
 inline constexpr std::size_t maxScriptFileBytes = maxScriptFileMiB << 20;
-
-// Reads a key script or recording from a file, of any size, as it comes. `what` names it in
-// messages ("key script", "recording").
-struct LoadedScript {
-    KeyScript script;
-    std::optional<host::ClockTime> clock;
-};
-support::Result<LoadedScript> loadScriptFile(const std::string& path, const std::string& what);
 
 } // namespace frontend

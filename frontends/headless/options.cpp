@@ -24,7 +24,7 @@ struct RunnerFlags {
 Result<void> takeKeys(RunnerFlags& flags, const std::string& text) {
     if (!text.empty() && text[0] == '@') {
         Result<frontend::LoadedScript> loaded =
-            frontend::loadScriptFile(text.substr(1), "key script");
+            frontend::loadKeyScriptFile(text.substr(1), "key script");
         if (!loaded)
             return loaded.failure();
         flags.options.keys = std::move(loaded->script);

@@ -147,7 +147,7 @@ bool loadContent(const retro_game_info* game) {
         core->contentClock = parsed.clock;
         return true;
     }
-    support::Result<frontend::LoadedScript> loaded = frontend::loadScriptFile(name, "recording");
+    support::Result<frontend::LoadedScript> loaded = frontend::loadKeyScriptFile(name, "recording");
     if (!loaded) {
         say(RETRO_LOG_ERROR, loaded.error());
         return false;
