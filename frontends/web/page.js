@@ -321,16 +321,16 @@
         const ratio = window.devicePixelRatio || 1;
         const box = screens.getBoundingClientRect();
         const area = [Math.floor(box.width * ratio), Math.floor(box.height * ratio)];
-        const side = Module._zq_arrangement(layouts.indexOf(layout), ...area) === 1;
+        const at = Module._zq_layout(layouts.indexOf(layout), ...area) / 4;
+        const [sideBySide, scale, pictureWidth, pictureHeight] =
+            Module.HEAP32.subarray(at, at + 4);
+        const side = sideBySide === 1;
         picture.classList.toggle("side-by-side", side);
         root.classList.toggle("side-by-side", side);
-        const [pictureWidth, pictureHeight] =
-            facts.pictureSize[side ? "sideBySide" : "stacked"];
-        const scale = Module._zq_scale(side ? 1 : 0, ...area);
         page.pixelsPerDsPixel = scale;
         page.arrangement = side ? "side-by-side" : "stacked";
-        const width = (pictureWidth * scale) / ratio;
-        const height = (pictureHeight * scale) / ratio;
+        const width = pictureWidth / ratio;
+        const height = pictureHeight / ratio;
         const left = Math.round((box.left + (box.width - width) / 2) * ratio);
         const top = Math.round((box.top + (box.height - height) / 2) * ratio);
         picture.style.transform =

@@ -1,6 +1,6 @@
 // What the page's script needs to know of the game and of how every frontend shows it, asked
 // of the game's code rather than written again in the script: the frame rate, the screens and
-// their gap, the layout, the idle rule, the recording limit and the keys.
+// their gap, where they go, the idle rule, the recording limit and the keys.
 #include <emscripten.h>
 
 #include <cstdint>
@@ -30,10 +30,6 @@ std::string quoted(std::string_view name) {
     return "\"" + std::string(name) + "\""; // names with nothing to escape
 }
 
-std::string size(frontend::Size size) {
-    return "[" + number(std::uint64_t(size.width)) + "," + number(std::uint64_t(size.height)) + "]";
-}
-
 // As JSON, made once.
 std::string facts() {
     std::string text = "{\"framesPerSecond\":" + number(host::framesPerSecond);
@@ -41,10 +37,6 @@ std::string facts() {
     text += ",\"screenHeight\":" + number(std::uint64_t(host::screenHeight));
     text += ",\"screenGap\":" + number(std::uint64_t(frontend::screenGap));
     text += ",\"gapColour\":" + number(std::uint64_t(frontend::gapColour));
-    text += ",\"pictureSize\":{\"stacked\":" +
-            size(frontend::pictureSize(frontend::Arrangement::stacked)) +
-            ",\"sideBySide\":" + size(frontend::pictureSize(frontend::Arrangement::sideBySide)) +
-            "}";
     text += ",\"replayLimitBytes\":" + number(std::uint64_t(frontend::maxScriptFileBytes));
     std::string separator;
     text += ",\"dsKeys\":{";
@@ -71,24 +63,24 @@ EMSCRIPTEN_KEEPALIVE const char* zq_facts() {
     return text.c_str();
 }
 
-// The screens' arrangement for an area of device pixels, as every frontend chooses it: 0 stacked,
-// 1 side by side. `choice` is 0 for the larger scale (stacked on a tie), 1 stacked, 2 side by
-// side.
-EMSCRIPTEN_KEEPALIVE int zq_arrangement(int choice, int width, int height) {
+// How the screens go in an area of device pixels, as every frontend arranges and scales them:
+// four ints, 1 for side by side (else 0), the scale, and the picture's width and height with
+// the gap, in device pixels. The page centres it itself, on the page's own fractions of a CSS
+// pixel. `choice` is 0 for the arrangement with the larger scale (stacked on a tie), 1
+// stacked, 2 side by side. Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const int* zq_layout(int choice, int width, int height) {
+    static int placed[4];
     auto asked = choice == 1   ? frontend::LayoutChoice::stacked
                  : choice == 2 ? frontend::LayoutChoice::sideBySide
                                : frontend::LayoutChoice::automatic;
-    return frontend::arrangementFor(asked, {width, height}, false) ==
-                   frontend::Arrangement::sideBySide
-               ? 1
-               : 0;
-}
-
-// The largest whole scale of that arrangement in the area; 1 when even that does not fit.
-EMSCRIPTEN_KEEPALIVE int zq_scale(int arrangement, int width, int height) {
-    return frontend::scaleForWindow({width, height}, false,
-                                    arrangement == 1 ? frontend::Arrangement::sideBySide
-                                                     : frontend::Arrangement::stacked);
+    frontend::Size area{width, height};
+    frontend::Arrangement arrangement = frontend::arrangementFor(asked, area, false);
+    frontend::ScreenLayout layout = frontend::layoutForWindow(area, false, arrangement);
+    placed[0] = arrangement == frontend::Arrangement::sideBySide ? 1 : 0;
+    placed[1] = layout.scale;
+    placed[2] = layout.picture.width;
+    placed[3] = layout.picture.height;
+    return placed;
 }
 
 // 1 once the page has gone `quietFrames` frames without a new picture or a key: it then wakes
