@@ -157,10 +157,9 @@ void FrameLoop::setKeyList(bool shown) {
 
 void FrameLoop::takeScreenshot(std::uint64_t frames, const host::Screens& screens) {
     std::size_t columns = window_.arrangement() == frontend::Arrangement::sideBySide ? 65 : 32;
-    std::string error;
-    std::optional<std::string> folder = picturesFolder(error);
-    if (std::optional<std::string> path =
-            folder ? saveScreenshot(screens, *folder, error) : std::nullopt) {
+    support::Result<std::string> folder = picturesFolder();
+    support::Result<std::string> path = folder ? saveScreenshot(screens, *folder) : folder;
+    if (path) {
         std::printf("%s\n", path->c_str());
         session_.screenshotTaken(frames, *path);
         std::size_t slash = path->rfind('/');
@@ -170,8 +169,9 @@ void FrameLoop::takeScreenshot(std::uint64_t frames, const host::Screens& screen
             {"Screenshot " + shownPath(name, columns - 11), "in " + shownPath(in, columns - 3)},
             frontend::noticeTime);
     } else {
-        std::fprintf(stderr, "zovrantequimbles: %s\n", error.c_str());
-        window_.showNotice({"No screenshot:", shownPath(error, columns)}, frontend::noticeTime);
+        std::fprintf(stderr, "zovrantequimbles: %s\n", path.error().c_str());
+        window_.showNotice({"No screenshot:", shownPath(path.error(), columns)},
+                           frontend::noticeTime);
     }
     std::fflush(stdout);
 }

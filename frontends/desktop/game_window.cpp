@@ -66,8 +66,7 @@ void setIcon(SDL_Window* window) {
 
 } // namespace
 
-std::optional<GameWindow> GameWindow::open(const WindowRequest& request, std::string& error,
-                                           std::string& notice) {
+support::Result<GameWindow> GameWindow::open(const WindowRequest& request, std::string& notice) {
     GameWindow made;
     made.hintShown_ = request.hint;
     made.rgbOf_.resize(1 << 15);
@@ -86,18 +85,14 @@ std::optional<GameWindow> GameWindow::open(const WindowRequest& request, std::st
         SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
                          SDL_WINDOWPOS_CENTERED_DISPLAY(display), first.width, first.height,
                          SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
-    if (!made.window_) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
-        return std::nullopt;
-    }
+    if (!made.window_)
+        return support::failure(std::string("cannot open a window: ") + SDL_GetError());
     setIcon(made.window_.get());
     // No vsync: the frame pacer sleeps to the DS's own rate, and a present that waits for the
     // display would spin in some drivers and beat against 60 Hz in all of them.
     made.renderer_ = makeRenderer(made.window_.get());
-    if (!made.renderer_) {
-        error = std::string("cannot draw in the window: ") + SDL_GetError();
-        return std::nullopt;
-    }
+    if (!made.renderer_)
+        return support::failure(std::string("cannot draw in the window: ") + SDL_GetError());
 
     int pixelsPerPoint = std::max(1, made.outputSize().width / first.width);
     SDL_Rect usable = made.usableArea(display);

@@ -13,6 +13,7 @@
 #include "common/screen_layout.h"
 #include "desktop/sdl_handles.h"
 #include "host_model.h"
+#include "support/result.h"
 
 namespace desktop {
 
@@ -25,10 +26,9 @@ struct WindowRequest {
 
 class GameWindow {
   public:
-    // nullopt with SDL's reason if the window could not be made. A scale too large for the
+    // Fails with SDL's reason if the window could not be made. A scale too large for the
     // display is lowered, with a line for the user in `notice`.
-    static std::optional<GameWindow> open(const WindowRequest& request, std::string& error,
-                                          std::string& notice);
+    static support::Result<GameWindow> open(const WindowRequest& request, std::string& notice);
 
     // Shows a frame: only when it differs from the one on screen, or the window needs a
     // repaint; an unchanged frame costs nothing. `fresh` is false when the model made no new

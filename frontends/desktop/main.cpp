@@ -95,14 +95,13 @@ int run(int argc, char** argv) {
     desktop::Settings saved = loaded.settings;
     bool repeatOn = options.repeat.value_or(saved.repeat);
 
-    std::string error;
     std::string notice;
-    std::optional<desktop::GameWindow> window = desktop::GameWindow::open(
+    support::Result<desktop::GameWindow> window = desktop::GameWindow::open(
         {options.scale ? options.scale : saved.scale, options.fullscreen, saved.hint, saved.layout},
-        error, notice);
+        notice);
     quiet.reset();
     if (!window) {
-        std::cerr << "zovrantequimbles: " << frontend::oneLine(error)
+        std::cerr << "zovrantequimbles: " << frontend::oneLine(window.error())
                   << "; zovrantequimbles-headless runs the game without a window\n";
         return exitNoWindow;
     }
@@ -128,17 +127,17 @@ int run(int argc, char** argv) {
     desktop::FrameLoop loop(*window, input, *session, windowKeys);
     // Hiding or showing the help line is remembered in its own line of the file.
     loop.onHintChanged([&](bool shown) {
-        std::string failure;
-        if (!desktop::changeSetting(settingsPath, "window", "hint", shown ? "shown" : "hidden",
-                                    failure))
-            std::cerr << "zovrantequimbles: " << frontend::oneLine(failure) << "\n";
+        if (support::Result<void> changed =
+                desktop::changeSetting(settingsPath, "window", "hint", shown ? "shown" : "hidden");
+            !changed)
+            std::cerr << "zovrantequimbles: " << frontend::oneLine(changed.error()) << "\n";
     });
     // So is the layout F9 chose, as the page remembers its choice.
     loop.onLayoutChanged([&](frontend::LayoutChoice layout) {
-        std::string failure;
-        if (!desktop::changeSetting(settingsPath, "window", "layout", desktop::layoutName(layout),
-                                    failure))
-            std::cerr << "zovrantequimbles: " << frontend::oneLine(failure) << "\n";
+        if (support::Result<void> changed = desktop::changeSetting(settingsPath, "window", "layout",
+                                                                   desktop::layoutName(layout));
+            !changed)
+            std::cerr << "zovrantequimbles: " << frontend::oneLine(changed.error()) << "\n";
     });
     loop.setSpeaking(options.speak.value_or(saved.speak));
     if (wantFirstFrameReport())

@@ -26,16 +26,14 @@ std::string screenshotName(const std::tm& when, int attempt) {
     return name;
 }
 
-std::optional<std::string> saveScreenshot(const host::Screens& screens, const std::string& folder,
-                                          std::string& error) {
+support::Result<std::string> saveScreenshot(const host::Screens& screens,
+                                            const std::string& folder) {
     std::filesystem::path into = std::filesystem::path(folder) / "zovrantequimbles";
     std::error_code made;
     std::filesystem::create_directories(into, made);
-    if (made) {
-        error = "cannot make the screenshot folder " + frontend::quotedArgument(into.string()) +
-                ": " + made.message();
-        return std::nullopt;
-    }
+    if (made)
+        return support::failure("cannot make the screenshot folder " +
+                                frontend::quotedArgument(into.string()) + ": " + made.message());
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -46,21 +44,17 @@ std::optional<std::string> saveScreenshot(const host::Screens& screens, const st
             continue;
         support::Result<frontend::PendingPng> png =
             frontend::PendingPng::open(name, /*keepExisting=*/true);
-        if (!png) {
-            error = png.error();
-            return std::nullopt;
-        }
+        if (!png)
+            return png.failure();
         if (support::Result<void> written = png->commit(screens); !written) {
             if (png->lastErrorNumber() == EEXIST)
                 continue; // taken meanwhile: the next name
-            error = written.error();
-            return std::nullopt;
+            return written.failure();
         }
         std::filesystem::path path = std::filesystem::absolute(name, ignored);
         return path.empty() ? name : path.string();
     }
-    error = "no free screenshot name for this second";
-    return std::nullopt;
+    return support::failure("no free screenshot name for this second");
 }
 
 } // namespace desktop

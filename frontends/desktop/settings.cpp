@@ -308,36 +308,25 @@ const char* layoutName(frontend::LayoutChoice layout) {
     return "auto";
 }
 
-bool changeSetting(const std::string& path, const std::string& section, const std::string& name,
-                   const std::string& value, std::string& error) {
+support::Result<void> changeSetting(const std::string& path, const std::string& section,
+                                    const std::string& name, const std::string& value) {
     frontend::UserFile file = frontend::readUserFile(path, maxSettingsBytes);
-    if (file.outcome == frontend::UserFile::Outcome::refused) {
-        error = "cannot read settings file " + frontend::quotedArgument(path) + ": " + file.reason +
-                "; not changed";
-        return false;
-    }
+    if (file.outcome == frontend::UserFile::Outcome::refused)
+        return support::failure("cannot read settings file " + frontend::quotedArgument(path) +
+                                ": " + file.reason + "; not changed");
     std::string text =
         file.outcome == frontend::UserFile::Outcome::missing ? settingsText(Settings{}) : file.text;
     Settings ignored;
-    if (std::string problem = readSettingsText(text, path, ignored); !problem.empty()) {
-        error = problem + "; not changed";
-        return false;
-    }
+    if (std::string problem = readSettingsText(text, path, ignored); !problem.empty())
+        return support::failure(problem + "; not changed");
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
     std::error_code made;
     std::filesystem::create_directories(folder, made);
-    if (made) {
-        error = "cannot make the settings folder " + frontend::quotedArgument(folder.string()) +
-                ": " + made.message();
-        return false;
-    }
-    support::Result<void> written = frontend::writeOutputFile(
-        path, withSetting(text, section, name, value), {.what = "settings"});
-    if (!written) {
-        error = written.error();
-        return false;
-    }
-    return true;
+    if (made)
+        return support::failure("cannot make the settings folder " +
+                                frontend::quotedArgument(folder.string()) + ": " + made.message());
+    return frontend::writeOutputFile(path, withSetting(text, section, name, value),
+                                     {.what = "settings"});
 }
 
 } // namespace desktop

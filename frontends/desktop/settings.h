@@ -19,6 +19,7 @@
 #include "common/screen_layout.h"
 #include "desktop/key_bindings.h"
 #include "desktop/user_folders.h"
+#include "support/result.h"
 
 namespace desktop {
 
@@ -53,9 +54,10 @@ std::string withSetting(const std::string& text, const std::string& section,
                         const std::string& name, const std::string& value);
 // Changes one setting in the file as it is now on disk (the defaults' text where there is
 // none), leaving everything else in it as it is: a key's change never undoes an edit made
-// meanwhile. A file that cannot be read or does not read as settings is left alone, said in
-// `error`. Makes the folder if need be; the file is replaced through a temporary and a rename.
-bool changeSetting(const std::string& path, const std::string& section, const std::string& name,
-                   const std::string& value, std::string& error);
+// meanwhile. A file that cannot be read or does not read as settings is left alone, and the
+// failure says why. Makes the folder if need be; the file is replaced through a temporary and a
+// rename.
+support::Result<void> changeSetting(const std::string& path, const std::string& section,
+                                    const std::string& name, const std::string& value);
 
 } // namespace desktop

@@ -43,16 +43,15 @@ std::string configFolder(const Environment& environment) {
     return (home == "/" ? "" : home) + "/.config";
 }
 
-std::optional<std::string> picturesFolder(std::string& error, const Environment& environment) {
+support::Result<std::string> picturesFolder(const Environment& environment) {
     if (const char* set = environment("XDG_PICTURES_DIR"))
         if (auto folder = expandFolder(set, environment))
             return *folder;
     std::string dirsPath = configFolder(environment) + "/user-dirs.dirs";
     frontend::UserFile dirs = frontend::readUserFile(dirsPath, maxDirsBytes);
-    if (dirs.outcome == frontend::UserFile::Outcome::refused) {
-        error = "cannot read " + frontend::quotedArgument(dirsPath) + ": " + dirs.reason;
-        return std::nullopt;
-    }
+    if (dirs.outcome == frontend::UserFile::Outcome::refused)
+        return support::failure("cannot read " + frontend::quotedArgument(dirsPath) + ": " +
+                                dirs.reason);
     std::istringstream lines(dirs.text);
     std::string line;
     std::optional<std::string> found;

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "support/result.h"
+
 namespace desktop {
 
 // Looks up an environment variable; nullptr when unset. std::getenv by default.
@@ -17,8 +19,7 @@ const char* processEnvironment(const char* name);
 std::string configFolder(const Environment& environment = processEnvironment);
 // The user's pictures folder: XDG_PICTURES_DIR from the environment or from user-dirs.dirs
 // in the configuration folder ("$HOME/..." or an absolute path), else the home folder.
-// Nullopt, with the reason in `error`, where user-dirs.dirs is there but cannot be read.
-std::optional<std::string> picturesFolder(std::string& error,
-                                          const Environment& environment = processEnvironment);
+// Fails where user-dirs.dirs is there but cannot be read.
+support::Result<std::string> picturesFolder(const Environment& environment = processEnvironment);
 
 } // namespace desktop

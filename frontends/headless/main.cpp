@@ -136,7 +136,7 @@ int run(int argc, char** argv) {
         printText();
     if (options.state)
         std::cout << headless::gameStateJson(host::framesCompleted(), gamesCompleted) << "\n";
-    return 0;
+    return frontend::exitSuccess;
 }
 
 } // namespace

@@ -67,9 +67,8 @@ int run(int argc, char** argv) {
     std::optional<double> firstPicture;
     {
         terminal::Terminal terminal;
-        std::string error;
-        if (!terminal.open(error, options.screenReader)) {
-            reportError(error);
+        if (support::Result<void> opened = terminal.open(options.screenReader); !opened) {
+            reportError(opened.error());
             return exitBadInput;
         }
         if (support::Result<void> placed = session->start(); !placed) {

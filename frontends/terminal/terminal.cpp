@@ -142,31 +142,28 @@ void copyInto(char* target, std::size_t& length, const std::string& bytes) {
 
 } // namespace
 
-bool Terminal::open(std::string& error, bool plain) {
+support::Result<void> Terminal::open(bool plain) {
     int status = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
         const char* name = std::getenv("TERM");
         if (name == nullptr || name[0] == '\0')
-            error = "TERM is not set: no terminal type to draw for";
-        else if (status == -1)
-            error = "no terminfo database to describe the terminal";
-        else
-            error = "unknown terminal type " + frontend::quotedArgument(name) + " (TERM)";
-        return false;
+            return support::failure("TERM is not set: no terminal type to draw for");
+        if (status == -1)
+            return support::failure("no terminfo database to describe the terminal");
+        return support::failure("unknown terminal type " + frontend::quotedArgument(name) +
+                                " (TERM)");
     }
-    if (tcgetattr(STDIN_FILENO, &restore.found) != 0) {
-        error = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
-        return false;
-    }
+    if (tcgetattr(STDIN_FILENO, &restore.found) != 0)
+        return support::failure(std::string("cannot read the terminal's modes: ") +
+                                std::strerror(errno));
     colours_ = tigetnum("colors");
     rgb_ = tigetflag("RGB") > 0;
     ControlStrings strings = readControlStrings();
     cursorAddress_ = strings.cursorAddress;
     clear_ = strings.clear;
-    if (cursorAddress_.empty() && !plain) {
-        error = "the terminal cannot place its cursor (TERM describes no cursor addressing)";
-        return false;
-    }
+    if (cursorAddress_.empty() && !plain)
+        return support::failure(
+            "the terminal cannot place its cursor (TERM describes no cursor addressing)");
 
     restore.ours = restore.found;
     restore.ours.c_lflag &= tcflag_t(~(ICANON | ECHO | ISIG | IEXTEN));
@@ -187,10 +184,8 @@ bool Terminal::open(std::string& error, bool plain) {
     }
 
     int wakePipe[2];
-    if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        error = std::string("cannot make a pipe: ") + std::strerror(errno);
-        return false;
-    }
+    if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return support::failure(std::string("cannot make a pipe: ") + std::strerror(errno));
     restore.wakeRead = wakePipe[0];
     restore.wakeWrite = wakePipe[1];
     for (int signal : endingSignals)
@@ -208,7 +203,7 @@ bool Terminal::open(std::string& error, bool plain) {
     sigdelset(&resizesIn_, SIGWINCH);
     sigprocmask(SIG_SETMASK, nullptr, &resizesOut_);
     open_ = true;
-    return true;
+    return {};
 }
 
 const sigset_t* Terminal::waitMask(bool resizes) const {

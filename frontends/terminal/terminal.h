@@ -10,9 +10,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/result.h"
+
 namespace terminal {
 
-// Writing to the terminal failed: it has gone (a hang-up) or refuses.
+// Writing to the terminal failed: it has gone (a hang-up) or refuses. Thrown, not returned:
+// it is found inside a frame of the game's, which it ends as StopRun does.
 class TerminalGone : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -36,10 +39,10 @@ class Terminal {
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
-    // Reads the terminal's description and takes the signals; false and a message if the
-    // terminal has no description. Only one Terminal may be open. A plain terminal is written
-    // lines of text only: no alternate screen, no cursor moves, no keyboard protocol.
-    bool open(std::string& error, bool plain = false);
+    // Reads the terminal's description and takes the signals; fails if the terminal has no
+    // description. Only one Terminal may be open. A plain terminal is written lines of text
+    // only: no alternate screen, no cursor moves, no keyboard protocol.
+    support::Result<void> open(bool plain = false);
 
     // Into the program's modes: keys unbuffered and unechoed, the alternate screen, no
     // cursor. Again after a stop: the modes are set anew.

@@ -161,14 +161,16 @@ TEST(Settings, AChangeKeepsAnEditMadeMeanwhile) {
     LoadedSettings atStart = loadSettings(path);
     ASSERT_EQ(atStart.error, "");
     std::ofstream(path) << "# edited\n[keys]\nStart = p\n[window]\nhint = shown\nscale = 4\n";
-    std::string error;
-    ASSERT_TRUE(changeSetting(path, "window", "hint", "hidden", error)) << error;
+    support::Result<void> changed = changeSetting(path, "window", "hint", "hidden");
+    ASSERT_TRUE(changed) << changed.error();
     EXPECT_EQ(slurp(path), "# edited\n[keys]\nStart = p\n[window]\nhint = hidden\nscale = 4\n");
     // A file that no longer reads as settings is left as it is.
     std::ofstream(path) << "[window]\nhint = gone\n";
-    EXPECT_FALSE(changeSetting(path, "window", "hint", "shown", error));
-    EXPECT_NE(error.find("line 2: hint is shown or hidden"), std::string::npos) << error;
-    EXPECT_NE(error.find("not changed"), std::string::npos) << error;
+    changed = changeSetting(path, "window", "hint", "shown");
+    ASSERT_FALSE(changed);
+    EXPECT_NE(changed.error().find("line 2: hint is shown or hidden"), std::string::npos)
+        << changed.error();
+    EXPECT_NE(changed.error().find("not changed"), std::string::npos) << changed.error();
     EXPECT_EQ(slurp(path), "[window]\nhint = gone\n");
 }
 
@@ -195,9 +197,9 @@ TEST(Settings, WhatCannotBeReadIsRefusedAtOnceWithTheReason) {
         EXPECT_NE(loaded.error.find("cannot read settings file '" + row.path + "'" + row.reason),
                   std::string::npos)
             << loaded.error;
-        std::string error;
-        EXPECT_FALSE(changeSetting(row.path, "window", "hint", "hidden", error)) << row.path;
-        EXPECT_NE(error.find(row.reason), std::string::npos) << error;
+        support::Result<void> changed = changeSetting(row.path, "window", "hint", "hidden");
+        ASSERT_FALSE(changed) << row.path;
+        EXPECT_NE(changed.error().find(row.reason), std::string::npos) << changed.error();
     }
     EXPECT_TRUE(std::filesystem::is_fifo(folder + "/fifo"));
 
@@ -208,9 +210,9 @@ TEST(Settings, WhatCannotBeReadIsRefusedAtOnceWithTheReason) {
     Environment environment = [&](const char* name) -> const char* {
         return std::string(name) == "XDG_CONFIG_HOME" ? configHome.c_str() : nullptr;
     };
-    std::string error;
-    EXPECT_EQ(picturesFolder(error, environment), std::nullopt);
-    EXPECT_EQ(error,
+    support::Result<std::string> pictures = picturesFolder(environment);
+    ASSERT_FALSE(pictures);
+    EXPECT_EQ(pictures.error(),
               "cannot read '" + configHome + "/user-dirs.dirs': it is a FIFO, not a regular file");
 }
 
@@ -223,12 +225,13 @@ TEST(Settings, AMissingFileIsTheDefaultsWithoutAWord) {
 
 TEST(Settings, SavingMakesTheFolderAndReplacesTheFileWhole) {
     std::string path = freshFolder("save") + "/config/zovrantequimbles/settings.ini";
-    std::string error;
-    ASSERT_TRUE(changeSetting(path, "window", "hint", "hidden", error)) << error;
+    support::Result<void> changed = changeSetting(path, "window", "hint", "hidden");
+    ASSERT_TRUE(changed) << changed.error();
     Settings hidden;
     hidden.hint = false;
     EXPECT_EQ(slurp(path), settingsText(hidden)) << "a missing file becomes the defaults' text";
-    ASSERT_TRUE(changeSetting(path, "window", "hint", "shown", error)) << error;
+    changed = changeSetting(path, "window", "hint", "shown");
+    ASSERT_TRUE(changed) << changed.error();
     EXPECT_EQ(slurp(path), settingsText(Settings{}));
     auto entries = std::distance(
         std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()),
@@ -241,10 +244,10 @@ TEST(Settings, AnUnwritableFolderIsOneLineAndNoFile) {
     std::string folder = freshFolder("unwritable");
     std::ofstream(folder + "/config") << "not a folder";
     std::string path = folder + "/config/zovrantequimbles/settings.ini";
-    std::string error;
-    EXPECT_FALSE(changeSetting(path, "window", "hint", "hidden", error));
-    EXPECT_NE(error.find("Not a directory"), std::string::npos) << error;
-    EXPECT_EQ(error.find('\n'), std::string::npos);
+    support::Result<void> changed = changeSetting(path, "window", "hint", "hidden");
+    ASSERT_FALSE(changed);
+    EXPECT_NE(changed.error().find("Not a directory"), std::string::npos) << changed.error();
+    EXPECT_EQ(changed.error().find('\n'), std::string::npos);
     EXPECT_EQ(slurp(folder + "/config"), "not a folder");
 }
 
@@ -280,8 +283,9 @@ TEST(UserFolders, ConfigurationAndPicturesByTheXdgRules) {
             return found == row.variables.end() ? nullptr : found->second.c_str();
         };
         EXPECT_EQ(configFolder(environment), row.config);
-        std::string error;
-        EXPECT_EQ(picturesFolder(error, environment), row.pictures) << row.config;
+        support::Result<std::string> pictures = picturesFolder(environment);
+        ASSERT_TRUE(pictures) << pictures.error();
+        EXPECT_EQ(*pictures, row.pictures) << row.config;
         EXPECT_EQ(settingsPath(environment), row.config + "/zovrantequimbles/settings.ini");
     }
 }
