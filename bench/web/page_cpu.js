@@ -116,9 +116,13 @@ async function measureSite(site, options, launcher) {
         const browserPid = process.pid; // the launcher is started by this process
         await page.goto(server.url + "?clock=12:34:56");
         await page.waitForFunction("window.zqPage.firstFrameAt !== null");
+        // The load's own work (the service worker keeping the files, the WebAssembly's
+        // optimising compile) is over before the title is measured: it is not the title's.
+        await page.evaluate(`Promise.race([navigator.serviceWorker?.ready,
+                                           new Promise((resolve) => setTimeout(resolve, 10000))])`);
+        await page.waitForTimeout(6000);
         const settle = () => page.waitForTimeout(2000);
         const still = (ms) => page.waitForTimeout(ms);
-        await settle();
         figures["idle title"] = await cpuShare(browserPid, options.seconds, still);
         await page.keyboard.press("Enter");
         await settle();
