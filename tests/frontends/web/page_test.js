@@ -737,10 +737,15 @@ test("pinch zoom is not blocked; the favicon is the ROM's icon; ? lists every ke
     await page.keyboard.press("Shift+Slash");
     await waitFor(page, () => document.getElementById("key-list").open, undefined,
                   "? shows the key list");
-    const listed = await page.locator("#key-list").innerText();
-    for (const key of ["Enter", "Arrow keys", "X, Z", "A, S", "Backspace"])
-        if (!listed.includes(key))
-            throw new Error(`the key list lacks ${key}`);
+    // Every keyboard key of the game's own table, by the name a player reads there.
+    const named = new Set((await page.locator("#key-list th").allInnerTexts())
+        .flatMap((cell) => cell.split(", ")));
+    const { keyboard } = await page.evaluate(() => window.zqPage.facts);
+    const readable = (code) => (code.startsWith("Arrow") ? "Arrow keys"
+                                : code === "NumpadEnter" ? "Enter" : code.replace(/^Key/, ""));
+    for (const code of Object.keys(keyboard))
+        if (!named.has(readable(code)))
+            throw new Error(`the key list lacks ${readable(code)} (${code}): ${[...named]}`);
     await page.keyboard.press("Escape");
     await waitFor(page, () => !document.getElementById("key-list").open, undefined,
                   "Esc closes the key list");
