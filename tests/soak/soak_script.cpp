@@ -99,7 +99,7 @@ int run(int argc, char** argv) {
         result = frontend::runGame(options.clock);
     } catch (const std::exception& failure) {
         std::cerr << "soak-script: " << failure.what() << "\n";
-        return 1;
+        return frontend::exitFailure;
     }
     if (result.end == frontend::RunEnd::modelStop) {
         std::cerr << "soak-script: " << frontend::modelStopReport(result) << "\n";
@@ -114,20 +114,20 @@ int run(int argc, char** argv) {
     frontend::ParsedScript reread = frontend::parseKeyScript(planner.scriptText());
     if (!reread.script || reread.script->frames() != planner.script().frames()) {
         std::cerr << "soak-script: the written script does not reread as played\n";
-        return 1;
+        return frontend::exitFailure;
     }
     if (support::Result<void> written = frontend::writeOutputFile(
             options.scriptPath, planner.scriptText(), {.what = "key script"});
         !written) {
         std::cerr << "soak-script: " << written.error() << "\n";
-        return 1;
+        return frontend::exitFailure;
     }
     std::cout << "{\"games\":" << planner.gamesCompleted() << ",\"passes\":" << planner.passes()
               << ",\"frames\":" << planner.script().frames()
               << ",\"script_bytes\":" << planner.scriptText().size() << ",\"state\":"
               << headless::gameStateJson(host::framesCompleted(), planner.gamesCompleted())
               << "}\n";
-    return 0;
+    return frontend::exitSuccess;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "headless/options.h"
 #include "host_model.h"
 #include "replay_trace.h"
+#include "support/exit_status.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
                   << (parsed.outcome == frontend::ParseOutcome::error ? parsed.error
                                                                       : "needs --clock and --keys")
                   << "\n";
-        return 2;
+        return frontend::exitBadInput;
     }
     const headless::HeadlessOptions& options = parsed.options;
     const std::uint64_t totalFrames = options.keys.frames() + options.extraFrames;
@@ -60,11 +61,11 @@ int main(int argc, char** argv) {
     frontend::RunResult result = frontend::runGame(*options.clock);
     if (result.end == frontend::RunEnd::modelStop) {
         std::cerr << "host-trace: " << frontend::modelStopReport(result) << "\n";
-        return 4;
+        return frontend::exitModelStop;
     }
     static const char* const names[] = {"read", "flip", "reach"};
     for (std::uint32_t event : events)
         std::printf("%s %u %u\n", names[replay::traceKindOf(event)], replay::traceFrameOf(event),
                     replay::traceLineOf(event));
-    return 0;
+    return frontend::exitSuccess;
 }

@@ -13,6 +13,7 @@
 
 #include "headless/options.h"
 #include "replay_table.h"
+#include "support/exit_status.h"
 #include "support/output_file.h"
 
 namespace {
@@ -21,7 +22,7 @@ const char* const usage = "IMAGE OUTPUT [--clock HH:MM:SS] --keys SCRIPT|@FILE";
 
 int refuse(const std::string& message) {
     std::cerr << "rom-recording: " << message << "\n";
-    return 2;
+    return frontend::exitBadInput;
 }
 
 // The script's frames as runs of unchanged keys.
@@ -101,5 +102,5 @@ int main(int argc, char** argv) {
         !written)
         return refuse(written.error());
     std::cout << runs.size() << " runs, " << options.keys.frames() << " frames\n";
-    return 0;
+    return frontend::exitSuccess;
 }
