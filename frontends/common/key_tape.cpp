@@ -12,12 +12,12 @@ std::string playTime(std::uint64_t frames) {
     return text;
 }
 
-std::optional<std::string> tapeOptionsProblem(const TapeOptions& options) {
+support::Result<void> checkTapeOptions(const TapeOptions& options) {
     if (options.fast && !options.replayPath)
-        return "--fast goes with --replay FILE";
+        return support::failure("--fast goes with --replay FILE");
     if (options.force && !options.recordPath)
-        return "--force goes with --record FILE";
-    return std::nullopt;
+        return support::failure("--force goes with --record FILE");
+    return {};
 }
 
 KeyTape::KeyTape(const host::ClockTime& clock, std::optional<KeyScript> replay)

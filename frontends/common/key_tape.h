@@ -11,6 +11,7 @@
 #include "common/key_script.h"
 #include "common/recording.h"
 #include "host_model.h"
+#include "support/result.h"
 
 namespace frontend {
 
@@ -23,8 +24,8 @@ struct TapeOptions {
     bool fast = false; // the replay as fast as the machine goes
 };
 
-// What is wrong with the flags taken together, if anything.
-std::optional<std::string> tapeOptionsProblem(const TapeOptions& options);
+// Whether the flags go together; the failure says what is wrong.
+support::Result<void> checkTapeOptions(const TapeOptions& options);
 
 // m:ss of `frames` at the DS's pace, as a replay's length is told.
 std::string playTime(std::uint64_t frames);

@@ -48,8 +48,8 @@ ParsedOptions parseTermOptions(const std::vector<std::string>& arguments) {
         return ParsedOptions::refused(outcome.error());
     if (*outcome != frontend::ParseOutcome::run)
         return {*outcome, {}, {}};
-    if (std::optional<std::string> problem = frontend::tapeOptionsProblem(options))
-        return ParsedOptions::refused(*problem);
+    if (support::Result<void> together = frontend::checkTapeOptions(options); !together)
+        return ParsedOptions::refused(together.error());
     return {frontend::ParseOutcome::run, options, {}};
 }
 
