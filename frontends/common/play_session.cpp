@@ -2,39 +2,13 @@
 
 #include <cstdio>
 
-#include "common/clock_setting.h"
 #include "support/message_text.h"
 
 namespace frontend {
 
-support::Result<PlaySession> PlaySession::prepare(const TapeOptions& options,
-                                                  const std::string& program) {
-    std::optional<host::ClockTime> clock = options.clock;
-    std::optional<KeyScript> replay;
-    if (options.replayPath) {
-        support::Result<LoadedScript> loaded = loadKeyScriptFile(*options.replayPath, "recording");
-        if (!loaded)
-            return loaded.failure();
-        if (!clock)
-            clock = loaded->clock;
-        replay = std::move(loaded->script);
-    }
-    KeyTape tape(clock ? *clock : localClock(), std::move(replay));
-    std::optional<RecordingWriter> writer;
-    if (options.recordPath) {
-        support::Result<RecordingWriter> prepared =
-            RecordingWriter::prepare(*options.recordPath, options.force);
-        if (!prepared)
-            return prepared.failure();
-        writer.emplace(std::move(*prepared));
-        tape.record(program);
-    }
-    return PlaySession(program, std::move(tape), std::move(writer), options.fast);
-}
-
-PlaySession::PlaySession(std::string program, KeyTape tape, std::optional<RecordingWriter> writer,
+PlaySession::PlaySession(std::string program, KeyTape tape, std::unique_ptr<RecordingSink> sink,
                          bool fast)
-    : program_(std::move(program)), tape_(std::move(tape)), writer_(std::move(writer)),
+    : program_(std::move(program)), tape_(std::move(tape)), sink_(std::move(sink)),
       fast_(fast && tape_.replayFrames() > 0) {}
 
 std::string PlaySession::replayProgress(std::uint64_t framesCompleted) const {
@@ -44,9 +18,9 @@ std::string PlaySession::replayProgress(std::uint64_t framesCompleted) const {
 }
 
 support::Result<void> PlaySession::start() {
-    if (!writer_)
+    if (!sink_)
         return {};
-    return writer_->start(*tape_.recording());
+    return sink_->start(*tape_.recording());
 }
 
 RunResult PlaySession::run(PlayCallbacks callbacks, bool pictures) {
@@ -63,9 +37,8 @@ RunResult PlaySession::run(PlayCallbacks callbacks, bool pictures) {
 }
 
 void PlaySession::frameDone(std::uint64_t framesCompleted, const host::Screens& screens) {
-    if (writer_) {
-        std::optional<std::string> failure =
-            writer_->frameDone(*tape_.recording(), framesCompleted);
+    if (sink_) {
+        std::optional<std::string> failure = sink_->frameDone(*tape_.recording(), framesCompleted);
         if (failure && callbacks_.recordingFailed)
             callbacks_.recordingFailed(*failure);
     }
@@ -92,7 +65,7 @@ void PlaySession::frameDone(std::uint64_t framesCompleted, const host::Screens& 
 
 const std::optional<std::string>& PlaySession::writeFailure() const {
     static const std::optional<std::string> none;
-    return writer_ ? writer_->failure() : none;
+    return sink_ ? sink_->failure() : none;
 }
 
 void PlaySession::screenshotTaken(std::uint64_t framesCompleted, const std::string& path) {
@@ -101,9 +74,9 @@ void PlaySession::screenshotTaken(std::uint64_t framesCompleted, const std::stri
 }
 
 bool PlaySession::finish() {
-    if (!writer_)
+    if (!sink_)
         return true;
-    support::Result<void> written = writer_->finish(*tape_.recording(), host::framesCompleted());
+    support::Result<void> written = sink_->finish(*tape_.recording(), host::framesCompleted());
     finished_ = bool(written);
     if (!written)
         report(written.error());

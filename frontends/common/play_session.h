@@ -1,5 +1,5 @@
-// One game played on the model, the same for every program around it: the keys' tape, its
-// recording's file, the model's hooks set for the run and cleared after it however it ends,
+// One game played on the model, the same for every program around it: the keys' tape, where
+// its recording goes, the model's hooks set for the run and cleared after it however it ends,
 // and the run's end as the program's exit status. The frontend fills in what it does around
 // each frame (show, speak, take input, keep the pace); the session does the rest.
 #pragma once
@@ -7,13 +7,14 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "common/game_session.h"
 #include "common/idle_frames.h"
 #include "common/key_tape.h"
-#include "common/recording_writer.h"
+#include "common/recording_sink.h"
 #include "host_model.h"
 #include "support/exit_status.h"
 #include "support/result.h"
@@ -51,12 +52,13 @@ class PlaySession {
   public:
     // Reads the recording to replay and checks that the one to record may be written, before
     // anything is shown. `program` ("zovrantequimbles") begins the session's messages and
-    // names the recording's maker.
+    // names the recording's maker. With the files (recording_file_sink.cpp, library key_tape).
     static support::Result<PlaySession> prepare(const TapeOptions& options,
                                                 const std::string& program);
-    // A tape that records comes with the writer of its file.
-    PlaySession(std::string program, KeyTape tape,
-                std::optional<RecordingWriter> writer = std::nullopt, bool fast = false);
+    // A tape that records may come with a sink for its recording; without one the frontend
+    // takes the recording from tape() as it likes.
+    PlaySession(std::string program, KeyTape tape, std::unique_ptr<RecordingSink> sink = nullptr,
+                bool fast = false);
 
     const KeyTape& tape() const { return tape_; }
     // The clock at power-on: --clock, else the replayed recording's clock line, else local time.
@@ -82,7 +84,7 @@ class PlaySession {
     const std::optional<std::string>& writeFailure() const;
     // F12 wrote `path` showing the frame `framesCompleted` ended.
     void screenshotTaken(std::uint64_t framesCompleted, const std::string& path);
-    // Writes the whole recording, if there is one; a failure is said on stderr.
+    // Puts the whole recording in its sink, if there is one; a failure is said on stderr.
     bool finish();
     // The run's end as the program's exit status: a frontend lost or a model stop (said on
     // stderr), else a failure if the recording's last write failed.
@@ -94,7 +96,7 @@ class PlaySession {
 
     std::string program_;
     KeyTape tape_;
-    std::optional<RecordingWriter> writer_;
+    std::unique_ptr<RecordingSink> sink_;
     bool fast_;
     bool finished_ = true; // the last finish() wrote the recording
     PlayCallbacks callbacks_;

@@ -2,6 +2,7 @@
 // and tests, then reports the screens and the game's state.
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "common/game_words.h"
 #include "common/play_session.h"
 #include "common/png_file.h"
+#include "common/recording_file_sink.h"
 #include "common/text_view.h"
 #include "headless/invariants.h"
 #include "headless/options.h"
@@ -68,7 +70,7 @@ int run(int argc, char** argv) {
     // The script's keys move to the tape: a long recording's are not held twice.
     frontend::KeyTape tape(options.clock ? *options.clock : frontend::localClock(),
                            std::move(parsed.options.keys));
-    std::optional<frontend::RecordingWriter> writer;
+    std::unique_ptr<frontend::RecordingSink> recordingFile;
     // Written once, after the run whatever its end: standard output and a FIFO take one
     // recording, not an empty one first. A path that cannot be written is refused before.
     if (options.recordPath) {
@@ -79,9 +81,11 @@ int run(int argc, char** argv) {
             return exitBadInput;
         }
         tape.record("zovrantequimbles-headless");
-        writer.emplace(frontend::RecordingWriter::atEnd(*options.recordPath));
+        recordingFile =
+            frontend::recordingFileSink(frontend::RecordingWriter::atEnd(*options.recordPath));
     }
-    frontend::PlaySession session("zovrantequimbles-headless", std::move(tape), std::move(writer));
+    frontend::PlaySession session("zovrantequimbles-headless", std::move(tape),
+                                  std::move(recordingFile));
     // Only the last frame's picture is looked at, and only for --png and --text.
     bool picture = options.pngPath || options.text;
     host::setFramesRead(picture ? host::FramesRead::only(totalFrames) : host::FramesRead::none());

@@ -9,8 +9,9 @@ Session::Session() = default;
 void Session::launch(const host::ClockTime& clock, frontend::KeyScript script,
                      std::uint64_t replayFrames) {
     thread_.stop();
-    tape_.emplace(clock, std::move(script));
-    tape_->record("zovrantequimbles libretro core");
+    frontend::KeyTape tape(clock, std::move(script));
+    tape.record("zovrantequimbles libretro core");
+    session_.emplace("zovrantequimbles libretro core", std::move(tape));
     askedFrames_ = 0;
     latch_ = frontend::KeyLatch();
     pending_ = {};
@@ -19,14 +20,14 @@ void Session::launch(const host::ClockTime& clock, frontend::KeyScript script,
     host::powerOn(clock); // a blank picture until the first frame
     host::setFramesRead(replaying_ ? host::FramesRead::only(replayFrames)
                                    : host::FramesRead::every());
-    thread_.start([this, clock] {
-        return frontend::runGame(clock,
-                                 {.keys = [this](std::uint64_t frame) { return keysFor(frame); },
-                                  .frame =
-                                      [this](std::uint64_t frames, const host::Screens&) {
-                                          if (frames >= handBackAt_)
-                                              thread_.handBack();
-                                      }});
+    thread_.start([this] {
+        return session_->run(
+            {.playerKeys = [this](std::uint64_t frame) { return playerKeys(frame); },
+             .frame =
+                 [this](std::uint64_t frames, const host::Screens&, frontend::FramePace) {
+                     if (frames >= handBackAt_)
+                         thread_.handBack();
+                 }});
     });
     if (replaying_) {
         thread_.advance();
@@ -49,17 +50,17 @@ void Session::setRepeat(bool enabled) {
 // a moment later, often in the vertical blank still counted to the frame before. Keys are
 // taken by the frame the game asks for, as a key script gives them, so the same polls give the
 // same game as the runner given them as a script.
-std::uint16_t Session::keysFor(std::uint64_t frame) {
+std::uint16_t Session::playerKeys(std::uint64_t frame) {
     askedFrames_ = std::max(askedFrames_, frame + 1);
     if (replaying_)
-        return tape_->keys(frame, 0); // the recording's keys to its end, none after
+        return 0; // the recording's keys to its end, none after
     if (pending_.waiting && frame >= pending_.frame) {
         latch_.setHeld(pending_.keys);
         pending_.waiting = false;
     }
     // Read even while a recording plays, so that none pressed meanwhile is left over for the
     // game when the player takes over.
-    return tape_->keys(frame, repeat_.filter(latch_.read(frame), frame));
+    return repeat_.filter(latch_.read(frame), frame);
 }
 
 void Session::runFrame(std::uint16_t keys) {
@@ -71,12 +72,12 @@ void Session::runFrame(std::uint16_t keys) {
 }
 
 support::Result<std::string> Session::saveState() const {
-    if (!tape_)
+    if (!session_)
         return support::failure("no game has started");
-    std::uint64_t frames = std::max(askedFrames_, tape_->replayFrames());
-    frontend::Recording recording = *tape_->recording();
-    for (std::uint64_t frame = askedFrames_; frame < tape_->replayFrames(); ++frame)
-        recording.setKeys(frame, tape_->replayKeys(frame));
+    std::uint64_t frames = std::max(askedFrames_, tape().replayFrames());
+    frontend::Recording recording = *tape().recording();
+    for (std::uint64_t frame = askedFrames_; frame < tape().replayFrames(); ++frame)
+        recording.setKeys(frame, tape().replayKeys(frame));
     SavedGame game{host::framesCompleted(), pending_, latch_.snapshot(), repeat_.snapshot(),
                    recording.text(frames)};
     return encodeSaveState(game);

@@ -12,6 +12,7 @@
 #include "common/key_repeat.h"
 #include "common/key_script.h"
 #include "common/key_tape.h"
+#include "common/play_session.h"
 #include "libretro/game_thread.h"
 #include "libretro/save_state.h"
 #include "support/result.h"
@@ -43,11 +44,13 @@ class Session {
   private:
     void launch(const host::ClockTime& clock, frontend::KeyScript script,
                 std::uint64_t replayFrames);
-    std::uint16_t keysFor(std::uint64_t frame);
+    std::uint16_t playerKeys(std::uint64_t frame);
+    const frontend::KeyTape& tape() const { return session_->tape(); }
 
     GameThread thread_;
-    // The content's recording while it lasts, then the RetroPad; all kept, for save states.
-    std::optional<frontend::KeyTape> tape_;
+    // The content's recording while it lasts, then the RetroPad; all kept in its tape, for save
+    // states.
+    std::optional<frontend::PlaySession> session_;
     std::uint64_t askedFrames_ = 0; // frames the game has asked the keys of
     frontend::KeyLatch latch_;
     frontend::KeyRepeat repeat_;

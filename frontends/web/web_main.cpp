@@ -15,6 +15,7 @@
 #include "common/key_latch.h"
 #include "common/key_repeat.h"
 #include "common/key_tape.h"
+#include "common/play_session.h"
 #include "support/message_text.h"
 #include "web/page_pixels.h"
 
@@ -37,12 +38,12 @@ int framesAllowed = 1; // before the next wait for the page
 
 // ?replay=: the recording's text, handed over by the page before main runs.
 std::optional<std::string> replayText;
-// The replay's keys, then the player's, all kept for the page to download; and the
+// The replay's keys, then the player's, all kept in its tape for the page to download; and the
 // recording's text as last asked for.
-std::optional<frontend::KeyTape> tape;
+std::optional<frontend::PlaySession> session;
 std::string recordingText;
 
-void onFrame(std::uint64_t frame, const host::Screens& screens) {
+void onFrame(std::uint64_t frame, const host::Screens& screens, frontend::FramePace) {
     // Every frame, drawn or not: each text is told once, as it appears.
     for (const std::string& text : words.frameDone())
         tellText(text.c_str());
@@ -106,7 +107,7 @@ EMSCRIPTEN_KEEPALIVE double zq_frames_completed() {
 }
 // The frames ?replay='s recording lasts; 0 without one, or before it is read.
 EMSCRIPTEN_KEEPALIVE double zq_replay_frames() {
-    return tape ? double(tape->replayFrames()) : 0;
+    return session ? double(session->replayFrames()) : 0;
 }
 
 // Room for a recording of `bytes` bytes, which the page then writes; called before main.
@@ -116,7 +117,7 @@ EMSCRIPTEN_KEEPALIVE char* zq_replay_buffer(std::uint32_t bytes) {
 }
 // The game so far as a recording, NUL-terminated, valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* zq_recording() {
-    recordingText = tape ? tape->recording()->text(host::framesCompleted()) : "";
+    recordingText = session ? session->tape().recording()->text(host::framesCompleted()) : "";
     return recordingText.c_str();
 }
 }
@@ -151,16 +152,12 @@ int main(int argc, char** argv) {
         if (!clock)
             clock = parsed.clock;
     }
-    tape.emplace(clock ? *clock : frontend::localClock(), std::move(replay));
-    tape->record("zovrantequimbles web page");
-    frontend::RunResult result = frontend::runGame(
-        tape->clock(), {.keys =
-                            [](std::uint64_t frame) {
-                                // Read while a recording plays too, so that no key pressed
-                                // meanwhile is left over for the game when the player takes over.
-                                return tape->keys(frame, repeat.filter(keys.read(frame), frame));
-                            },
-                        .frame = onFrame});
+    frontend::KeyTape tape(clock ? *clock : frontend::localClock(), std::move(replay));
+    tape.record("zovrantequimbles web page");
+    session.emplace("zovrantequimbles web page", std::move(tape));
+    frontend::RunResult result = session->run(
+        {.playerKeys = [](std::uint64_t frame) { return repeat.filter(keys.read(frame), frame); },
+         .frame = onFrame});
     std::string text = "The game " + frontend::modelStopReport(result);
     reportProblem(text.c_str());
     return 0;

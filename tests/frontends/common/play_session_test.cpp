@@ -12,12 +12,14 @@
 
 #include "common/ds_keys.h"
 #include "common/play_session.h"
+#include "common/recording_file_sink.h"
 
 namespace {
 
 using frontend::FramePace;
 using frontend::KeyTape;
 using frontend::PlaySession;
+using frontend::recordingFileSink;
 using frontend::RecordingWriter;
 
 const host::ClockTime clock{12, 34, 56};
@@ -61,7 +63,8 @@ TEST(PlaySession, TheReplaysKeysComeFirstThenThePlayersAndAllAreRecorded) {
     std::string path = freshFolder("replay") + "/game.zqkeys";
     KeyTape tape(clock, script("wait 10\nhold a 20\nhold up 5\n"));
     tape.record("zovrantequimbles");
-    PlaySession session("zovrantequimbles", std::move(tape), RecordingWriter::atEnd(path));
+    PlaySession session("zovrantequimbles", std::move(tape),
+                        recordingFileSink(RecordingWriter::atEnd(path)));
     ASSERT_TRUE(session.start());
     std::vector<FramePace> paces;
     std::vector<std::uint64_t> asked;
@@ -96,7 +99,7 @@ TEST(PlaySession, TheReplaysKeysComeFirstThenThePlayersAndAllAreRecorded) {
 
 TEST(PlaySession, AFastReplayIsRunThenGlimpsedThenPacedFromItsEnd) {
     KeyTape tape(clock, script("hold a 40\n"));
-    PlaySession session("zovrantequimbles", std::move(tape), std::nullopt, true);
+    PlaySession session("zovrantequimbles", std::move(tape), nullptr, true);
     std::vector<FramePace> paces;
     ASSERT_EQ(session.run(stopAfter(50, paces)).end, frontend::RunEnd::stopped);
     ASSERT_EQ(paces.size(), 50u);
@@ -105,6 +108,62 @@ TEST(PlaySession, AFastReplayIsRunThenGlimpsedThenPacedFromItsEnd) {
         EXPECT_EQ(paces[frames] == FramePace::paced, frames + 1 >= 40) << "frame " << frames + 1;
     EXPECT_EQ(session.replayProgress(20), "Replay, fast: 50 % of 0:00");
     EXPECT_EQ(session.replayProgress(40), "Replay: 100 % of 0:00");
+}
+
+// A sink stands for wherever a frontend keeps the recording: it sees the recording after
+// every frame, its failures reach the frontend once and the exit status, and a session without
+// one leaves the recording on its tape.
+TEST(PlaySession, TheRecordingGoesToTheSinkGivenOrStaysOnTheTape) {
+    struct FailingFrom final : frontend::RecordingSink {
+        std::uint64_t failingFrom;
+        std::vector<std::uint64_t>* seen;
+        std::optional<std::string> failure_;
+        FailingFrom(std::uint64_t from, std::vector<std::uint64_t>& frames)
+            : failingFrom(from), seen(&frames) {}
+        support::Result<void> start(const frontend::Recording&) override { return {}; }
+        std::optional<std::string> frameDone(const frontend::Recording& recording,
+                                             std::uint64_t frames) override {
+            seen->push_back(recording.text(frames).size());
+            if (frames < failingFrom || failure_)
+                return std::nullopt;
+            failure_ = "the disk is full";
+            return failure_;
+        }
+        const std::optional<std::string>& failure() const override { return failure_; }
+        support::Result<void> finish(const frontend::Recording&, std::uint64_t) override {
+            return support::failure("the disk is full");
+        }
+    };
+    std::vector<std::uint64_t> sizes;
+    KeyTape tape(clock);
+    tape.record("zq");
+    PlaySession session("zq", std::move(tape), std::make_unique<FailingFrom>(20, sizes));
+    ASSERT_TRUE(session.start());
+    std::vector<FramePace> paces;
+    std::vector<std::string> said;
+    frontend::PlayCallbacks callbacks = stopAfter(30, paces, frontend::keyA);
+    callbacks.recordingFailed = [&said](const std::string& message) { said.push_back(message); };
+    frontend::RunResult result = session.run(callbacks);
+    EXPECT_EQ(sizes.size(), 30u) << "every frame";
+    EXPECT_EQ(said, std::vector<std::string>{"the disk is full"});
+    EXPECT_EQ(session.writeFailure(), std::optional<std::string>("the disk is full"));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(session.finish());
+    EXPECT_EQ(session.exitStatus(result), frontend::exitFailure);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "zq: the disk is full\n");
+
+    KeyTape kept(clock);
+    kept.record("zq");
+    PlaySession unsunk("zq", std::move(kept));
+    ASSERT_TRUE(unsunk.start());
+    result = unsunk.run(stopAfter(30, paces, frontend::keyA));
+    EXPECT_FALSE(unsunk.writeFailure());
+    EXPECT_TRUE(unsunk.finish());
+    EXPECT_EQ(unsunk.exitStatus(result), frontend::exitSuccess);
+    frontend::ParsedScript recorded = frontend::parseKeyScript(unsunk.tape().recording()->text(30));
+    ASSERT_TRUE(recorded.script) << recorded.error;
+    EXPECT_EQ(recorded.script->frames(), 30u);
+    EXPECT_EQ(recorded.script->keysAt(29), frontend::keyA);
 }
 
 // Nothing of a session is called once its run is over, however it ended.
@@ -163,7 +222,7 @@ TEST(PlaySession, EveryEndOfARunHasItsExitStatusAndItsLine) {
         std::string path = end.recordingWritable ? folder + "/game.zqkeys" : folder + "/none/game";
         KeyTape tape(clock);
         tape.record("zq");
-        PlaySession session("zq", std::move(tape), RecordingWriter::atEnd(path));
+        PlaySession session("zq", std::move(tape), recordingFileSink(RecordingWriter::atEnd(path)));
         testing::internal::CaptureStderr();
         EXPECT_EQ(session.finish(), end.recordingWritable);
         frontend::ExitStatus status = session.exitStatus(end.result);
