@@ -62,7 +62,9 @@ def run(program, arguments, out):
         made.unlink()
     environment = {**os.environ, "DISPLAY": "", "WAYLAND_DISPLAY": "",
                    "SDL_VIDEODRIVER": "nonexistent", "TZ": "UTC"}
-    result = subprocess.run([str(program)] + arguments, capture_output=True,
+    # Run inside `out`, so a value taken for a file name ("--record 3") is written there and
+    # compared like the rest, not left in the caller's folder.
+    result = subprocess.run([str(program.resolve())] + arguments, capture_output=True, cwd=out,
                             stdin=subprocess.DEVNULL, env=environment, timeout=60)
     files = {made.name: made.read_bytes() for made in sorted(out.iterdir())}
     return result.returncode, result.stdout, result.stderr, files
