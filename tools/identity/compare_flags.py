@@ -17,6 +17,7 @@ usage: compare_flags.py --baseline DIR --candidate DIR [--mixes N] [--seed S]
 import argparse
 import os
 import random
+import re
 import subprocess
 import sys
 import tempfile
@@ -56,6 +57,9 @@ def command_lines(pick, mixes, choices):
     return lines
 
 
+LOCAL_CLOCK_LINE = re.compile(rb"^clock \d\d:\d\d:\d\d$", re.MULTILINE)
+
+
 def run(program, arguments, out):
     out.mkdir(exist_ok=True)
     for made in out.iterdir():
@@ -67,6 +71,9 @@ def run(program, arguments, out):
     result = subprocess.run([str(program.resolve())] + arguments, capture_output=True, cwd=out,
                             stdin=subprocess.DEVNULL, env=environment, timeout=60)
     files = {made.name: made.read_bytes() for made in sorted(out.iterdir())}
+    if not any(argument.startswith("--clock") for argument in arguments):
+        # Without --clock a program starts at the local time, which moves between the two runs.
+        files = {name: LOCAL_CLOCK_LINE.sub(b"clock <local>", data) for name, data in files.items()}
     return result.returncode, result.stdout, result.stderr, files
 
 
