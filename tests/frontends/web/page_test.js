@@ -203,6 +203,17 @@ async function waitFrames(page, count, what) {
     await waitFor(page, (f) => window.zqPage.framesCompleted() >= f, frames + count, what);
 }
 
+// Several keys down or up in one task of the page, so that no frame of the game runs between
+// them: Playwright's keys arrive one by one, and on a loaded machine a frame can fall between
+// two of them and read the first alone.
+async function keysTogether(page, codes, down) {
+    await page.evaluate(([codes, down]) => {
+        for (const code of codes)
+            window.dispatchEvent(new KeyboardEvent(down ? "keydown" : "keyup",
+                                                   { code, key: code, bubbles: true }));
+    }, [codes, down]);
+}
+
 async function tap(page, key) {
     const frames = await page.evaluate(() => window.zqPage.framesCompleted());
     await page.keyboard.press(key);
@@ -512,19 +523,20 @@ test("the page's recording replays in the runner to its picture; ?replay= plays 
     // Keys that cancel out, a button play ignores held down, a diagonal, then into kitten and
     // Start at once, during the found-kitten animation, which loses it; a step the ending
     // ignores.
-    await page.keyboard.down("ArrowLeft");
-    await page.keyboard.down("ArrowRight");
+    await keysTogether(page, ["ArrowLeft", "ArrowRight"], true);
     await tap(page, "x");
-    await page.keyboard.up("ArrowLeft");
-    await page.keyboard.up("ArrowRight");
+    await keysTogether(page, ["ArrowLeft", "ArrowRight"], false);
+    await waitFrames(page, 6, "the cancelling keys let go");
     await page.keyboard.down("x");
     await waitFrames(page, 30, "x held");
     await page.keyboard.up("x");
     for (let i = 0; i < 5; ++i)
         await tap(page, "ArrowUp");
-    await page.keyboard.down("ArrowUp");
-    await tap(page, "ArrowRight");
-    await page.keyboard.up("ArrowUp");
+    await keysTogether(page, ["ArrowUp", "ArrowRight"], true);
+    await waitFrames(page, 6, "the diagonal read");
+    await keysTogether(page, ["ArrowUp", "ArrowRight"], false);
+    // Let go for a read, or the next Right would join the diagonal's as one press.
+    await waitFrames(page, 6, "the diagonal let go");
     for (let i = 0; i < 4; ++i)
         await tap(page, "ArrowRight");
     await tap(page, "Enter");
