@@ -36,8 +36,8 @@ function parseArguments(argv) {
     return options;
 }
 
-// Nanoseconds on a CPU so far, by every process descended from `root` (and threads ended
-// meanwhile, which the kernel adds to their process).
+// The processes descended from `root`, not `root` itself: this script, which drives the
+// browser and serves the site from another core, is no part of what the page costs.
 function descendantsOf(root) {
     const parents = new Map();
     for (const entry of fs.readdirSync("/proc")) {
@@ -55,12 +55,14 @@ function descendantsOf(root) {
         let ancestor = pid;
         while (ancestor && ancestor !== root)
             ancestor = parents.get(ancestor);
-        if (ancestor === root)
+        if (ancestor === root && pid !== root)
             found.push(pid);
     }
     return found;
 }
 
+// Nanoseconds on a CPU so far, by the given processes (and threads ended meanwhile, which the
+// kernel adds to their process).
 function cpuNanoseconds(pids) {
     let total = 0;
     for (const pid of pids) {

@@ -372,6 +372,26 @@
         lowerImage = new ImageData(view(bytes), screenWidth, screenHeight);
     }
 
+    function viewPicturesIfMoved() {
+        if (upperImage.data.buffer !== Module.HEAPU8.buffer)
+            viewPictures(); // the memory grew: the views of the old one are empty
+    }
+
+    // A canvas whose context the browser lost and gave back (after a GPU reset, say) is blank,
+    // and only what changes is drawn otherwise: it is drawn again whole.
+    upperSurface.addEventListener("contextrestored", () => {
+        if (upperImage) {
+            viewPicturesIfMoved();
+            upper.putImageData(upperImage, 0, 0);
+        }
+    });
+    lowerSurface.addEventListener("contextrestored", () => {
+        if (lowerImage) {
+            viewPicturesIfMoved();
+            lower.putImageData(lowerImage, 0, 0);
+        }
+    });
+
     // The game's facts, once its code has loaded; the canvases then take the DS's screen size
     // and the gap between them, still hidden until fitScreens places them.
     function takeFacts() {
@@ -464,14 +484,13 @@
                 schedule();
             });
         },
-        // Only the screens that changed: the browser then paints no more than those.
-        drawScreens(which) {
-            if (upperImage.data.buffer !== Module.HEAPU8.buffer)
-                viewPictures(); // the memory grew: the views of the old one are empty
-            if (which & 1)
-                upper.putImageData(upperImage, 0, 0);
-            if (which & 2)
-                lower.putImageData(lowerImage, 0, 0);
+        // Only the part of a screen that changed: the browser then paints no more than that.
+        drawScreen(screen, left, top, width, height) {
+            viewPicturesIfMoved();
+            if (screen === 0)
+                upper.putImageData(upperImage, 0, 0, left, top, width, height);
+            else
+                lower.putImageData(lowerImage, 0, 0, left, top, width, height);
             drawnAtFrame = Module._zq_frames_completed();
             if (page.firstFrameAt === null) {
                 page.firstFrameAt = performance.now();

@@ -1,5 +1,7 @@
 // The displayed screens as the canvases take them: RGBA, the upper screen's rows then the
-// lower's, each channel widened as every picture we write widens it.
+// lower's, each channel widened as every picture we write widens it. Only what changed is
+// converted and redrawn: a picture a canvas is handed becomes a picture the browser composites,
+// and the smaller the changed area, the less of it is painted.
 #pragma once
 
 #include <array>
@@ -11,13 +13,25 @@ namespace web {
 
 inline constexpr int screenBytes = host::screenWidth * host::screenHeight * 4;
 
+// A rectangle of one screen, in DS pixels; empty when nothing changed.
+struct ChangedArea {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    bool empty() const { return width == 0; }
+};
+
+struct ChangedScreens {
+    ChangedArea upper;
+    ChangedArea lower;
+};
+
 class PagePixels {
   public:
-    // Which screens changed since last converted, and are converted anew: upperChanged,
-    // lowerChanged, both or 0, so that the page redraws only those.
-    int update(const host::Screens& screens);
-    static constexpr int upperChanged = 1;
-    static constexpr int lowerChanged = 2;
+    // What changed on each screen since the last update (the whole screen the first time),
+    // converted anew.
+    ChangedScreens update(const host::Screens& screens);
     const std::uint8_t* data() const { return rgba_.data(); }
 
   private:

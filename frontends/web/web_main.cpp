@@ -22,8 +22,9 @@
 // Resolves at the page's first wake-up at which more frames are due: how many to run.
 EM_ASYNC_JS(int, waitForDueFrames, (double framesCompleted),
             { return await Module["waitForDueFrames"](framesCompleted); });
-// `which`: 1 the upper screen, 2 the lower, 3 both.
-EM_JS(void, drawScreens, (int which), { Module["drawScreens"](which); });
+// `screen`: 0 the upper, 1 the lower; the rectangle that changed, in DS pixels.
+EM_JS(void, drawScreen, (int screen, int left, int top, int width, int height),
+      { Module["drawScreen"](screen, left, top, width, height); });
 EM_JS(void, reportProblem, (const char* text), { Module["reportProblem"](UTF8ToString(text)); });
 EM_JS(void, tellText, (const char* text), { Module["tell"](UTF8ToString(text)); });
 
@@ -43,14 +44,20 @@ std::optional<std::string> replayText;
 std::optional<frontend::PlaySession> session;
 std::string recordingText;
 
+void drawChanges(int screen, const web::ChangedArea& area) {
+    if (!area.empty())
+        drawScreen(screen, area.left, area.top, area.width, area.height);
+}
+
 void onFrame(std::uint64_t frame, const host::Screens& screens, frontend::FramePace) {
     // Every frame, drawn or not: each text is told once, as it appears.
     for (const std::string& text : words.frameDone())
         tellText(text.c_str());
     if (--framesAllowed > 0)
         return;
-    if (int changed = pixels.update(screens))
-        drawScreens(changed);
+    web::ChangedScreens changed = pixels.update(screens);
+    drawChanges(0, changed.upper);
+    drawChanges(1, changed.lower);
     framesAllowed = waitForDueFrames(double(frame));
     // The page shows only the last frame of each run of frames: the model makes no picture
     // for the others.
