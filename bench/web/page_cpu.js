@@ -3,6 +3,7 @@
 // waiting, on the field waiting (no key), and walking (an arrow key held, turned every
 // second). Each named site is measured in turn, round after round, so that two builds are
 // compared side by side under the same load; each figure is min-median-max over the rounds.
+// bench/web/floor, named as a site, is the least a page doing the same visible work costs.
 // Printed, never asserted. Run by measure-page-cpu, which builds the site and installs
 // playwright-core.
 // usage: node page_cpu.js [--core N] [--rounds N] [--seconds N] NAME=SITE_FOLDER...
