@@ -372,25 +372,23 @@
         lowerImage = new ImageData(view(bytes), screenWidth, screenHeight);
     }
 
-    function viewPicturesIfMoved() {
+    // A rectangle of a screen (0 the upper, 1 the lower) from the game's pixels to its canvas.
+    function putScreen(screen, left, top, width, height) {
         if (upperImage.data.buffer !== Module.HEAPU8.buffer)
             viewPictures(); // the memory grew: the views of the old one are empty
+        if (screen === 0)
+            upper.putImageData(upperImage, 0, 0, left, top, width, height);
+        else
+            lower.putImageData(lowerImage, 0, 0, left, top, width, height);
     }
 
     // A canvas whose context the browser lost and gave back (after a GPU reset, say) is blank,
     // and only what changes is drawn otherwise: it is drawn again whole.
-    upperSurface.addEventListener("contextrestored", () => {
-        if (upperImage) {
-            viewPicturesIfMoved();
-            upper.putImageData(upperImage, 0, 0);
-        }
-    });
-    lowerSurface.addEventListener("contextrestored", () => {
-        if (lowerImage) {
-            viewPicturesIfMoved();
-            lower.putImageData(lowerImage, 0, 0);
-        }
-    });
+    [upperSurface, lowerSurface].forEach((surface, screen) =>
+        surface.addEventListener("contextrestored", () => {
+            if (upperImage)
+                putScreen(screen, 0, 0, surface.width, surface.height);
+        }));
 
     // The game's facts, once its code has loaded; the canvases then take the DS's screen size
     // and the gap between them, still hidden until fitScreens places them.
@@ -486,11 +484,7 @@
         },
         // Only the part of a screen that changed: the browser then paints no more than that.
         drawScreen(screen, left, top, width, height) {
-            viewPicturesIfMoved();
-            if (screen === 0)
-                upper.putImageData(upperImage, 0, 0, left, top, width, height);
-            else
-                lower.putImageData(lowerImage, 0, 0, left, top, width, height);
+            putScreen(screen, left, top, width, height);
             drawnAtFrame = Module._zq_frames_completed();
             if (page.firstFrameAt === null) {
                 page.firstFrameAt = performance.now();
