@@ -23,12 +23,18 @@ function serveEndless(response) {
     endless.closed = false;
     response.writeHead(200, { "content-type": "text/plain" });
     const piece = Buffer.from("wait 1\n".repeat(9362)); // some 64 KiB
+    // At most two pieces a millisecond (some 128 MB a second), so that what is sent after the
+    // reader has stopped depends on how long the browser takes to hang up (the page test
+    // allows about a quarter of a second), not on how fast the loopback is.
     const more = () => {
-        while (!endless.closed && endless.sent < (1 << 30)) {
+        for (let pieces = 0; pieces < 2; ++pieces) {
+            if (endless.closed || endless.sent >= (1 << 30))
+                return;
             endless.sent += piece.length;
             if (!response.write(piece))
                 return; // on when the reader has taken it
         }
+        setTimeout(more, 1);
     };
     response.on("drain", more);
     response.on("close", () => { endless.closed = true; });
