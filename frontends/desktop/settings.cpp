@@ -71,9 +71,16 @@ std::string takeKeys(const std::string& name, const std::string& value, const st
         if (keyText.empty())
             return frontend::quotedArgument(line) +
                    " leaves a key name out (names separated by commas, or none for no key)";
-        SDL_Keycode key = SDL_GetKeyFromName(keyText.c_str());
-        // Only a key that its own name gives back, so that the file written reads the same.
-        if (key == SDLK_UNKNOWN || SDL_GetKeyFromName(keyName(key).c_str()) != key)
+        // SDL reads a name only up to a NUL and decodes malformed UTF-8 leniently ("\xC0\xAC"
+        // is ','), so a name must be clean text to mean the key it reads as.
+        SDL_Keycode key = frontend::oneLine(keyText) == keyText
+                              ? SDL_GetKeyFromName(keyText.c_str())
+                              : SDLK_UNKNOWN;
+        // Only a key that its own name, as written in the list, gives back, so that the file
+        // written reads the same.
+        std::string written = keyName(key);
+        if (key == SDLK_UNKNOWN || keyNames(written) != std::vector{written} ||
+            SDL_GetKeyFromName(written.c_str()) != key)
             return "unknown keyboard key " + frontend::quotedArgument(keyText);
         if (isWindowKey(key))
             return frontend::quotedArgument(keyText) +

@@ -76,7 +76,7 @@ TEST(Settings, WhatIsWrittenReadsBackTheSame) {
 
 TEST(Settings, ABadLineIsNamedAndTheDefaultsPlay) {
     const struct {
-        const char* text;
+        std::string text;
         const char* message;
     } table[] = {
         {"[keys]\nStart = Return\nJump = j\n", "line 3: unknown DS key 'Jump'"},
@@ -100,6 +100,10 @@ TEST(Settings, ABadLineIsNamedAndTheDefaultsPlay) {
         {"[keys]\nStart = \xC2\x9B"
          "2J\n",
          "line 2: unknown keyboard key '?2J'"},
+        // Malformed UTF-8 that SDL would decode as ',' or '/', and a name cut by a NUL.
+        {"[keys]\nStart = Return, \xC0\xEC\n", "line 2: unknown keyboard key '\?\?'"},
+        {"[keys]\nStart = \xC0\xAF\n", "line 2: unknown keyboard key '\?\?'"},
+        {std::string("[keys]\nStart = x\0yz\n", 20), "line 2: unknown keyboard key 'x?yz'"},
     };
     for (const auto& row : table) {
         LoadedSettings loaded = parseSettings(row.text, "/home/me/settings.ini");
