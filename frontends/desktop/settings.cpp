@@ -76,11 +76,8 @@ std::string takeKeys(const std::string& name, const std::string& value, const st
         SDL_Keycode key = frontend::oneLine(keyText) == keyText
                               ? SDL_GetKeyFromName(keyText.c_str())
                               : SDLK_UNKNOWN;
-        // Only a key that its own name, as written in the list, gives back, so that the file
-        // written reads the same.
-        std::string written = keyName(key);
-        if (key == SDLK_UNKNOWN || keyNames(written) != std::vector{written} ||
-            SDL_GetKeyFromName(written.c_str()) != key)
+        // Only a key that its own name gives back, so that the file written reads the same.
+        if (key == SDLK_UNKNOWN || SDL_GetKeyFromName(keyName(key).c_str()) != key)
             return "unknown keyboard key " + frontend::quotedArgument(keyText);
         if (isWindowKey(key))
             return frontend::quotedArgument(keyText) +
