@@ -1,7 +1,7 @@
 // The exit statuses of every program around the model, and of the packer.
 #pragma once
 
-namespace frontend {
+namespace support {
 
 enum ExitStatus : int {
     exitSuccess = 0,
@@ -17,4 +17,4 @@ enum ExitStatus : int {
     exitDisplayLost = 5,
 };
 
-} // namespace frontend
+} // namespace support

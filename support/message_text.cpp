@@ -1,6 +1,6 @@
 #include "support/message_text.h"
 
-namespace frontend {
+namespace support {
 
 namespace {
 
@@ -64,4 +64,4 @@ std::string quotedArgument(std::string_view text, std::size_t limit) {
     return "'" + oneLine(cutArgument(text, limit)) + "'";
 }
 
-} // namespace frontend
+} // namespace support

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace frontend {
+namespace support {
 
 // How much of one argument a message shows.
 constexpr std::size_t echoedArgumentLimit = 100;
@@ -21,4 +21,4 @@ std::string cutArgument(std::string_view text, std::size_t limit = echoedArgumen
 // An argument inside a message: one line, cut, quoted.
 std::string quotedArgument(std::string_view text, std::size_t limit = echoedArgumentLimit);
 
-} // namespace frontend
+} // namespace support

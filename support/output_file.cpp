@@ -12,7 +12,7 @@
 #include "support/message_text.h"
 #include "support/temporary_files.h"
 
-namespace frontend {
+namespace support {
 
 namespace {
 
@@ -360,4 +360,4 @@ support::Result<void> writeOutputFile(const std::string& path, std::string_view 
         path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), options);
 }
 
-} // namespace frontend
+} // namespace support

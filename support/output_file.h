@@ -17,7 +17,7 @@
 // Every failure is one line for the user that names the file (quoted, one line, cut) and the
 // system's reason: "cannot write PNG 'out/a.png': No space left on device".
 //
-//     if (auto written = frontend::writeOutputFile(path, bytes, {.what = "settings"}); !written)
+//     if (auto written = support::writeOutputFile(path, bytes, {.what = "settings"}); !written)
 //         report(written.error());
 //
 // A file written in pieces, or opened early so that an unwritable path is refused before any
@@ -33,7 +33,7 @@
 
 #include "support/result.h"
 
-namespace frontend {
+namespace support {
 
 struct OutputOptions {
     // What the file is, for messages ("PNG" gives "cannot write PNG '...'"); may be empty.
@@ -90,4 +90,4 @@ support::Result<void> writeOutputFile(const std::string& path, std::span<const s
 support::Result<void> writeOutputFile(const std::string& path, std::string_view text,
                                       const OutputOptions& options = {});
 
-} // namespace frontend
+} // namespace support

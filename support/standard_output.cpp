@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace frontend {
+namespace support {
 
 void holdStandardDescriptors() {
     for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
@@ -40,4 +40,4 @@ int finishStandardOutput(const char* program, int status) {
     return status != 0 ? status : 1;
 }
 
-} // namespace frontend
+} // namespace support

@@ -2,7 +2,7 @@
 // stdout, /dev/full) says so and fails, instead of exiting 0 with the report lost.
 #pragma once
 
-namespace frontend {
+namespace support {
 
 // Call first in main. A standard descriptor the program was started without is held by
 // /dev/null opened the wrong way round, so that no file the program opens takes its number
@@ -14,4 +14,4 @@ void holdStandardDescriptors();
 // stderr and returns 1 (unless the status already says failure).
 int finishStandardOutput(const char* program, int status);
 
-} // namespace frontend
+} // namespace support

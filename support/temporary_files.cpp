@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace frontend::temporary {
+namespace support::temporary {
 
 namespace {
 
@@ -174,4 +174,4 @@ EndingSignalsBlocked::~EndingSignalsBlocked() {
     ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
 }
 
-} // namespace frontend::temporary
+} // namespace support::temporary

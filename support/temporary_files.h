@@ -6,7 +6,7 @@
 #include <csignal>
 #include <string>
 
-namespace frontend::temporary {
+namespace support::temporary {
 
 // A hidden name that says whose it is and what it is: ".zovrantequimbles-4242-k3v9q0xa.tmp",
 // with the process that made it; short, so that any file system takes it.
@@ -37,4 +37,4 @@ class EndingSignalsBlocked {
     sigset_t saved_;
 };
 
-} // namespace frontend::temporary
+} // namespace support::temporary

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace frontend {
+namespace support {
 
 namespace {
 
@@ -64,4 +64,4 @@ UserFile readUserFile(const std::string& path, std::size_t limit) {
     return file;
 }
 
-} // namespace frontend
+} // namespace support

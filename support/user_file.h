@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-namespace frontend {
+namespace support {
 
 struct UserFile {
     enum class Outcome { read, missing, refused } outcome = Outcome::missing;
@@ -17,4 +17,4 @@ struct UserFile {
 // At most `limit` bytes are taken: a larger file is refused.
 UserFile readUserFile(const std::string& path, std::size_t limit);
 
-} // namespace frontend
+} // namespace support

@@ -48,16 +48,16 @@ int answerCommandLine(ParseOutcome outcome, const std::string& error, const char
     switch (outcome) {
     case ParseOutcome::help:
         std::cout << usage;
-        return exitSuccess;
+        return support::exitSuccess;
     case ParseOutcome::version:
         std::cout << program << " " << version << "\n";
-        return exitSuccess;
+        return support::exitSuccess;
     case ParseOutcome::error:
     case ParseOutcome::run:
         break;
     }
-    std::cerr << program << ": " << oneLine(error) << "\n";
-    return exitBadInput;
+    std::cerr << program << ": " << support::oneLine(error) << "\n";
+    return support::exitBadInput;
 }
 
 } // namespace frontend

@@ -69,7 +69,8 @@ std::string synopsisText(std::string_view program, const std::vector<FlagHelp>& 
 }
 
 support::Failure unknownFlag(const CommandLine& line) {
-    return support::failure("unknown option " + quotedArgument(line.written()) + " (see --help)");
+    return support::failure("unknown option " + support::quotedArgument(line.written()) +
+                            " (see --help)");
 }
 
 } // namespace frontend

@@ -18,8 +18,8 @@ namespace frontend {
 namespace {
 
 support::Failure readFailure(const std::string& path, const std::string& what, int errorNumber) {
-    return support::failure("cannot read " + what + " file " + quotedArgument(path) + ": " +
-                            std::strerror(errorNumber));
+    return support::failure("cannot read " + what + " file " + support::quotedArgument(path) +
+                            ": " + std::strerror(errorNumber));
 }
 
 constexpr std::uint64_t tapDownFrames = 4;
@@ -344,7 +344,8 @@ support::Result<LoadedScript> loadKeyScriptFile(const std::string& path, const s
     ParsedScript parsed = reader.finish();
     if (!parsed.script)
         return support::failure("bad " + what + ": " + parsed.error + "; line " +
-                                std::to_string(parsed.errorLine) + " of " + quotedArgument(path));
+                                std::to_string(parsed.errorLine) + " of " +
+                                support::quotedArgument(path));
     return LoadedScript{std::move(*parsed.script), parsed.clock};
 }
 

@@ -83,20 +83,20 @@ bool PlaySession::finish() {
     return finished_;
 }
 
-ExitStatus PlaySession::exitStatus(const RunResult& result) const {
+support::ExitStatus PlaySession::exitStatus(const RunResult& result) const {
     if (result.end == RunEnd::lost) {
         report(result.message);
-        return exitFailure;
+        return support::exitFailure;
     }
     if (result.end == RunEnd::modelStop) {
         report(modelStopReport(result));
-        return exitModelStop;
+        return support::exitModelStop;
     }
-    return finished_ ? exitSuccess : exitFailure;
+    return finished_ ? support::exitSuccess : support::exitFailure;
 }
 
 void PlaySession::report(const std::string& message) const {
-    std::fprintf(stderr, "%s: %s\n", program_.c_str(), oneLine(message).c_str());
+    std::fprintf(stderr, "%s: %s\n", program_.c_str(), support::oneLine(message).c_str());
 }
 
 } // namespace frontend

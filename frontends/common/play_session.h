@@ -88,7 +88,7 @@ class PlaySession {
     bool finish();
     // The run's end as the program's exit status: a frontend lost or a model stop (said on
     // stderr), else a failure if the recording's last write failed.
-    ExitStatus exitStatus(const RunResult& result) const;
+    support::ExitStatus exitStatus(const RunResult& result) const;
 
   private:
     void frameDone(std::uint64_t framesCompleted, const host::Screens& screens);

@@ -58,8 +58,8 @@ std::vector<std::uint8_t> encodePng(const host::Screens& screens) {
 }
 
 support::Result<PendingPng> PendingPng::open(const std::string& path, bool keepExisting) {
-    support::Result<OutputFile> file =
-        OutputFile::open(path, {.what = "PNG", .keepExisting = keepExisting});
+    support::Result<support::OutputFile> file =
+        support::OutputFile::open(path, {.what = "PNG", .keepExisting = keepExisting});
     if (!file)
         return file.failure();
     return PendingPng(std::move(*file));

@@ -25,8 +25,8 @@ class PendingPng {
     int lastErrorNumber() const { return file_.lastErrorNumber(); }
 
   private:
-    explicit PendingPng(OutputFile file) : file_(std::move(file)) {}
-    OutputFile file_;
+    explicit PendingPng(support::OutputFile file) : file_(std::move(file)) {}
+    support::OutputFile file_;
 };
 
 } // namespace frontend

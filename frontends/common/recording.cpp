@@ -58,7 +58,7 @@ void Recording::setKeys(std::uint64_t frame, std::uint16_t keys) {
 void Recording::mark(std::uint64_t frames, const std::string& note) {
     if (frames > settledFrames_)
         settle(frames - settledFrames_);
-    settled_ += "# " + oneLine(note) + "\n";
+    settled_ += "# " + support::oneLine(note) + "\n";
     recorded_ = std::max(recorded_, settledFrames_);
 }
 

@@ -41,8 +41,8 @@ bool RecordingFile::stillOurs() const {
 
 support::Result<void> RecordingFile::writeWhole(const std::string& text) {
     close();
-    support::Result<OutputFile> file =
-        OutputFile::open(path_, {.what = "recording", .keepExisting = keepExisting_});
+    support::Result<support::OutputFile> file =
+        support::OutputFile::open(path_, {.what = "recording", .keepExisting = keepExisting_});
     if (!file) {
         lastErrorNumber_ = errno;
         return file.failure();
@@ -87,7 +87,7 @@ support::Result<void> RecordingFile::update(const Recording& recording, std::uin
     auto fail = [&](int reason) {
         lastErrorNumber_ = reason;
         close(); // what the file holds is no longer known: the next update writes it whole
-        return support::failure("cannot write recording " + quotedArgument(path_) + ": " +
+        return support::failure("cannot write recording " + support::quotedArgument(path_) + ": " +
                                 std::strerror(reason));
     };
     while (left > 0) {

@@ -16,7 +16,8 @@ constexpr std::chrono::seconds writeInterval{1};
 constexpr std::chrono::seconds syncInterval{5};
 
 std::string alreadyThere(const std::string& path) {
-    return "the recording " + quotedArgument(path) + " already exists; --force replaces it";
+    return "the recording " + support::quotedArgument(path) +
+           " already exists; --force replaces it";
 }
 
 } // namespace
@@ -29,7 +30,8 @@ support::Result<RecordingWriter> RecordingWriter::prepare(const std::string& pat
     // routine's signal handlers come with its first file, and by the time of the first write
     // the frontend has its own, so that Ctrl+C or SIGTERM can end the game through its own
     // end, which writes the whole recording.
-    if (support::Result<void> writable = checkOutputPath(path, {.what = "recording"}); !writable)
+    if (support::Result<void> writable = support::checkOutputPath(path, {.what = "recording"});
+        !writable)
         return writable.failure();
     RecordingWriter writer(path);
     if (path != "-" && (::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)))
@@ -45,7 +47,7 @@ support::Result<void> RecordingWriter::write(const Recording& recording,
         lastSync_ = now;
     if (file_)
         return file_->update(recording, framesCompleted, durable);
-    return writeOutputFile(path_, recording.text(framesCompleted), {.what = "recording"});
+    return support::writeOutputFile(path_, recording.text(framesCompleted), {.what = "recording"});
 }
 
 support::Result<void> RecordingWriter::start(const Recording& recording) {

@@ -23,7 +23,7 @@ Flag<Options> clockFlag(std::optional<host::ClockTime> Options::*clock) {
         [clock](Options& options, const std::string& value) -> support::Result<void> {
             options.*clock = parseClock(value);
             if (!(options.*clock))
-                return support::failure("bad clock " + quotedArgument(value) +
+                return support::failure("bad clock " + support::quotedArgument(value) +
                                         ": expected HH:MM:SS from 00:00:00 to 23:59:59");
             return {};
         }};

@@ -38,7 +38,7 @@ void FrameLoop::recordingFailed(const std::string& message) {
 void FrameLoop::onFrame(std::uint64_t frames, const host::Screens& screens,
                         frontend::FramePace pace) {
     const std::optional<std::string>& failure = session_.writeFailure();
-    window_.setWarning(failure ? frontend::oneLine(*failure) : std::string());
+    window_.setWarning(failure ? support::oneLine(*failure) : std::string());
     tellWords(frames);
     if (pace == frontend::FramePace::fastGlimpse) {
         tellReplay(frames);

@@ -26,9 +26,9 @@
 
 namespace {
 
-using frontend::exitBadInput;
-using frontend::exitDisplayLost;
-constexpr int exitNoWindow = frontend::exitFailure;
+using support::exitBadInput;
+using support::exitDisplayLost;
+constexpr int exitNoWindow = support::exitFailure;
 
 // SDL falls back to drivers that draw into memory when it finds no display; unless asked for
 // by name, those would run an invisible game.
@@ -78,7 +78,7 @@ int run(int argc, char** argv) {
         std::string detail = sdl.ready() ? "" : std::string(" (SDL: ") + SDL_GetError() + ")";
         quiet.reset();
         std::cerr << "zovrantequimbles: no X or Wayland display to open a window on"
-                  << frontend::oneLine(detail)
+                  << support::oneLine(detail)
                   << "; zovrantequimbles-term plays it in a terminal, zovrantequimbles-headless"
                      " runs it without one\n";
         return exitNoWindow;
@@ -101,18 +101,18 @@ int run(int argc, char** argv) {
         notice);
     quiet.reset();
     if (!window) {
-        std::cerr << "zovrantequimbles: " << frontend::oneLine(window.error())
+        std::cerr << "zovrantequimbles: " << support::oneLine(window.error())
                   << "; zovrantequimbles-headless runs the game without a window\n";
         return exitNoWindow;
     }
     // Said once stderr is ours again.
     if (!loaded.error.empty())
-        std::cerr << "zovrantequimbles: " << frontend::oneLine(loaded.error) << "\n";
+        std::cerr << "zovrantequimbles: " << support::oneLine(loaded.error) << "\n";
     if (!notice.empty())
         std::cerr << "zovrantequimbles: " << notice << "\n";
     desktop::WindowKeys windowKeys(saved.bindings);
     // The list says what was wrong with the file.
-    std::string settingsProblem = frontend::oneLine(loaded.error);
+    std::string settingsProblem = support::oneLine(loaded.error);
     window->setHelp(
         desktop::hintLines(saved.bindings),
         desktop::keyListLines(saved.bindings, repeatOn, windowKeys.listLines(), settingsProblem));
@@ -130,14 +130,14 @@ int run(int argc, char** argv) {
         if (support::Result<void> changed =
                 desktop::changeSetting(settingsPath, "window", "hint", shown ? "shown" : "hidden");
             !changed)
-            std::cerr << "zovrantequimbles: " << frontend::oneLine(changed.error()) << "\n";
+            std::cerr << "zovrantequimbles: " << support::oneLine(changed.error()) << "\n";
     });
     // So is the layout F9 chose, as the page remembers its choice.
     loop.onLayoutChanged([&](frontend::LayoutChoice layout) {
         if (support::Result<void> changed = desktop::changeSetting(settingsPath, "window", "layout",
                                                                    desktop::layoutName(layout));
             !changed)
-            std::cerr << "zovrantequimbles: " << frontend::oneLine(changed.error()) << "\n";
+            std::cerr << "zovrantequimbles: " << support::oneLine(changed.error()) << "\n";
     });
     loop.setSpeaking(options.speak.value_or(saved.speak));
     if (wantFirstFrameReport())
@@ -160,6 +160,6 @@ int run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    frontend::holdStandardDescriptors();
-    return frontend::finishStandardOutput("zovrantequimbles", run(argc, argv));
+    support::holdStandardDescriptors();
+    return support::finishStandardOutput("zovrantequimbles", run(argc, argv));
 }

@@ -45,7 +45,7 @@ const frontend::FlagTable<WindowOptions>& windowFlags() {
            [](WindowOptions& options, const std::string& text) -> Result<void> {
                options.scale = parseScale(text);
                if (!options.scale)
-                   return support::failure("bad scale " + frontend::quotedArgument(text) +
+                   return support::failure("bad scale " + support::quotedArgument(text) +
                                            ": expected a whole number from 1 to 16");
                return {};
            }},

@@ -33,7 +33,7 @@ support::Result<std::string> saveScreenshot(const host::Screens& screens,
     std::filesystem::create_directories(into, made);
     if (made)
         return support::failure("cannot make the screenshot folder " +
-                                frontend::quotedArgument(into.string()) + ": " + made.message());
+                                support::quotedArgument(into.string()) + ": " + made.message());
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);

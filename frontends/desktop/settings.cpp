@@ -60,7 +60,7 @@ std::string takeKeys(const std::string& name, const std::string& value, const st
                      Settings& settings) {
     std::optional<int> index = dsKeyIndex(name);
     if (!index)
-        return "unknown DS key " + frontend::quotedArgument(name) +
+        return "unknown DS key " + support::quotedArgument(name) +
                " (A B Select Start Right Left Up Down R L)";
     std::vector<SDL_Keycode> keys;
     if (lowered(value) == noKeyName) {
@@ -69,18 +69,17 @@ std::string takeKeys(const std::string& name, const std::string& value, const st
     }
     for (const std::string& keyText : keyNames(value)) {
         if (keyText.empty())
-            return frontend::quotedArgument(line) +
+            return support::quotedArgument(line) +
                    " leaves a key name out (names separated by commas, or none for no key)";
         // SDL reads a name only up to a NUL and decodes malformed UTF-8 leniently ("\xC0\xAC"
         // is ','), so a name must be clean text to mean the key it reads as.
-        SDL_Keycode key = frontend::oneLine(keyText) == keyText
-                              ? SDL_GetKeyFromName(keyText.c_str())
-                              : SDLK_UNKNOWN;
+        SDL_Keycode key = support::oneLine(keyText) == keyText ? SDL_GetKeyFromName(keyText.c_str())
+                                                               : SDLK_UNKNOWN;
         // Only a key that its own name gives back, so that the file written reads the same.
         if (key == SDLK_UNKNOWN || SDL_GetKeyFromName(keyName(key).c_str()) != key)
-            return "unknown keyboard key " + frontend::quotedArgument(keyText);
+            return "unknown keyboard key " + support::quotedArgument(keyText);
         if (isWindowKey(key))
-            return frontend::quotedArgument(keyText) +
+            return support::quotedArgument(keyText) +
                    " is the window's own key (F1, H, F11, F12, Esc)";
         keys.push_back(key);
     }
@@ -94,15 +93,15 @@ std::string takeWindowSetting(const std::string& name, const std::string& value,
     std::string word = lowered(value);
     if (setting == "repeat") {
         if (word != "on" && word != "off")
-            return "repeat is on or off, not " + frontend::quotedArgument(value);
+            return "repeat is on or off, not " + support::quotedArgument(value);
         settings.repeat = word == "on";
     } else if (setting == "hint") {
         if (word != "shown" && word != "hidden")
-            return "hint is shown or hidden, not " + frontend::quotedArgument(value);
+            return "hint is shown or hidden, not " + support::quotedArgument(value);
         settings.hint = word == "shown";
     } else if (setting == "speak") {
         if (word != "yes" && word != "no")
-            return "speak is yes or no, not " + frontend::quotedArgument(value);
+            return "speak is yes or no, not " + support::quotedArgument(value);
         settings.speak = word == "yes";
     } else if (setting == "scale") {
         if (word == "auto") {
@@ -115,7 +114,7 @@ std::string takeWindowSetting(const std::string& name, const std::string& value,
         int scale = digits ? std::stoi(word) : 0;
         if (!digits || scale < minScale || scale > maxScale || word[0] == '0')
             return "scale is auto or a whole number from 1 to 16, not " +
-                   frontend::quotedArgument(value);
+                   support::quotedArgument(value);
         settings.scale = scale;
     } else if (setting == "layout") {
         const frontend::LayoutChoice choices[] = {frontend::LayoutChoice::automatic,
@@ -125,11 +124,10 @@ std::string takeWindowSetting(const std::string& name, const std::string& value,
             std::find_if(std::begin(choices), std::end(choices),
                          [&](frontend::LayoutChoice choice) { return word == layoutName(choice); });
         if (chosen == std::end(choices))
-            return "layout is auto, stacked or side-by-side, not " +
-                   frontend::quotedArgument(value);
+            return "layout is auto, stacked or side-by-side, not " + support::quotedArgument(value);
         settings.layout = *chosen;
     } else {
-        return "unknown setting " + frontend::quotedArgument(name) +
+        return "unknown setting " + support::quotedArgument(name) +
                " (repeat, hint, scale, layout, speak)";
     }
     return "";
@@ -153,7 +151,7 @@ std::string readSettingsText(const std::string& text, const std::string& path, S
     std::string line;
     int number = 0;
     auto bad = [&](const std::string& what) {
-        return "settings file " + frontend::quotedArgument(path) + " line " +
+        return "settings file " + support::quotedArgument(path) + " line " +
                std::to_string(number) + ": " + what;
     };
     while (std::getline(lines, line)) {
@@ -168,13 +166,13 @@ std::string readSettingsText(const std::string& text, const std::string& path, S
             else if (name == "[window]")
                 section = Section::window;
             else
-                return bad("unknown section " + frontend::quotedArgument(line) +
+                return bad("unknown section " + support::quotedArgument(line) +
                            " ([keys], [window])");
             continue;
         }
         std::size_t equals = line.find('=');
         if (equals == std::string::npos)
-            return bad("expected NAME = VALUE, not " + frontend::quotedArgument(line));
+            return bad("expected NAME = VALUE, not " + support::quotedArgument(line));
         std::string name = trimmed(line.substr(0, equals));
         std::string value = trimmed(line.substr(equals + 1));
         std::string problem;
@@ -268,13 +266,13 @@ std::string withSetting(const std::string& text, const std::string& section,
 }
 
 LoadedSettings loadSettings(const std::string& path) {
-    frontend::UserFile file = frontend::readUserFile(path, maxSettingsBytes);
-    if (file.outcome == frontend::UserFile::Outcome::missing)
+    support::UserFile file = support::readUserFile(path, maxSettingsBytes);
+    if (file.outcome == support::UserFile::Outcome::missing)
         return {};
-    if (file.outcome == frontend::UserFile::Outcome::refused) {
+    if (file.outcome == support::UserFile::Outcome::refused) {
         LoadedSettings unreadable;
         unreadable.found = true;
-        unreadable.error = "cannot read settings file " + frontend::quotedArgument(path) + ": " +
+        unreadable.error = "cannot read settings file " + support::quotedArgument(path) + ": " +
                            file.reason + "; using the defaults";
         return unreadable;
     }
@@ -314,12 +312,12 @@ const char* layoutName(frontend::LayoutChoice layout) {
 
 support::Result<void> changeSetting(const std::string& path, const std::string& section,
                                     const std::string& name, const std::string& value) {
-    frontend::UserFile file = frontend::readUserFile(path, maxSettingsBytes);
-    if (file.outcome == frontend::UserFile::Outcome::refused)
-        return support::failure("cannot read settings file " + frontend::quotedArgument(path) +
+    support::UserFile file = support::readUserFile(path, maxSettingsBytes);
+    if (file.outcome == support::UserFile::Outcome::refused)
+        return support::failure("cannot read settings file " + support::quotedArgument(path) +
                                 ": " + file.reason + "; not changed");
     std::string text =
-        file.outcome == frontend::UserFile::Outcome::missing ? settingsText(Settings{}) : file.text;
+        file.outcome == support::UserFile::Outcome::missing ? settingsText(Settings{}) : file.text;
     Settings ignored;
     if (std::string problem = readSettingsText(text, path, ignored); !problem.empty())
         return support::failure(problem + "; not changed");
@@ -328,9 +326,9 @@ support::Result<void> changeSetting(const std::string& path, const std::string& 
     std::filesystem::create_directories(folder, made);
     if (made)
         return support::failure("cannot make the settings folder " +
-                                frontend::quotedArgument(folder.string()) + ": " + made.message());
-    return frontend::writeOutputFile(path, withSetting(text, section, name, value),
-                                     {.what = "settings"});
+                                support::quotedArgument(folder.string()) + ": " + made.message());
+    return support::writeOutputFile(path, withSetting(text, section, name, value),
+                                    {.what = "settings"});
 }
 
 } // namespace desktop

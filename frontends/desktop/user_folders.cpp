@@ -48,9 +48,9 @@ support::Result<std::string> picturesFolder(const Environment& environment) {
         if (auto folder = expandFolder(set, environment))
             return *folder;
     std::string dirsPath = configFolder(environment) + "/user-dirs.dirs";
-    frontend::UserFile dirs = frontend::readUserFile(dirsPath, maxDirsBytes);
-    if (dirs.outcome == frontend::UserFile::Outcome::refused)
-        return support::failure("cannot read " + frontend::quotedArgument(dirsPath) + ": " +
+    support::UserFile dirs = support::readUserFile(dirsPath, maxDirsBytes);
+    if (dirs.outcome == support::UserFile::Outcome::refused)
+        return support::failure("cannot read " + support::quotedArgument(dirsPath) + ": " +
                                 dirs.reason);
     std::istringstream lines(dirs.text);
     std::string line;

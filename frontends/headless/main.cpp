@@ -25,13 +25,13 @@
 
 namespace {
 
-using frontend::exitBadInput;
-using frontend::exitBrokenRule;
-using frontend::exitFailure;
+using support::exitBadInput;
+using support::exitBrokenRule;
+using support::exitFailure;
 
 // One line on stderr: control characters in what the user gave (a path, say) become '?'.
 void reportError(const std::string& message) {
-    std::cerr << "zovrantequimbles-headless: " << frontend::oneLine(message) << "\n";
+    std::cerr << "zovrantequimbles-headless: " << support::oneLine(message) << "\n";
 }
 
 void printText() {
@@ -75,7 +75,7 @@ int run(int argc, char** argv) {
     // recording, not an empty one first. A path that cannot be written is refused before.
     if (options.recordPath) {
         if (support::Result<void> writable =
-                frontend::checkOutputPath(*options.recordPath, {.what = "recording"});
+                support::checkOutputPath(*options.recordPath, {.what = "recording"});
             !writable) {
             reportError(writable.error());
             return exitBadInput;
@@ -121,7 +121,7 @@ int run(int argc, char** argv) {
         host::powerOn(session.clock()); // nothing runs: the screens are as at power-on
     }
     session.finish();
-    if (frontend::ExitStatus status = session.exitStatus(result); status != frontend::exitSuccess)
+    if (support::ExitStatus status = session.exitStatus(result); status != support::exitSuccess)
         return status;
     if (brokenRule) {
         reportError(*brokenRule);
@@ -140,12 +140,12 @@ int run(int argc, char** argv) {
         printText();
     if (options.state)
         std::cout << headless::gameStateJson(host::framesCompleted(), gamesCompleted) << "\n";
-    return frontend::exitSuccess;
+    return support::exitSuccess;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    frontend::holdStandardDescriptors();
-    return frontend::finishStandardOutput("zovrantequimbles-headless", run(argc, argv));
+    support::holdStandardDescriptors();
+    return support::finishStandardOutput("zovrantequimbles-headless", run(argc, argv));
 }

@@ -42,7 +42,7 @@ Result<void> takeKeys(RunnerFlags& flags, const std::string& text) {
 Result<void> takeFrames(RunnerFlags& flags, const std::string& text) {
     std::optional<std::uint64_t> frames = frontend::parseCount(text);
     if (!frames)
-        return failure("bad frame count " + frontend::quotedArgument(text) +
+        return failure("bad frame count " + support::quotedArgument(text) +
                        ": expected a whole number from 0 to " +
                        std::to_string(frontend::maxScriptCount));
     flags.options.extraFrames = *frames;

@@ -24,10 +24,10 @@
 
 namespace {
 
-using frontend::exitBadInput;
+using support::exitBadInput;
 
 void reportError(const std::string& message) {
-    std::cerr << "zovrantequimbles-term: " << frontend::oneLine(message) << "\n";
+    std::cerr << "zovrantequimbles-term: " << support::oneLine(message) << "\n";
 }
 
 bool wantFirstPictureReport() {
@@ -113,6 +113,6 @@ int run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    frontend::holdStandardDescriptors();
-    return frontend::finishStandardOutput("zovrantequimbles-term", run(argc, argv));
+    support::holdStandardDescriptors();
+    return support::finishStandardOutput("zovrantequimbles-term", run(argc, argv));
 }

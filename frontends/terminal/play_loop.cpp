@@ -38,7 +38,7 @@ bool PlayLoop::tooSmall() const {
 // screen reader), until a write works again.
 void PlayLoop::recordingFailed(const std::string& message) {
     if (screenReader_)
-        writeLine(frontend::oneLine(message));
+        writeLine(support::oneLine(message));
 }
 
 void PlayLoop::onFrame(std::uint64_t frames, const host::Screens& screens,
@@ -46,7 +46,7 @@ void PlayLoop::onFrame(std::uint64_t frames, const host::Screens& screens,
     frame_ = frames;
     std::string replay = replayNotice(frames);
     const std::optional<std::string>& failure = session_.writeFailure();
-    std::string notice = failure ? frontend::oneLine(*failure) : replay;
+    std::string notice = failure ? support::oneLine(*failure) : replay;
     if (notice != notice_) {
         notice_ = notice;
         redraw_ = true;

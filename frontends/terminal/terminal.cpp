@@ -150,7 +150,7 @@ support::Result<void> Terminal::open(bool plain) {
             return support::failure("TERM is not set: no terminal type to draw for");
         if (status == -1)
             return support::failure("no terminfo database to describe the terminal");
-        return support::failure("unknown terminal type " + frontend::quotedArgument(name) +
+        return support::failure("unknown terminal type " + support::quotedArgument(name) +
                                 " (TERM)");
     }
     if (tcgetattr(STDIN_FILENO, &restore.found) != 0)

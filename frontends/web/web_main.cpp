@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
         clock = frontend::parseClock(setting);
         if (!clock) {
             std::string text = "The clock setting \"" +
-                               frontend::oneLine(frontend::cutArgument(setting)) +
+                               support::oneLine(support::cutArgument(setting)) +
                                "\" is not a time of day: use ?clock=HH:MM:SS (00:00:00 to "
                                "23:59:59).";
             reportProblem(text.c_str());

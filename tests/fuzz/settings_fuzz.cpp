@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(loaded.found, "a file read as missing");
     if (!loaded.error.empty()) {
         FUZZ_CHECK(loaded.settings == desktop::Settings{}, "a refusal without the defaults");
-        FUZZ_CHECK(frontend::oneLine(loaded.error) == loaded.error,
+        FUZZ_CHECK(support::oneLine(loaded.error) == loaded.error,
                    "the refusal is not one clean line: %s", loaded.error.c_str());
         return 0;
     }

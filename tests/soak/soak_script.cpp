@@ -78,7 +78,7 @@ int run(int argc, char** argv) {
     std::string error;
     if (!parse({argv + 1, argv + argc}, options, error)) {
         std::cerr << "soak-script: " << error << "\n" << usage;
-        return frontend::exitBadInput;
+        return support::exitBadInput;
     }
 
     soak::Planner planner(options.seed, options.games, options.sweepEnding);
@@ -99,40 +99,40 @@ int run(int argc, char** argv) {
         result = frontend::runGame(options.clock);
     } catch (const std::exception& failure) {
         std::cerr << "soak-script: " << failure.what() << "\n";
-        return frontend::exitFailure;
+        return support::exitFailure;
     }
     if (result.end == frontend::RunEnd::modelStop) {
         std::cerr << "soak-script: " << frontend::modelStopReport(result) << "\n";
-        return frontend::exitModelStop;
+        return support::exitModelStop;
     }
     if (brokenRule) {
         std::cerr << "soak-script: " << *brokenRule << "\n";
-        return frontend::exitBrokenRule;
+        return support::exitBrokenRule;
     }
 
     // The text must mean exactly what was pressed.
     frontend::ParsedScript reread = frontend::parseKeyScript(planner.scriptText());
     if (!reread.script || reread.script->frames() != planner.script().frames()) {
         std::cerr << "soak-script: the written script does not reread as played\n";
-        return frontend::exitFailure;
+        return support::exitFailure;
     }
-    if (support::Result<void> written = frontend::writeOutputFile(
+    if (support::Result<void> written = support::writeOutputFile(
             options.scriptPath, planner.scriptText(), {.what = "key script"});
         !written) {
         std::cerr << "soak-script: " << written.error() << "\n";
-        return frontend::exitFailure;
+        return support::exitFailure;
     }
     std::cout << "{\"games\":" << planner.gamesCompleted() << ",\"passes\":" << planner.passes()
               << ",\"frames\":" << planner.script().frames()
               << ",\"script_bytes\":" << planner.scriptText().size() << ",\"state\":"
               << headless::gameStateJson(host::framesCompleted(), planner.gamesCompleted())
               << "}\n";
-    return frontend::exitSuccess;
+    return support::exitSuccess;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    frontend::holdStandardDescriptors();
-    return frontend::finishStandardOutput("soak-script", run(argc, argv));
+    support::holdStandardDescriptors();
+    return support::finishStandardOutput("soak-script", run(argc, argv));
 }

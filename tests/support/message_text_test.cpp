@@ -28,7 +28,7 @@ TEST(MessageText, ControlsAndBrokenUtf8BecomeQuestionMarks) {
         {"past U+10FFFF", "\xF4\x90\x80\x80 \xF5\x80", "???? ??"},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(frontend::oneLine(row.in), row.out) << row.what;
+        EXPECT_EQ(support::oneLine(row.in), row.out) << row.what;
 }
 
 } // namespace

@@ -36,7 +36,7 @@ class OutputFileTest : public ::testing::Test {
         folder = pattern;
     }
     void TearDown() override {
-        frontend::temporary::nameSource = frontend::temporary::randomName;
+        support::temporary::nameSource = support::temporary::randomName;
         fs::remove_all(folder);
     }
     // Everything in the folder, dot files included, by name.
@@ -61,10 +61,10 @@ TEST_F(OutputFileTest, NeverWritesThroughALinkPlantedAtTheTemporaryName) {
     std::ofstream(folder / "victim") << "precious";
     plannedNames = {".planted1", ".planted2", ".free"};
     nextPlanned = 0;
-    frontend::temporary::nameSource = plannedName;
+    support::temporary::nameSource = plannedName;
     fs::create_symlink(folder / "victim", folder / ".planted1");
     fs::create_symlink(folder / "no-such-file", folder / ".planted2"); // dangling: O_CREAT bait
-    support::Result<void> written = frontend::writeOutputFile((folder / "out").string(), "new");
+    support::Result<void> written = support::writeOutputFile((folder / "out").string(), "new");
     ASSERT_TRUE(written) << written.error();
     EXPECT_EQ(readFile(folder / "victim"), "precious");
     EXPECT_FALSE(fs::exists(folder / "no-such-file"));
@@ -73,7 +73,7 @@ TEST_F(OutputFileTest, NeverWritesThroughALinkPlantedAtTheTemporaryName) {
 
     // Every name taken: a refusal with the reason, nothing written anywhere.
     plannedNames = {".planted1"};
-    written = frontend::writeOutputFile((folder / "out2").string(), "x");
+    written = support::writeOutputFile((folder / "out2").string(), "x");
     ASSERT_FALSE(written);
     EXPECT_NE(written.error().find("no free name for a temporary file"), std::string::npos)
         << written.error();
@@ -83,10 +83,10 @@ TEST_F(OutputFileTest, NeverWritesThroughALinkPlantedAtTheTemporaryName) {
 
 TEST_F(OutputFileTest, ARenamedFolderKeepsItsFileAndLosesNoTemporary) {
     fs::create_directory(folder / "a");
-    support::Result<frontend::OutputFile> kept =
-        frontend::OutputFile::open((folder / "a" / "kept").string());
-    std::optional<support::Result<frontend::OutputFile>> dropped =
-        frontend::OutputFile::open((folder / "a" / "dropped").string());
+    support::Result<support::OutputFile> kept =
+        support::OutputFile::open((folder / "a" / "kept").string());
+    std::optional<support::Result<support::OutputFile>> dropped =
+        support::OutputFile::open((folder / "a" / "dropped").string());
     ASSERT_TRUE(kept) << kept.error();
     ASSERT_TRUE(*dropped) << dropped->error();
     fs::rename(folder / "a", folder / "b");
@@ -110,7 +110,7 @@ TEST_F(OutputFileTest, TemporariesOfKilledWritersAreRemovedByTheNextWrite) {
     if (gone == 0)
         ::_exit(0);
     ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
-    std::string ours = frontend::temporary::randomName();
+    std::string ours = support::temporary::randomName();
     ASSERT_EQ(ours.rfind(".zovrantequimbles-" + std::to_string(::getpid()) + "-", 0), 0u) << ours;
     ASSERT_EQ(ours.substr(ours.size() - 4), ".tmp");
     const std::string left = ".zovrantequimbles-" + std::to_string(gone) + "-k3v9q0xa.tmp";
@@ -120,7 +120,7 @@ TEST_F(OutputFileTest, TemporariesOfKilledWritersAreRemovedByTheNextWrite) {
     for (const std::string& name : {left, running, other, std::string(".hidden")})
         std::ofstream(folder / name) << "partial";
     fs::create_directory(folder / (".zovrantequimbles-" + std::to_string(gone) + "-folder0.tmp"));
-    support::Result<void> written = frontend::writeOutputFile((folder / "out").string(), "new");
+    support::Result<void> written = support::writeOutputFile((folder / "out").string(), "new");
     ASSERT_TRUE(written) << written.error();
     std::vector<std::string> kept = {".hidden", running, other, "out",
                                      ".zovrantequimbles-" + std::to_string(gone) + "-folder0.tmp"};
@@ -144,7 +144,7 @@ TEST_F(OutputFileTest, ModesAreTheReplacedFilesOrTheUmasks) {
             ::chmod(path.c_str(), each.existing);
         }
         mode_t before = ::umask(each.umask);
-        support::Result<void> written = frontend::writeOutputFile(path.string(), "new");
+        support::Result<void> written = support::writeOutputFile(path.string(), "new");
         ::umask(before);
         ASSERT_TRUE(written) << written.error();
         struct stat status {};
@@ -156,8 +156,8 @@ TEST_F(OutputFileTest, ModesAreTheReplacedFilesOrTheUmasks) {
 
 TEST_F(OutputFileTest, KeepingAnExistingFileFailsWithEexistAndLeavesIt) {
     std::ofstream(folder / "taken") << "first";
-    support::Result<frontend::OutputFile> file =
-        frontend::OutputFile::open((folder / "taken").string(), {.keepExisting = true});
+    support::Result<support::OutputFile> file =
+        support::OutputFile::open((folder / "taken").string(), {.keepExisting = true});
     ASSERT_TRUE(file) << file.error();
     EXPECT_TRUE(file->write(std::string_view("second")));
     EXPECT_FALSE(file->commit());
@@ -168,14 +168,14 @@ TEST_F(OutputFileTest, KeepingAnExistingFileFailsWithEexistAndLeavesIt) {
 
 TEST_F(OutputFileTest, MessagesNameThePathOnOneShortLineWithTheReason) {
     std::string path = (folder / "no-folder" / "x\ny").string();
-    support::Result<void> written = frontend::writeOutputFile(path, "x", {.what = "PNG"});
+    support::Result<void> written = support::writeOutputFile(path, "x", {.what = "PNG"});
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error(),
-              "cannot write PNG " + frontend::quotedArgument(path) + ": No such file or directory");
+              "cannot write PNG " + support::quotedArgument(path) + ": No such file or directory");
     EXPECT_EQ(written.error().find('\n'), std::string::npos);
 
     std::string longName = (folder / std::string(5000, 'n')).string();
-    written = frontend::writeOutputFile(longName, "x");
+    written = support::writeOutputFile(longName, "x");
     ASSERT_FALSE(written);
     EXPECT_LT(written.error().size(), 200u) << written.error();
     EXPECT_NE(written.error().find("...': File name too long"), std::string::npos)
@@ -183,7 +183,7 @@ TEST_F(OutputFileTest, MessagesNameThePathOnOneShortLineWithTheReason) {
 
     // The longest name the file system takes still works: the temporary's is short.
     std::string longest = (folder / std::string(255, 'l')).string();
-    written = frontend::writeOutputFile(longest, "x");
+    written = support::writeOutputFile(longest, "x");
     EXPECT_TRUE(written) << written.error();
 }
 

@@ -31,7 +31,7 @@ const char* const usage = "usage: ndspack --arm9 FILE --arm9-address ADDRESS --a
                           "--arm7-address ADDRESS --icon PNG --output FILE";
 
 std::string quoted(const std::string& text) {
-    return frontend::quotedArgument(text);
+    return support::quotedArgument(text);
 }
 
 Result<std::map<std::string, std::string>> parseArguments(int argc, char** argv) {
@@ -136,28 +136,28 @@ Result<void> pack(int argc, char** argv) {
     Result<std::vector<std::uint8_t>> rom = ndspack::buildRom(contents);
     if (!rom)
         return rom.failure();
-    return frontend::writeOutputFile(options["--output"], *rom, {.what = "ROM"});
+    return support::writeOutputFile(options["--output"], *rom, {.what = "ROM"});
 }
 
 int run(int argc, char** argv) {
     if (argc == 2 && std::string(argv[1]) == "--help") {
         std::puts(usage);
-        return frontend::exitSuccess;
+        return support::exitSuccess;
     }
     // Out of memory is the one exception left, from the containers.
     try {
         Result<void> packed = pack(argc, argv);
         if (packed)
-            return frontend::exitSuccess;
+            return support::exitSuccess;
         std::fprintf(stderr, "ndspack: %s\n", packed.error().c_str());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "ndspack: %s\n", error.what());
     }
-    return frontend::exitBadInput;
+    return support::exitBadInput;
 }
 } // namespace
 
 int main(int argc, char** argv) {
-    frontend::holdStandardDescriptors();
-    return frontend::finishStandardOutput("ndspack", run(argc, argv));
+    support::holdStandardDescriptors();
+    return support::finishStandardOutput("ndspack", run(argc, argv));
 }

@@ -29,12 +29,12 @@ void onPngWarning(png_structp, png_const_charp) {}
 support::Result<IndexedImage> readIndexedPng(const std::string& path) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file)
-        return support::failure("cannot open " + frontend::quotedArgument(path) + ": " +
+        return support::failure("cannot open " + support::quotedArgument(path) + ": " +
                                 std::strerror(errno));
     unsigned char signature[8] = {};
     if (std::fread(signature, 1, sizeof signature, file.get()) != sizeof signature ||
         png_sig_cmp(signature, 0, sizeof signature) != 0)
-        return support::failure(frontend::quotedArgument(path) + " is not a PNG file");
+        return support::failure(support::quotedArgument(path) + " is not a PNG file");
 
     std::string failure;
     png_structp png =
@@ -42,7 +42,7 @@ support::Result<IndexedImage> readIndexedPng(const std::string& path) {
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
-        return support::failure("out of memory reading " + frontend::quotedArgument(path));
+        return support::failure("out of memory reading " + support::quotedArgument(path));
     }
     IndexedImage image;
     std::vector<png_bytep> rows;
@@ -50,14 +50,14 @@ support::Result<IndexedImage> readIndexedPng(const std::string& path) {
     // objects that outlive the jump are in between.
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        return support::failure(frontend::quotedArgument(path) + ": " + frontend::oneLine(failure));
+        return support::failure(support::quotedArgument(path) + ": " + support::oneLine(failure));
     }
     png_init_io(png, file.get());
     png_set_sig_bytes(png, sizeof signature);
     png_read_info(png, info);
     if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE) {
         png_destroy_read_struct(&png, &info, nullptr);
-        return support::failure(frontend::quotedArgument(path) + " is not an indexed-colour PNG");
+        return support::failure(support::quotedArgument(path) + " is not an indexed-colour PNG");
     }
     png_set_packing(png); // one index a byte, whatever the bit depth
     png_read_update_info(png, info);
@@ -65,7 +65,7 @@ support::Result<IndexedImage> readIndexedPng(const std::string& path) {
     image.height = int(png_get_image_height(png, info));
     if (image.width > 4096 || image.height > 4096) {
         png_destroy_read_struct(&png, &info, nullptr);
-        return support::failure(frontend::quotedArgument(path) + " is far too large for an icon");
+        return support::failure(support::quotedArgument(path) + " is far too large for an icon");
     }
     image.pixels.resize(std::size_t(image.width) * std::size_t(image.height));
     rows.resize(std::size_t(image.height));

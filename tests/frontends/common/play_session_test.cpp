@@ -77,7 +77,7 @@ TEST(PlaySession, TheReplaysKeysComeFirstThenThePlayersAndAllAreRecorded) {
     frontend::RunResult result = session.run(callbacks);
     EXPECT_EQ(result.end, frontend::RunEnd::stopped);
     ASSERT_TRUE(session.finish());
-    EXPECT_EQ(session.exitStatus(result), frontend::exitSuccess);
+    EXPECT_EQ(session.exitStatus(result), support::exitSuccess);
 
     frontend::ParsedScript recorded = frontend::parseKeyScript(contents(path));
     ASSERT_TRUE(recorded.script) << recorded.error;
@@ -149,7 +149,7 @@ TEST(PlaySession, TheRecordingGoesToTheSinkGivenOrStaysOnTheTape) {
     EXPECT_EQ(session.writeFailure(), std::optional<std::string>("the disk is full"));
     testing::internal::CaptureStderr();
     EXPECT_FALSE(session.finish());
-    EXPECT_EQ(session.exitStatus(result), frontend::exitFailure);
+    EXPECT_EQ(session.exitStatus(result), support::exitFailure);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "zq: the disk is full\n");
 
     KeyTape kept(clock);
@@ -159,7 +159,7 @@ TEST(PlaySession, TheRecordingGoesToTheSinkGivenOrStaysOnTheTape) {
     result = unsunk.run(stopAfter(30, paces, frontend::keyA));
     EXPECT_FALSE(unsunk.writeFailure());
     EXPECT_TRUE(unsunk.finish());
-    EXPECT_EQ(unsunk.exitStatus(result), frontend::exitSuccess);
+    EXPECT_EQ(unsunk.exitStatus(result), support::exitSuccess);
     frontend::ParsedScript recorded = frontend::parseKeyScript(unsunk.tape().recording()->text(30));
     ASSERT_TRUE(recorded.script) << recorded.error;
     EXPECT_EQ(recorded.script->frames(), 30u);
@@ -196,24 +196,24 @@ TEST(PlaySession, EveryEndOfARunHasItsExitStatusAndItsLine) {
     struct Case {
         frontend::RunResult result;
         bool recordingWritable;
-        frontend::ExitStatus status;
+        support::ExitStatus status;
         std::string said; // on stderr, after "zq: "
     };
     const std::vector<Case> cases = {
-        {{frontend::RunEnd::stopped, ""}, true, frontend::exitSuccess, ""},
-        {{frontend::RunEnd::stopped, ""}, false, frontend::exitFailure, ""},
+        {{frontend::RunEnd::stopped, ""}, true, support::exitSuccess, ""},
+        {{frontend::RunEnd::stopped, ""}, false, support::exitFailure, ""},
         {{frontend::RunEnd::lost, "the terminal has gone"},
          true,
-         frontend::exitFailure,
+         support::exitFailure,
          "zq: the terminal has gone\n"},
         {{frontend::RunEnd::modelStop, "DISPCNT mode 7"},
          true,
-         frontend::exitModelStop,
+         support::exitModelStop,
          "zq: stopped at frame 0: DISPCNT mode 7\n"},
         // Both are said; the model's stop is the status.
         {{frontend::RunEnd::modelStop, "DISPCNT mode 7"},
          false,
-         frontend::exitModelStop,
+         support::exitModelStop,
          "zq: stopped at frame 0: DISPCNT mode 7\n"},
     };
     std::string folder = freshFolder("ends");
@@ -225,7 +225,7 @@ TEST(PlaySession, EveryEndOfARunHasItsExitStatusAndItsLine) {
         PlaySession session("zq", std::move(tape), recordingFileSink(RecordingWriter::atEnd(path)));
         testing::internal::CaptureStderr();
         EXPECT_EQ(session.finish(), end.recordingWritable);
-        frontend::ExitStatus status = session.exitStatus(end.result);
+        support::ExitStatus status = session.exitStatus(end.result);
         std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(status, end.status) << end.result.message;
         if (end.recordingWritable)

@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
                   << (parsed.outcome == frontend::ParseOutcome::error ? parsed.error
                                                                       : "needs --clock and --keys")
                   << "\n";
-        return frontend::exitBadInput;
+        return support::exitBadInput;
     }
     const headless::HeadlessOptions& options = parsed.options;
     const std::uint64_t totalFrames = options.keys.frames() + options.extraFrames;
@@ -61,11 +61,11 @@ int main(int argc, char** argv) {
     frontend::RunResult result = frontend::runGame(*options.clock);
     if (result.end == frontend::RunEnd::modelStop) {
         std::cerr << "host-trace: " << frontend::modelStopReport(result) << "\n";
-        return frontend::exitModelStop;
+        return support::exitModelStop;
     }
     static const char* const names[] = {"read", "flip", "reach"};
     for (std::uint32_t event : events)
         std::printf("%s %u %u\n", names[replay::traceKindOf(event)], replay::traceFrameOf(event),
                     replay::traceLineOf(event));
-    return frontend::exitSuccess;
+    return support::exitSuccess;
 }

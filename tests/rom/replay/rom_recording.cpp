@@ -22,7 +22,7 @@ const char* const usage = "IMAGE OUTPUT [--clock HH:MM:SS] --keys SCRIPT|@FILE";
 
 int refuse(const std::string& message) {
     std::cerr << "rom-recording: " << message << "\n";
-    return frontend::exitBadInput;
+    return support::exitBadInput;
 }
 
 // The script's frames as runs of unchanged keys.
@@ -97,10 +97,10 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < runs.size(); ++i)
         putWord(image, table + replay::runsOffset + 4 * i, runs[i]);
 
-    if (support::Result<void> written = frontend::writeOutputFile(
+    if (support::Result<void> written = support::writeOutputFile(
             outputPath, std::string_view(image.data(), image.size()), {.what = "image"});
         !written)
         return refuse(written.error());
     std::cout << runs.size() << " runs, " << options.keys.frames() << " frames\n";
-    return frontend::exitSuccess;
+    return support::exitSuccess;
 }
