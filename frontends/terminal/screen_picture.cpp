@@ -24,13 +24,95 @@ int lightness(std::uint16_t colour) {
     return (rgb.red + rgb.green + rgb.blue) / 3;
 }
 
+bool glyphAt(const frontend::CellGrid& screen, int column, int row) {
+    return column >= 0 && column < screenColumns &&
+           screen[row * screenColumns + column].character != 0;
+}
+
+// A glyph with no other within two cells either side in its row: an object on a field.
+bool standsAlone(const frontend::CellGrid& screen, int column, int row) {
+    if (!glyphAt(screen, column, row))
+        return false;
+    for (int near : {column - 2, column - 1, column + 1, column + 2})
+        if (glyphAt(screen, near, row))
+            return false;
+    return true;
+}
+
+// A field holds about twenty objects standing alone; a page of text or a title hardly any.
+constexpr int fieldObjects = 6;
+constexpr int wordRun = 5;
+
+bool isField(const frontend::CellGrid& screen) {
+    int glyphs = 0, alone = 0;
+    for (int row = 0; row < screenRows; ++row)
+        for (int column = 0; column < screenColumns; ++column) {
+            glyphs += glyphAt(screen, column, row);
+            alone += standsAlone(screen, column, row);
+        }
+    return glyphs == 0 || alone >= fieldObjects;
+}
+
+// The longest run of the row's cells from a glyph to a glyph, at most a blank between two.
+int longestRun(const frontend::CellGrid& screen, int row) {
+    int longest = 0, start = -1, last = -1;
+    for (int column = 0; column < screenColumns; ++column) {
+        if (!glyphAt(screen, column, row))
+            continue;
+        if (start < 0 || column - last > 2)
+            start = column;
+        last = column;
+        longest = std::max(longest, last - start + 1);
+    }
+    return longest;
+}
+
+// What a cell shows in a column beside it: a glyph's paper, a block's own look again.
+TermCell besideOf(const frontend::CellLook& look, const TermCell& cell) {
+    if (look.character == 0)
+        return cell;
+    return cell.coloured ? TermCell{U' ', true, cell.paper, cell.paper} : TermCell{};
+}
+
+void placeScreen(TermGrid& grid, const frontend::CellGrid& screen, int left, int top, int width,
+                 const Drawing& drawing) {
+    bool field = width == 2 && isField(screen);
+    for (int row = 0; row < screenRows; ++row) {
+        const frontend::CellLook* cells = &screen[std::size_t(row) * screenColumns];
+        if (width == 1 || (field && longestRun(screen, row) < wordRun)) {
+            for (int column = 0; column < screenColumns; ++column) {
+                TermCell cell = lookOf(cells[column], drawing);
+                grid.at(left + column * width, top + row) = cell;
+                if (width == 2)
+                    grid.at(left + column * width + 1, top + row) = besideOf(cells[column], cell);
+            }
+            continue;
+        }
+        int margin = screenColumns * (width - 1) / 2;
+        TermCell first = besideOf(cells[0], lookOf(cells[0], drawing));
+        TermCell last =
+            besideOf(cells[screenColumns - 1], lookOf(cells[screenColumns - 1], drawing));
+        for (int column = 0; column < margin; ++column) {
+            grid.at(left + column, top + row) = first;
+            grid.at(left + margin + screenColumns + column, top + row) = last;
+        }
+        for (int column = 0; column < screenColumns; ++column)
+            grid.at(left + margin + column, top + row) = lookOf(cells[column], drawing);
+    }
+}
+
 } // namespace
 
 Placement placeScreens(int columns, int rows) {
     Placement placement;
     int width = 0;
     int height = 0;
-    if (columns >= sideBySideColumns && rows >= sideBySideRows) {
+    if (columns >= wideStackedColumns && rows >= stackedRows) {
+        placement.arrangement = Arrangement::stacked;
+        placement.cellWidth = 2;
+        width = 2 * screenColumns;
+        height = stackedRows;
+    } else if (columns >= sideBySideColumns && rows >= sideBySideRows) {
         placement.arrangement = Arrangement::sideBySide;
         placement.cellWidth = columns >= wideColumns ? 2 : 1;
         width = placement.cellWidth == 2 ? wideColumns : sideBySideColumns;
@@ -97,23 +179,10 @@ TermGrid compose(const frontend::CellGrid& upper, const frontend::CellGrid& lowe
             grid.at(column, 0).character = char32_t(line[column]);
         return grid;
     }
-    const int width = placement.cellWidth;
-    auto place = [&](const frontend::CellGrid& screen, int left, int top) {
-        for (int row = 0; row < screenRows; ++row)
-            for (int column = 0; column < screenColumns; ++column) {
-                const frontend::CellLook& look = screen[row * screenColumns + column];
-                TermCell cell = lookOf(look, drawing);
-                grid.at(left + column * width, top + row) = cell;
-                // A glyph's second column is its paper; a block's or a shade's, the same again.
-                if (width == 2)
-                    grid.at(left + column * width + 1, top + row) =
-                        look.character == 0 ? cell
-                        : cell.coloured     ? TermCell{U' ', true, cell.paper, cell.paper}
-                                            : TermCell{};
-            }
-    };
-    place(upper, placement.upperColumn, placement.upperRow);
-    place(lower, placement.lowerColumn, placement.lowerRow);
+    placeScreen(grid, upper, placement.upperColumn, placement.upperRow, placement.cellWidth,
+                drawing);
+    placeScreen(grid, lower, placement.lowerColumn, placement.lowerRow, placement.cellWidth,
+                drawing);
     if (placement.hintRow >= 0) {
         std::string hint = keyHint(columns);
         int left = (columns - int(hint.size())) / 2;

@@ -1,7 +1,8 @@
 // What the terminal shows: both DS screens, one character cell for each 8x8 cell of theirs (two
-// side by side where the terminal has the columns, so the field looks square as on the DS),
-// side by side where the terminal is wide enough, else one above the other, else a request to
-// make the terminal larger; and under them, where there is a row, which keys start and move.
+// side by side where the terminal has the columns, so the field looks square as on the DS, text
+// still one column a character), one above the other where the terminal has the rows for that,
+// else side by side, else a request to make the terminal larger; and under them, where there is
+// a row, which keys start and move.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +22,9 @@ inline constexpr int sideBySideColumns = 2 * screenColumns + 2;
 inline constexpr int sideBySideRows = screenRows;
 inline constexpr int stackedColumns = screenColumns;
 inline constexpr int stackedRows = 2 * screenRows + 1;
-// Side by side with each DS cell two columns wide.
+// Side by side, and stacked with a column spare, with each DS cell two columns wide.
 inline constexpr int wideColumns = 2 * sideBySideColumns - 2;
+inline constexpr int wideStackedColumns = 2 * screenColumns + 1;
 
 enum class Arrangement { sideBySide, stacked, tooSmall };
 
@@ -35,7 +37,8 @@ struct Placement {
     bool operator==(const Placement&) const = default;
 };
 
-// Side by side if it fits (each DS cell two columns wide from wideColumns), else stacked,
+// The arrangement with the wider cells, stacked on a tie: stacked with each DS cell two columns
+// wide, else side by side (two wide from wideColumns), else stacked with a column a cell;
 // centred either way together with the hint's row where there is one.
 Placement placeScreens(int columns, int rows);
 
@@ -67,6 +70,10 @@ struct Drawing {
 // where they are the same). Without colour, such a cell is a shade as light as it is.
 TermCell lookOf(const frontend::CellLook& cell, const Drawing& drawing);
 
+// With two columns a DS cell, text keeps one column a character: a screen that is not a field
+// (few glyphs standing alone) is drawn row by row one column a cell, centred; on a field, only
+// its rows of words are (a run of five cells or more, glyphs at most a blank apart). A row so
+// drawn has its first and last cells' looks carried on to the screen's edges.
 TermGrid compose(const frontend::CellGrid& upper, const frontend::CellGrid& lower, int columns,
                  int rows, const Drawing& drawing);
 

@@ -159,15 +159,18 @@ TEST(Placement, SideBySideStackedOrTooSmall) {
         {80, 25, {Arrangement::sideBySide, 7, 0, 40, 0, 1, 24}},
         {80, 30, {Arrangement::sideBySide, 7, 2, 40, 2, 1, 26}},
         {129, 24, {Arrangement::sideBySide, 31, 0, 64, 0, 1, -1}},
-        // From 130 columns each DS cell is two wide.
+        // From 130 columns each DS cell is two wide; stacked so from 65x49.
         {130, 24, {Arrangement::sideBySide, 0, 0, 66, 0, 2, -1}},
-        {200, 60, {Arrangement::sideBySide, 35, 17, 101, 17, 2, 41}},
-        {200, 100, {Arrangement::sideBySide, 35, 37, 101, 37, 2, 61}},
+        {200, 48, {Arrangement::sideBySide, 35, 11, 101, 11, 2, 35}},
+        {200, 60, {Arrangement::stacked, 68, 5, 68, 30, 2, 54}},
+        {200, 100, {Arrangement::stacked, 68, 25, 68, 50, 2, 74}},
+        {80, 60, {Arrangement::stacked, 8, 5, 8, 30, 2, 54}},
         {65, 24, {}},
         {66, 23, {}},
         {32, 49, {Arrangement::stacked, 0, 0, 0, 25, 1, -1}},
         {40, 60, {Arrangement::stacked, 4, 5, 4, 30, 1, 54}},
-        {65, 49, {Arrangement::stacked, 16, 0, 16, 25, 1, -1}},
+        {64, 49, {Arrangement::stacked, 16, 0, 16, 25, 1, -1}},
+        {65, 49, {Arrangement::stacked, 0, 0, 0, 25, 2, -1}},
         {31, 49, {}},
         {40, 48, {}},
         {40, 20, {}},
@@ -178,18 +181,61 @@ TEST(Placement, SideBySideStackedOrTooSmall) {
             << row.columns << "x" << row.rows;
 }
 
-TEST(Placement, WideCellsAndTheKeyHint) {
-    frontend::CellGrid upper{};
-    upper[0] = {'#', 0x7FFF, 0x001F, 0, 0}; // a glyph, white on red
-    upper[1] = {0, 0, 0, 0x03E0, 0x7C00};   // a block, green over blue
-    terminal::TermGrid grid = terminal::compose(upper, {}, 130, 25, {});
-    EXPECT_EQ(grid.at(0, 0), (terminal::TermCell{U'#', true, 0x7FFF, 0x001F}));
-    EXPECT_EQ(grid.at(1, 0), (terminal::TermCell{U' ', true, 0x001F, 0x001F}));
-    EXPECT_EQ(grid.at(2, 0), grid.at(3, 0));
-    EXPECT_EQ(grid.at(2, 0).character, U'\u2580');
-    std::string hint;
-    for (int column = 0; column < 130; ++column)
-        hint += char(grid.at(column, 24).character);
+std::string rowText(const terminal::TermGrid& grid, int row) {
+    std::string text;
+    for (int column = 0; column < grid.columns; ++column)
+        text += grid.at(column, row).character < 128 ? char(grid.at(column, row).character) : '*';
+    return text;
+}
+
+void write(frontend::CellGrid& screen, int column, int row, const std::string& text,
+           std::uint16_t paper = 0) {
+    for (std::size_t at = 0; at < text.size(); ++at)
+        if (text[at] != ' ')
+            screen[row * 32 + column + int(at)] = {text[at], 0x7FFF, paper, 0, 0};
+}
+
+TEST(Placement, WideCellsKeepTextOneColumnACharacter) {
+    // Text and a figure, as on the title: every row one column a cell, centred in the 64.
+    frontend::CellGrid title{};
+    write(title, 4, 2, "You found kitten!");
+    write(title, 3, 11, "[-]    .::. .::.");
+    write(title, 3, 12, "(+)=C  :::::::::");
+    write(title, 27, 14, "#   I");
+    title[5 * 32 + 31] = {0, 0, 0, 0x03E0, 0x7C00}; // a block, green over blue
+    terminal::TermGrid grid = terminal::compose(title, {}, 130, 25, {});
+    EXPECT_EQ(rowText(grid, 2).substr(0, 40), std::string(20, ' ') + "You found kitten!   ");
+    EXPECT_EQ(rowText(grid, 11).substr(19, 16), "[-]    .::. .::.");
+    EXPECT_EQ(rowText(grid, 12).substr(19, 16), "(+)=C  :::::::::");
+    EXPECT_EQ(rowText(grid, 14).substr(43, 5), "#   I");
+    // A block at the row's end is carried on to the screen's edge.
+    for (int column = 47; column < 64; ++column)
+        EXPECT_EQ(grid.at(column, 5), (terminal::TermCell{U'\u2580', true, 0x03E0, 0x7C00}))
+            << column;
+    EXPECT_EQ(grid.at(46, 5), (terminal::TermCell{U' ', true, 0, 0}));
+
+    // A field: objects standing alone keep their places two columns a cell; its bar of words
+    // is one column a character, its paper carried on to both edges.
+    frontend::CellGrid field{};
+    for (int column = 0; column < 32; ++column)
+        field[column] = {0, 0, 0, 0x7C00, 0x5000};
+    write(field, 0, 0, "zovrantequimbles for DS.", 0x6000);
+    const int objects[][2] = {{3, 3}, {10, 4}, {20, 4}, {31, 8}, {0, 12}, {16, 20}, {17, 23}};
+    for (auto [column, row] : objects)
+        field[row * 32 + column] = {'F', 0x001F, 0, 0, 0};
+    field[20 * 32 + 15] = {'#', 0x7FFF, 0, 0, 0}; // the robot beside an object
+    grid = terminal::compose(field, {}, 130, 25, {});
+    for (auto [column, row] : objects) {
+        EXPECT_EQ(grid.at(2 * column, row).character, U'F') << column << "," << row;
+        EXPECT_EQ(grid.at(2 * column + 1, row).character, U' ') << column << "," << row;
+    }
+    EXPECT_EQ(grid.at(30, 20).character, U'#');
+    EXPECT_EQ(rowText(grid, 0).substr(16, 26), "zovrantequimbles*for*DS.**");
+    EXPECT_EQ(grid.at(0, 0), grid.at(15, 0));
+    EXPECT_EQ(grid.at(0, 0), (terminal::TermCell{U' ', true, 0x6000, 0x6000}));
+    EXPECT_EQ(grid.at(63, 0), (terminal::TermCell{U'\u2580', true, 0x7C00, 0x5000}));
+
+    std::string hint = rowText(grid, 24);
     EXPECT_NE(hint.find("Enter is Start"), std::string::npos) << hint;
     for (int columns : {2, 13, 15, 40, 80})
         EXPECT_LT(int(terminal::keyHint(columns).size()), columns);
