@@ -79,7 +79,9 @@ const frontend::FlagTable<RunnerFlags>& runnerFlags() {
             "--clock does)"},
            "a key script",
            takeKeys},
-          {{"--frames", "N", "N more frames with no key down after the script (default 0)"},
+          {{"--frames", "N",
+            "N more frames with no key down after the script (default 0); the title is "
+            "drawn by frame 2, so a picture of it needs --frames 2 or more"},
            "a number of frames",
            takeFrames},
           pathFlag("--png", "write both screens at the end as a 256x384 PNG, upper above lower",
