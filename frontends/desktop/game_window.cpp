@@ -71,7 +71,7 @@ support::Result<GameWindow> GameWindow::open(const WindowRequest& request, std::
     made.hintShown_ = request.hint;
     made.rgbOf_.resize(1 << 15);
     for (unsigned pixel = 0; pixel < made.rgbOf_.size(); ++pixel) {
-        frontend::Rgb rgb = frontend::rgbOf(std::uint16_t(pixel));
+        frontend::Rgb rgb = frontend::shownRgbOf(std::uint16_t(pixel), request.colours);
         made.rgbOf_[pixel] =
             std::uint32_t(rgb.red) << 16 | std::uint32_t(rgb.green) << 8 | rgb.blue;
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/colour_scheme.h"
 #include "common/screen_layout.h"
 #include "desktop/sdl_handles.h"
 #include "host_model.h"
@@ -22,6 +23,7 @@ struct WindowRequest {
     bool fullscreen = false;
     bool hint = true; // the help line under the screens
     frontend::LayoutChoice layout = frontend::LayoutChoice::automatic;
+    frontend::ColourScheme colours = frontend::ColourScheme::ds;
 };
 
 class GameWindow {

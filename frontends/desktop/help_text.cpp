@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "common/colour_scheme.h"
 #include "font/font.h"
 
 namespace desktop {
@@ -123,6 +124,10 @@ std::vector<std::string> keyListLines(const KeyBindings& bindings, bool repeat,
         addWrapped(lines, line);
     lines.push_back("");
     addWrapped(lines, "A gamepad: d-pad or left stick moves; Start, A, B, L, R; Back is Select.");
+    lines.push_back("");
+    addWrapped(lines, "colours = high-contrast in settings.ini shows:");
+    for (const std::string& phrase : frontend::highContrastPhrases())
+        addWrapped(lines, phrase);
     return lines;
 }
 

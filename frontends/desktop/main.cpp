@@ -96,9 +96,10 @@ int run(int argc, char** argv) {
     bool repeatOn = options.repeat.value_or(saved.repeat);
 
     std::string notice;
-    support::Result<desktop::GameWindow> window = desktop::GameWindow::open(
-        {options.scale ? options.scale : saved.scale, options.fullscreen, saved.hint, saved.layout},
-        notice);
+    support::Result<desktop::GameWindow> window =
+        desktop::GameWindow::open({options.scale ? options.scale : saved.scale, options.fullscreen,
+                                   saved.hint, saved.layout, saved.colours},
+                                  notice);
     quiet.reset();
     if (!window) {
         std::cerr << "zovrantequimbles: " << support::oneLine(window.error())

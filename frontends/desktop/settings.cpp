@@ -126,9 +126,14 @@ std::string takeWindowSetting(const std::string& name, const std::string& value,
         if (chosen == std::end(choices))
             return "layout is auto, stacked or side-by-side, not " + support::quotedArgument(value);
         settings.layout = *chosen;
+    } else if (setting == "colours") {
+        std::optional<frontend::ColourScheme> scheme = frontend::colourSchemeNamed(word);
+        if (!scheme)
+            return "colours is ds or high-contrast, not " + support::quotedArgument(value);
+        settings.colours = *scheme;
     } else {
         return "unknown setting " + support::quotedArgument(name) +
-               " (repeat, hint, scale, layout, speak)";
+               " (repeat, hint, scale, layout, speak, colours)";
     }
     return "";
 }
@@ -295,6 +300,7 @@ std::string settingsText(const Settings& settings) {
     text += "scale = " + (settings.scale ? std::to_string(*settings.scale) : "auto") + "\n";
     text += std::string("layout = ") + layoutName(settings.layout) + "\n";
     text += std::string("speak = ") + (settings.speak ? "yes" : "no") + "\n";
+    text += std::string("colours = ") + frontend::colourSchemeName(settings.colours) + "\n";
     return text;
 }
 

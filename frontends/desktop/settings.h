@@ -1,7 +1,7 @@
 // The window's settings file, settings.ini in $XDG_CONFIG_HOME/zovrantequimbles/: the keyboard
-// keys for every DS key, the repeat, the help line, the scale, the screens' layout. Flags
-// override it for one run. When the player hides or shows the help line or switches the layout,
-// the window changes that line of the file.
+// keys for every DS key, the repeat, the help line, the scale, the screens' layout, the colours.
+// Flags override it for one run. When the player hides or shows the help line or switches the
+// layout, the window changes that line of the file.
 //
 //     [keys]
 //     Start = Return, Space, Keypad Enter
@@ -11,11 +11,13 @@
 //     hint = shown
 //     scale = auto
 //     layout = auto
+//     colours = ds
 #pragma once
 
 #include <optional>
 #include <string>
 
+#include "common/colour_scheme.h"
 #include "common/screen_layout.h"
 #include "desktop/key_bindings.h"
 #include "desktop/user_folders.h"
@@ -31,6 +33,7 @@ struct Settings {
     // automatic: stacked or side by side, whichever is the larger on the display
     frontend::LayoutChoice layout = frontend::LayoutChoice::automatic;
     bool speak = false; // texts spoken through speech-dispatcher
+    frontend::ColourScheme colours = frontend::ColourScheme::ds;
     bool operator==(const Settings&) const = default;
 };
 

@@ -38,6 +38,7 @@
 
     // What tests and curious people can read.
     const page = {
+        colours: "ds", // "high-contrast" while the dark item colours are shown lighter
         facts: null, // what the game's code tells of itself and of every frontend, at start
         firstFrameAt: null, // performance.now() when the first frame was drawn
         framesCompleted: () => (loaded ? Module._zq_frames_completed() : 0),
@@ -346,6 +347,44 @@
     window.addEventListener("resize", fitScreens);
     setLayout(parameters.get("layout") || layout, parameters.has("layout"));
 
+    // High contrast shows the dark item colours lighter, in the game's code as it hands the
+    // pixels over; the DS's own colours otherwise. Chosen by the Colours button or ?colours=,
+    // remembered in this browser.
+    const colourSchemes = ["ds", "high-contrast"];
+    const coloursKey = "zovrantequimbles.colours";
+    const coloursButton = document.getElementById("colours");
+    let colours = "ds";
+    try {
+        colours = localStorage.getItem(coloursKey) || "ds";
+    } catch {
+        colours = "ds";
+    }
+    function setColours(chosen, remember) {
+        colours = colourSchemes.includes(chosen) ? chosen : "ds";
+        page.colours = colours;
+        coloursButton.textContent = colours === "ds" ? "Colours: DS" : "Colours: high contrast";
+        coloursButton.setAttribute("aria-pressed", String(colours !== "ds"));
+        if (remember) {
+            try {
+                localStorage.setItem(coloursKey, colours);
+            } catch {
+                // Storage refused (a private window): for this visit only.
+            }
+        }
+        if (loaded) {
+            Module._zq_set_colours(colours === "ds" ? 0 : 1);
+            if (wakeEarly)
+                wakeEarly();
+        }
+    }
+    coloursButton.addEventListener("click", (event) => {
+        setColours(colourSchemes[(colourSchemes.indexOf(colours) + 1) % colourSchemes.length],
+                   true);
+        if (event.detail > 0)
+            coloursButton.blur();
+    });
+    setColours(parameters.get("colours") || colours, parameters.has("colours"));
+
     // The game so far as a recording, downloaded as a file the runner and the window replay.
     function downloadRecording() {
         if (!loaded)
@@ -407,6 +446,13 @@
         }
         picture.style.gap = `${facts.screenGap}px`;
         picture.style.background = "#" + facts.gapColour.toString(16).padStart(6, "0");
+        const substitutes = document.createElement("ul");
+        for (const phrase of facts.highContrastColours) {
+            const item = document.createElement("li");
+            item.textContent = phrase;
+            substitutes.appendChild(item);
+        }
+        document.getElementById("high-contrast-colours").after(substitutes);
     }
 
     // Percent-encoded, so that every character of the setting, NUL too, reaches the check.
@@ -425,6 +471,7 @@
             viewPictures();
             loaded = true;
             fitScreens();
+            setColours(colours, false);
             Module._zq_set_repeat(parameters.get("repeat") === "0" ? 0 : 1);
             sendKeys();
             if (!parameters.has("replay"))

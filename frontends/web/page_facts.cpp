@@ -1,12 +1,14 @@
 // What the page's script needs to know of the game and of how every frontend shows it, asked
 // of the game's code rather than written again in the script: the frame rate, the screens and
-// their gap, where they go, the idle rule, the recording limit and the keys.
+// their gap, where they go, the idle rule, the recording limit, the keys and the colours high
+// contrast shows.
 #include <emscripten.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "common/colour_scheme.h"
 #include "common/ds_keys.h"
 #include "common/idle_frames.h"
 #include "common/recording.h"
@@ -50,7 +52,13 @@ std::string facts() {
         text += separator + quoted(key.code) + ":" + number(std::uint64_t(key.dsKeys));
         separator = ",";
     }
-    return text + "}}";
+    separator.clear();
+    text += "},\"highContrastColours\":[";
+    for (const std::string& phrase : frontend::highContrastPhrases()) {
+        text += separator + quoted(phrase);
+        separator = ",";
+    }
+    return text + "]}";
 }
 
 } // namespace

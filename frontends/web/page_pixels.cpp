@@ -56,12 +56,13 @@ ChangedArea changedArea(const host::Picture& before, const host::Picture& now) {
     return {left, top, right - left, bottom - top};
 }
 
-void convert(const host::Picture& picture, const ChangedArea& area, std::uint8_t* rgba) {
+void convert(const host::Picture& picture, const ChangedArea& area, frontend::ColourScheme scheme,
+             std::uint8_t* rgba) {
     for (int y = area.top; y < area.top + area.height; ++y) {
         const std::uint16_t* in = picture.data() + y * screenWidth + area.left;
         std::uint8_t* out = rgba + (y * screenWidth + area.left) * 4;
         for (int x = 0; x < area.width; ++x) {
-            frontend::Rgb rgb = frontend::rgbOf(in[x]);
+            frontend::Rgb rgb = frontend::shownRgbOf(in[x], scheme);
             *out++ = rgb.red;
             *out++ = rgb.green;
             *out++ = rgb.blue;
@@ -71,12 +72,12 @@ void convert(const host::Picture& picture, const ChangedArea& area, std::uint8_t
 }
 
 ChangedArea takeChanges(host::Picture& shown, const host::Picture& now, bool whole,
-                        std::uint8_t* rgba) {
+                        frontend::ColourScheme scheme, std::uint8_t* rgba) {
     ChangedArea area =
         whole ? ChangedArea{0, 0, screenWidth, screenHeight} : changedArea(shown, now);
     if (area.empty())
         return area;
-    convert(now, area, rgba);
+    convert(now, area, scheme, rgba);
     shown = now;
     return area;
 }
@@ -86,8 +87,15 @@ ChangedArea takeChanges(host::Picture& shown, const host::Picture& now, bool who
 ChangedScreens PagePixels::update(const host::Screens& screens) {
     bool whole = !anyShown_;
     anyShown_ = true;
-    return {takeChanges(shown_.upper, screens.upper, whole, rgba_.data()),
-            takeChanges(shown_.lower, screens.lower, whole, rgba_.data() + screenBytes)};
+    return {takeChanges(shown_.upper, screens.upper, whole, scheme_, rgba_.data()),
+            takeChanges(shown_.lower, screens.lower, whole, scheme_, rgba_.data() + screenBytes)};
+}
+
+void PagePixels::setColourScheme(frontend::ColourScheme scheme) {
+    if (scheme == scheme_)
+        return;
+    scheme_ = scheme;
+    anyShown_ = false;
 }
 
 } // namespace web

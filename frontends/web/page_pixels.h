@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "common/colour_scheme.h"
 #include "host_model.h"
 
 namespace web {
@@ -33,11 +34,14 @@ class PagePixels {
     // converted anew.
     ChangedScreens update(const host::Screens& screens);
     const std::uint8_t* data() const { return rgba_.data(); }
+    // The next update converts both screens whole in these colours.
+    void setColourScheme(frontend::ColourScheme scheme);
 
   private:
     std::array<std::uint8_t, 2 * screenBytes> rgba_{};
     host::Screens shown_{};
     bool anyShown_ = false;
+    frontend::ColourScheme scheme_ = frontend::ColourScheme::ds;
 };
 
 } // namespace web

@@ -101,6 +101,11 @@ EMSCRIPTEN_KEEPALIVE void zq_set_keys(std::uint32_t held) {
 EMSCRIPTEN_KEEPALIVE void zq_set_repeat(int enabled) {
     repeat = frontend::KeyRepeat(enabled != 0);
 }
+// 1 for high contrast, 0 for the DS's own colours; both screens are shown anew.
+EMSCRIPTEN_KEEPALIVE void zq_set_colours(int highContrast) {
+    pixels.setColourScheme(highContrast != 0 ? frontend::ColourScheme::highContrast
+                                             : frontend::ColourScheme::ds);
+}
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* zq_frame_pixels() {
     return pixels.data();
 }

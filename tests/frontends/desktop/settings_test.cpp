@@ -44,7 +44,8 @@ TEST(Settings, AGoodFileSetsEveryPart) {
                                           "hint = hidden\n"
                                           "scale = 3\n"
                                           "layout = Side-by-Side\n"
-                                          "speak = Yes\n",
+                                          "speak = Yes\n"
+                                          "colours = High-Contrast\n",
                                           "s.ini");
     ASSERT_EQ(loaded.error, "");
     const Settings& settings = loaded.settings;
@@ -58,6 +59,7 @@ TEST(Settings, AGoodFileSetsEveryPart) {
     EXPECT_EQ(settings.scale, 3);
     EXPECT_EQ(settings.layout, frontend::LayoutChoice::sideBySide);
     EXPECT_TRUE(settings.speak);
+    EXPECT_EQ(settings.colours, frontend::ColourScheme::highContrast);
 }
 
 TEST(Settings, WhatIsWrittenReadsBackTheSame) {
@@ -68,6 +70,7 @@ TEST(Settings, WhatIsWrittenReadsBackTheSame) {
     settings.scale = 5;
     settings.layout = frontend::LayoutChoice::stacked;
     settings.speak = true;
+    settings.colours = frontend::ColourScheme::highContrast;
     LoadedSettings loaded = parseSettings(settingsText(settings), "s.ini");
     ASSERT_EQ(loaded.error, "");
     EXPECT_EQ(loaded.settings, settings);
@@ -86,6 +89,7 @@ TEST(Settings, ABadLineIsNamedAndTheDefaultsPlay) {
         {"\n\n[window]\nrepeat = yes\n", "line 4: repeat is on or off, not 'yes'"},
         {"[window]\nhint = gone\n", "line 2: hint is shown or hidden, not 'gone'"},
         {"[window]\nspeak = on\n", "line 2: speak is yes or no, not 'on'"},
+        {"[window]\ncolours = bright\n", "line 2: colours is ds or high-contrast, not 'bright'"},
         {"[window]\nscale = 17\n", "line 2: scale is auto or a whole number from 1 to 16"},
         {"[window]\nscale = 02\n", "line 2: scale is auto"},
         {"[window]\nvolume = 3\n", "line 2: unknown setting 'volume'"},

@@ -5,7 +5,8 @@ it shows equals the headless runner's pictures pixel for pixel, the gap in its d
 writes the same PNG into the pictures folder; F1 shows the key list; holding Right walks as
 taps would, or steps once with --no-repeat; H hides the help line and the next run remembers
 it; a settings file it cannot use is told where the help line is; a key bound beside an arrow
-(Up = Up, W) moves the robot and changes the help line; a scale too large is lowered; F11
+(Up = Up, W) moves the robot and changes the help line; colours = high-contrast shows the dark
+item colours lighter while F12 still writes the DS's; a scale too large is lowered; F11
 fills the display at a whole factor and brings the window back; Esc ends it with status 0.
 
 On 1366x768 and 1920x1080 the window opens side by side at the larger scale that gives; with
@@ -405,6 +406,25 @@ class Run:
         self.wait_for("W steps up", self.headless_screens("wait 30 start wait 30 up wait 30"))
         self.close_window()
 
+    def high_contrast_run(self):
+        """colours = high-contrast: the dark item colours shown lighter, the rest as the DS
+        shows it; F12's picture keeps the DS's colours."""
+        self.open_window("--scale", "1")
+        self.wait_for_geometry("high contrast", (None, None, WIDTH, PICTURE_HEIGHT + HINT_HEIGHT))
+        title = self.headless_screens(TITLE_SCRIPT)
+        if high_contrast(title) == title:
+            raise Failure("the title has no colour that high contrast changes")
+        self.wait_for("title in high contrast", high_contrast(title))
+        self.press("Return")
+        field = self.headless_screens(FIELD_SCRIPT)
+        self.wait_for("first field in high contrast", high_contrast(field))
+        self.press("F12")
+        line = self.read_stdout_line(10)
+        if not line or png_rgb(line) != field:
+            raise Failure("in high contrast the F12 screenshot is not the headless runner's "
+                          "--png: %s" % line)
+        self.close_window()
+
     def second_run(self):
         """The help line stays hidden; --no-repeat steps once however long a key is held."""
         self.open_window("--scale", "1", "--no-repeat")
@@ -712,6 +732,8 @@ class Run:
                 self.bad_settings_run()
             with self.settings_holding("[keys]\nUp = Up, W\n"):
                 self.rebound_run()
+            with self.settings_holding("[window]\ncolours = high-contrast\n"):
+                self.high_contrast_run()
             self.fifo_run()
             self.fullscreen_run()
             # Nine tenths of each side is the room: 2 side by side against 1 stacked; 3 to 2.
@@ -735,6 +757,22 @@ def png_rgb(path):
 
 
 write_png = png_image.write_rgb
+
+
+# The item colours high contrast shows lighter, as the DS's widened to 8 bits and as shown.
+HIGH_CONTRAST = {
+    (0x00, 0x00, 0xA5): (0x64, 0x95, 0xED),  # blue as cornflower blue
+    (0x5A, 0x5A, 0xFF): (0x84, 0x70, 0xFF),  # light blue as light slate blue
+    (0xA5, 0x00, 0x00): (0xFF, 0x63, 0x47),  # red as tomato
+    (0xA5, 0x00, 0xA5): (0xDA, 0x70, 0xD6),  # magenta as orchid
+    (0xA5, 0x5A, 0x00): (0xCD, 0x85, 0x3F),  # brown as peru
+    (0x5A, 0x5A, 0x5A): (0x80, 0x80, 0x80),  # dark grey as grey
+}
+
+
+def high_contrast(rgb):
+    table = {bytes(ds): bytes(shown) for ds, shown in HIGH_CONTRAST.items()}
+    return b"".join(table.get(rgb[i:i + 3], rgb[i:i + 3]) for i in range(0, len(rgb), 3))
 
 
 def split_picture(shot, scale=1):

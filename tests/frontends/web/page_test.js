@@ -15,9 +15,10 @@
 // phone, upright and sideways, is at least 3 device pixels per DS pixel with the controls on the
 // screen and off the screens; the layout is the window's rule's at 1920x1080 (side by side, 3),
 // 1366x768 (side by side, 2), a phone (stacked, 4) and a small window (a tie, stacked);
-// ?layout= and the Layout button are remembered. The viewport allows pinch zoom, the favicon is
-// the icon, ? lists the keys; no key passes the open key list (nor reaches its recording) and
-// Esc, F1 or a click closes it; the page from file: says how to serve it with no error; a replay
+// ?layout= and the Layout button are remembered; ?colours=high-contrast and the Colours button
+// show the dark item colours lighter, remembered too, and the key list names them. The viewport
+// allows pinch zoom, the favicon is the icon, ? lists the keys; no key passes the open key list
+// (nor reaches its recording) and Esc, F1 or a click closes it; the page from file: says how to serve it with no error; a replay
 // shows its sign, tells a key that it waits, and tells the hand-over. Two of told_games.py's
 // games are played: the live region tells the runner's texts, the accessibility tree holds them,
 // the canvases' labels and the controls, and axe-core finds no violation after the game and with
@@ -925,6 +926,40 @@ test("with the key list open no key reaches the game nor its recording; Esc, F1,
     const text = await downloadRecording(page, () => page.keyboard.press("d"), file);
     if (/left|\ba\b/.test(text.split("\n").filter((line) => !line.startsWith("#")).join("\n")))
         throw new Error(`keys pressed with the key list open reached the recording:\n${text}`);
+});
+
+// The runner's RGBA pixels as high contrast shows them: each dark item colour lighter.
+function inHighContrast(rgba) {
+    const shown = new Map([
+        [0x0000A5, 0x6495ED], [0x5A5AFF, 0x8470FF], [0xA50000, 0xFF6347],
+        [0xA500A5, 0xDA70D6], [0xA55A00, 0xCD853F], [0x5A5A5A, 0x808080],
+    ]);
+    const out = Buffer.from(rgba);
+    for (let i = 0; i < out.length; i += 4) {
+        const colour = shown.get(out[i] << 16 | out[i + 1] << 8 | out[i + 2]);
+        if (colour !== undefined)
+            out.set([colour >> 16, colour >> 8 & 0xFF, colour & 0xFF], i);
+    }
+    return out;
+}
+
+test("?colours=high-contrast and the Colours button show the dark item colours lighter",
+     async ({ open }) => {
+    const page = await open(desktop, `?clock=${clock}&colours=high-contrast`);
+    const title = runnerScreens("", 10);
+    await waitForScreens(page, inHighContrast(title), "the title in high contrast");
+    const listed = await page.evaluate(() => document.getElementById("key-list").textContent);
+    if (!listed.includes("blue (#0000A5) as cornflower blue (#6495ED)"))
+        throw new Error(`the key list does not name the colours high contrast shows: ${listed}`);
+    await page.goto(page.url().replace("&colours=high-contrast", ""));
+    await waitForScreens(page, inHighContrast(title), "high contrast remembered");
+    await page.click("#colours");
+    await waitForScreens(page, title, "the title in the DS's colours after the Colours button");
+    await page.keyboard.press("Enter");
+    await waitForScreens(page, runnerScreens("start", 8), "the first field in the DS's colours");
+    await page.click("#colours");
+    await waitForScreens(page, inHighContrast(runnerScreens("start", 8)),
+                         "the first field in high contrast");
 });
 
 test("opened from the disk, the page says to serve it, with no error", async ({ open, errors }) => {
