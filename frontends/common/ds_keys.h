@@ -1,42 +1,55 @@
-// The DS keys as a frontend hands them to the model's key source: the key register's bit
-// order, set while down. The page's script takes this table from the game's code at start.
+// The DS keys as a frontend hands them to the model's key source: the key register's bits
+// (keypad_bits.h), set while down, with the names scripts, settings and key lists give them.
+// The page's script takes this table from the game's code at start.
 #pragma once
 
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "keypad_bits.h"
+
 namespace frontend {
 
-inline constexpr std::uint16_t keyA = 1 << 0;
-inline constexpr std::uint16_t keyB = 1 << 1;
-inline constexpr std::uint16_t keySelect = 1 << 2;
-inline constexpr std::uint16_t keyStart = 1 << 3;
-inline constexpr std::uint16_t keyRight = 1 << 4;
-inline constexpr std::uint16_t keyLeft = 1 << 5;
-inline constexpr std::uint16_t keyUp = 1 << 6;
-inline constexpr std::uint16_t keyDown = 1 << 7;
-inline constexpr std::uint16_t keyR = 1 << 8;
-inline constexpr std::uint16_t keyL = 1 << 9;
-inline constexpr std::uint16_t allKeys = 0x3FF;
+inline constexpr std::uint16_t keyA = KEY_A;
+inline constexpr std::uint16_t keyB = KEY_B;
+inline constexpr std::uint16_t keySelect = KEY_SELECT;
+inline constexpr std::uint16_t keyStart = KEY_START;
+inline constexpr std::uint16_t keyRight = KEY_RIGHT;
+inline constexpr std::uint16_t keyLeft = KEY_LEFT;
+inline constexpr std::uint16_t keyUp = KEY_UP;
+inline constexpr std::uint16_t keyDown = KEY_DOWN;
+inline constexpr std::uint16_t keyR = KEY_R;
+inline constexpr std::uint16_t keyL = KEY_L;
+inline constexpr std::uint16_t allKeys = KEYPAD_ALL_KEYS;
+// Right, left, up and down: the keys that move the robot.
+inline constexpr std::uint16_t directionKeys = keyRight | keyLeft | keyUp | keyDown;
 
 struct NamedKey {
-    std::string_view name; // as key scripts write it
+    std::string_view name;  // as key scripts write it
+    std::string_view title; // as the window's settings and key list write it
     std::uint16_t bit;
 };
 
 // In bit order: dsKeys[i].bit is 1 << i.
-inline constexpr std::array<NamedKey, 10> dsKeys{{
-    {"a", keyA},
-    {"b", keyB},
-    {"select", keySelect},
-    {"start", keyStart},
-    {"right", keyRight},
-    {"left", keyLeft},
-    {"up", keyUp},
-    {"down", keyDown},
-    {"r", keyR},
-    {"l", keyL},
+inline constexpr std::array<NamedKey, std::bit_width(unsigned(allKeys))> dsKeys{{
+    {"a", "A", keyA},
+    {"b", "B", keyB},
+    {"select", "Select", keySelect},
+    {"start", "Start", keyStart},
+    {"right", "Right", keyRight},
+    {"left", "Left", keyLeft},
+    {"up", "Up", keyUp},
+    {"down", "Down", keyDown},
+    {"r", "R", keyR},
+    {"l", "L", keyL},
 }};
+
+// Where a key stands in dsKeys, and in every table kept in its order.
+constexpr std::size_t keyIndex(std::uint16_t key) {
+    return std::size_t(std::countr_zero(unsigned(key)));
+}
 
 } // namespace frontend

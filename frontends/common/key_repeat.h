@@ -10,10 +10,9 @@
 
 #include <cstdint>
 
-namespace frontend {
+#include "common/ds_keys.h"
 
-// Right, left, up and down, in the key register's bit order.
-inline constexpr std::uint16_t directionKeys = 0x00F0;
+namespace frontend {
 
 // Chosen by playing: a tap never repeats, and a held key crosses the 32-cell field in about
 // three seconds while a step can still be stopped on a chosen cell.

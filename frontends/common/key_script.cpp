@@ -28,7 +28,7 @@ constexpr std::uint64_t tapUpFrames = 4;
 // Listed as a refusal names them.
 constexpr std::string_view knownKeys = " (keys: start select a b l r up down left right)";
 // In the order recordings write them: "up+right", "start+a".
-constexpr std::array<std::uint16_t, 10> writtenOrder{
+constexpr std::array<std::uint16_t, dsKeys.size()> writtenOrder{
     keyStart, keySelect, keyA, keyB, keyL, keyR, keyUp, keyDown, keyLeft, keyRight};
 
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
@@ -122,11 +122,8 @@ std::vector<KeySpan> KeyScript::spans() const {
 std::string keyNames(std::uint16_t keys) {
     std::string names;
     for (std::uint16_t bit : writtenOrder)
-        if (keys & bit) {
-            auto named = std::find_if(dsKeys.begin(), dsKeys.end(),
-                                      [&](const NamedKey& entry) { return entry.bit == bit; });
-            names += (names.empty() ? "" : "+") + std::string(named->name);
-        }
+        if (keys & bit)
+            names += (names.empty() ? "" : "+") + std::string(dsKeys[keyIndex(bit)].name);
     return names;
 }
 

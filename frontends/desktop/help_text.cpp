@@ -12,19 +12,22 @@ namespace desktop {
 
 namespace {
 
-// Indexes into KeyBindings::keys, in the key register's bit order.
-enum DsKeyIndex : int {
-    indexA,
-    indexB,
-    indexSelect,
-    indexStart,
-    indexRight,
-    indexLeft,
-    indexUp,
-    indexDown,
-    indexR,
-    indexL
-};
+using frontend::keyA;
+using frontend::keyB;
+using frontend::keyDown;
+using frontend::keyIndex;
+using frontend::keyL;
+using frontend::keyLeft;
+using frontend::keyR;
+using frontend::keyRight;
+using frontend::keySelect;
+using frontend::keyStart;
+using frontend::keyUp;
+
+// The keyboard keys bound to a DS key.
+const std::vector<SDL_Keycode>& boundTo(const KeyBindings& bindings, std::uint16_t key) {
+    return bindings.keys[keyIndex(key)];
+}
 
 bool isArrow(SDL_Keycode key) {
     return key == SDLK_UP || key == SDLK_DOWN || key == SDLK_LEFT || key == SDLK_RIGHT;
@@ -33,9 +36,9 @@ bool isArrow(SDL_Keycode key) {
 // Each arrow still moves its way, whatever other keys do too.
 bool arrowsMove(const KeyBindings& bindings) {
     const KeyBindings defaults = KeyBindings::defaults();
-    for (DsKeyIndex index : {indexRight, indexLeft, indexUp, indexDown}) {
-        const std::vector<SDL_Keycode>& keys = bindings.keys[std::size_t(index)];
-        SDL_Keycode arrow = defaults.keys[std::size_t(index)].front();
+    for (std::uint16_t direction : {keyRight, keyLeft, keyUp, keyDown}) {
+        const std::vector<SDL_Keycode>& keys = boundTo(bindings, direction);
+        SDL_Keycode arrow = boundTo(defaults, direction).front();
         if (std::find(keys.begin(), keys.end(), arrow) == keys.end())
             return false;
     }
@@ -49,8 +52,8 @@ std::string moveKeys(const KeyBindings& bindings) {
     std::vector<std::string> names;
     if (arrows)
         names.push_back("arrows");
-    for (DsKeyIndex index : {indexUp, indexLeft, indexDown, indexRight})
-        for (SDL_Keycode key : bindings.keys[std::size_t(index)]) {
+    for (std::uint16_t direction : {keyUp, keyLeft, keyDown, keyRight})
+        for (SDL_Keycode key : boundTo(bindings, direction)) {
             std::string name = keyName(key);
             if (!(arrows && isArrow(key)) &&
                 std::find(names.begin(), names.end(), name) == names.end())
@@ -60,6 +63,12 @@ std::string moveKeys(const KeyBindings& bindings) {
     for (const std::string& name : names)
         text += (text.empty() ? "" : ", ") + name;
     return text.empty() ? "none" : text;
+}
+
+// "Start: Return, Space, Keypad Enter".
+std::string boundLine(const KeyBindings& bindings, std::uint16_t key) {
+    return std::string(frontend::dsKeys[keyIndex(key)].title) + ": " +
+           bindings.namesFor(int(keyIndex(key)));
 }
 
 // "Name: text", wrapped at word boundaries, later lines indented.
@@ -83,7 +92,7 @@ void addWrapped(std::vector<std::string>& lines, const std::string& text) {
 std::vector<std::string> hintLines(const KeyBindings& bindings) {
     const std::size_t columns = helpColumns;
     // As many keys for Start as the line has room for, two at most.
-    const std::vector<SDL_Keycode>& start = bindings.keys[indexStart];
+    const std::vector<SDL_Keycode>& start = boundTo(bindings, keyStart);
     std::string first = "Start: " + (start.empty() ? std::string("none") : keyName(start[0]));
     if (start.size() > 1 && first.size() + 4 + keyName(start[1]).size() <= columns)
         first += " or " + keyName(start[1]);
@@ -109,15 +118,13 @@ std::vector<std::string> keyListLines(const KeyBindings& bindings, bool repeat,
         addWrapped(lines, settingsProblem);
         lines.push_back("");
     }
-    for (DsKeyIndex index : {indexStart, indexUp, indexDown, indexLeft, indexRight})
-        addWrapped(lines,
-                   std::string(dsKeyNames[std::size_t(index)]) + ": " + bindings.namesFor(index));
+    for (std::uint16_t key : {keyStart, keyUp, keyDown, keyLeft, keyRight})
+        addWrapped(lines, boundLine(bindings, key));
     addWrapped(lines, repeat ? "Hold a direction to walk." : "One step a press.");
     lines.push_back("");
     lines.push_back("Not used by the game:");
-    for (DsKeyIndex index : {indexA, indexB, indexL, indexR, indexSelect})
-        addWrapped(lines,
-                   std::string(dsKeyNames[std::size_t(index)]) + ": " + bindings.namesFor(index));
+    for (std::uint16_t key : {keyA, keyB, keyL, keyR, keySelect})
+        addWrapped(lines, boundLine(bindings, key));
     lines.push_back("");
     lines.push_back("The window:");
     for (const std::string& line : windowKeys)

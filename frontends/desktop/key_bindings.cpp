@@ -2,23 +2,20 @@
 
 namespace desktop {
 
-const std::array<const char*, 10> dsKeyNames = {"A",    "B",  "Select", "Start", "Right",
-                                                "Left", "Up", "Down",   "R",     "L"};
+using frontend::keyIndex;
 
 KeyBindings KeyBindings::defaults() {
     KeyBindings bindings;
-    bindings.keys = {{
-        {SDLK_x},                                 // A
-        {SDLK_z},                                 // B
-        {SDLK_BACKSPACE},                         // Select
-        {SDLK_RETURN, SDLK_SPACE, SDLK_KP_ENTER}, // Start
-        {SDLK_RIGHT},
-        {SDLK_LEFT},
-        {SDLK_UP},
-        {SDLK_DOWN},
-        {SDLK_s}, // R
-        {SDLK_a}, // L
-    }};
+    bindings.keys[keyIndex(frontend::keyA)] = {SDLK_x};
+    bindings.keys[keyIndex(frontend::keyB)] = {SDLK_z};
+    bindings.keys[keyIndex(frontend::keySelect)] = {SDLK_BACKSPACE};
+    bindings.keys[keyIndex(frontend::keyStart)] = {SDLK_RETURN, SDLK_SPACE, SDLK_KP_ENTER};
+    bindings.keys[keyIndex(frontend::keyRight)] = {SDLK_RIGHT};
+    bindings.keys[keyIndex(frontend::keyLeft)] = {SDLK_LEFT};
+    bindings.keys[keyIndex(frontend::keyUp)] = {SDLK_UP};
+    bindings.keys[keyIndex(frontend::keyDown)] = {SDLK_DOWN};
+    bindings.keys[keyIndex(frontend::keyR)] = {SDLK_s};
+    bindings.keys[keyIndex(frontend::keyL)] = {SDLK_a};
     return bindings;
 }
 
@@ -27,7 +24,7 @@ std::uint16_t KeyBindings::dsKeysFor(SDL_Keycode key) const {
     for (std::size_t index = 0; index < keys.size(); ++index)
         for (SDL_Keycode bound : keys[index])
             if (bound == key)
-                found |= std::uint16_t(1u << index);
+                found |= frontend::dsKeys[index].bit;
     return found;
 }
 

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "common/ds_keys.h"
+
 namespace desktop {
 
 struct KeyBindings {
-    // For each DS key in the key register's bit order (A, B, Select, Start, Right, Left, Up,
-    // Down, R, L), the keyboard keys that press it.
-    std::array<std::vector<SDL_Keycode>, 10> keys;
+    // For each DS key in the key register's bit order (frontend::dsKeys, frontend::keyIndex),
+    // the keyboard keys that press it.
+    std::array<std::vector<SDL_Keycode>, frontend::dsKeys.size()> keys;
 
     static KeyBindings defaults();
     // The DS keys a keyboard key presses; 0 for none.
@@ -24,8 +26,6 @@ struct KeyBindings {
     bool operator==(const KeyBindings&) const = default;
 };
 
-// The DS keys' names as the settings file and the key list write them, in bit order.
-extern const std::array<const char*, 10> dsKeyNames;
 // True for the keys the window keeps for itself whatever the settings say (window_keys.cpp).
 bool isWindowKey(SDL_Keycode key);
 // A key's name as SDL gives it ("Return", "Keypad Enter", "X").

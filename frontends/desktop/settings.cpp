@@ -34,8 +34,8 @@ std::string lowered(std::string text) {
 }
 
 std::optional<int> dsKeyIndex(const std::string& name) {
-    for (std::size_t index = 0; index < dsKeyNames.size(); ++index)
-        if (lowered(name) == lowered(dsKeyNames[index]))
+    for (std::size_t index = 0; index < frontend::dsKeys.size(); ++index)
+        if (lowered(name) == lowered(std::string(frontend::dsKeys[index].title)))
             return int(index);
     return std::nullopt;
 }
@@ -288,11 +288,12 @@ std::string settingsText(const Settings& settings) {
     std::string text =
         "# The zovrantequimbles window's settings. Key names as the window's key list "
         "(F1) shows them,\n# several keys separated by commas, or none.\n[keys]\n";
-    for (std::size_t index = 0; index < dsKeyNames.size(); ++index) {
+    for (std::size_t index = 0; index < frontend::dsKeys.size(); ++index) {
         std::string names;
         for (SDL_Keycode key : settings.bindings.keys[index])
             names += (names.empty() ? "" : ", ") + keyName(key);
-        text += std::string(dsKeyNames[index]) + " = " + (names.empty() ? noKeyName : names) + "\n";
+        text += std::string(frontend::dsKeys[index].title) + " = " +
+                (names.empty() ? noKeyName : names) + "\n";
     }
     text += "\n[window]\n";
     text += std::string("repeat = ") + (settings.repeat ? "on" : "off") + "\n";

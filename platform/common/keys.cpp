@@ -8,7 +8,7 @@ u32 keysBefore;
 
 void scanKeys() {
     keysBefore = keysNow;
-    keysNow = ~u32(KEYINPUT) & 0x3FF;
+    keysNow = ~u32(KEYINPUT) & KEYPAD_ALL_KEYS;
 }
 
 u32 keysDown() {

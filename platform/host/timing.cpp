@@ -5,6 +5,8 @@
 // every time for the same keys and clock.
 #include "model_state.h"
 
+#include "keypad_bits.h"
+
 namespace host {
 
 namespace {
@@ -108,7 +110,7 @@ std::uint16_t readScanlineCounter() {
 std::uint16_t readKeyRegister() {
     endLine();
     std::uint16_t down = hooks.keys ? hooks.keys(currentFrame()) : 0;
-    return std::uint16_t(~down & 0x3FF);
+    return std::uint16_t(~down & KEYPAD_ALL_KEYS);
 }
 
 std::uint64_t currentFrame() {

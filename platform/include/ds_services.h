@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "ds_access.h"
+#include "keypad_bits.h"
 
 typedef std::uint8_t u8;
 typedef std::uint16_t u16;
@@ -115,20 +116,8 @@ void videoSetModeSub(u32 mode); // sub engine display control
 // Copies in halfwords; done when it returns.
 void dmaCopy(const void* source, void* destination, u32 bytes);
 
-// Keys. The key register reads a bit as 0 while its key is down.
+// Keys (keypad_bits.h). The key register reads a bit as 0 while its key is down.
 #define KEYINPUT DS_REG16(0x04000130)
-enum KEYPAD_BITS {
-    KEY_A = 1 << 0,
-    KEY_B = 1 << 1,
-    KEY_SELECT = 1 << 2,
-    KEY_START = 1 << 3,
-    KEY_RIGHT = 1 << 4,
-    KEY_LEFT = 1 << 5,
-    KEY_UP = 1 << 6,
-    KEY_DOWN = 1 << 7,
-    KEY_R = 1 << 8,
-    KEY_L = 1 << 9,
-};
 void scanKeys(); // takes one sample of the keys
 u32 keysDown();  // down at the last sample and up at the one before
 u32 keysHeld();  // down at the last sample

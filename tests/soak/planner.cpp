@@ -12,8 +12,7 @@ namespace soak {
 namespace {
 
 // Start may be pressed only where the plan allows it.
-constexpr std::size_t startKey = 3;
-static_assert(frontend::dsKeys[startKey].bit == frontend::keyStart);
+constexpr std::size_t startKey = frontend::keyIndex(frontend::keyStart);
 
 } // namespace
 

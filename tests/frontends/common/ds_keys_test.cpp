@@ -20,6 +20,7 @@ TEST(DsKeys, BitsAreTheKeyRegistersAsTheGameNamesThem) {
     for (std::size_t i = 0; i < dsKeys.size(); ++i) {
         EXPECT_EQ(dsKeys[i].bit, 1u << i) << dsKeys[i].name << " out of bit order";
         EXPECT_EQ(game.at(std::string(dsKeys[i].name)), dsKeys[i].bit) << dsKeys[i].name;
+        EXPECT_EQ(keyIndex(dsKeys[i].bit), i) << dsKeys[i].name;
         every |= dsKeys[i].bit;
     }
     EXPECT_EQ(every, allKeys);

@@ -92,7 +92,7 @@ u16 replayKeyRegister() {
         ++runIndex;
     }
     u32 down = runIndex < replayTable.runCount ? replay::runKeys(replayTable.runs[runIndex]) : 0;
-    return u16(~down & 0x3FF);
+    return u16(~down & KEYPAD_ALL_KEYS);
 }
 
 } // namespace
