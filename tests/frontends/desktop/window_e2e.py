@@ -22,27 +22,29 @@ Keys are pressed with xdotool; the icon is read with `xprop _NET_WM_ICON`, the w
 WM_CLASS must be the menu entry's StartupWMClass, and --scale 4 on a 1280x1024 display opens at
 2.
 
-usage: window_e2e.py --window PATH --headless PATH --out DIR [--shots DIR]
-On a failure the pictures compared are left in DIR for a person to look at; --shots keeps
+usage: window_e2e.py [--scenario NAME]... --window PATH --headless PATH --out DIR [--shots DIR]
+       window_e2e.py --list
+Each scenario is a CTest of its own, desktop_window.NAME, with its own displays and settings.
+On a failure the pictures compared are left in DIR/NAME for a person to look at; --shots keeps
 some pictures looked at (the help lines, fullscreen, F12's notice), for a person too."""
 
 import argparse
 import contextlib
 import os
 import re
-import select
 import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                 "helpers"))
 import png_image  # noqa: E402
-import virtual_display  # noqa: E402
+import scenarios  # noqa: E402
+from scenarios import Failure  # noqa: E402
+from window_session import SETTLE_SECONDS, WindowSession  # noqa: E402
 
 CLOCK = "12:34:56"
 WIDTH, SCREEN_HEIGHT, GAP = 256, 192, 8
@@ -52,7 +54,6 @@ GAP_RGB = bytes((0x2C, 0x2C, 0x34))
 HELP_RGB = bytes((0x9A, 0x9A, 0xA8))
 NOTICE_SECONDS = 4
 LIST_BACKGROUND = bytes((0x10, 0x10, 0x14))
-SETTLE_SECONDS = 15  # generous: the test may share the machine with a whole test run
 HOLD_SECONDS = 1.0
 
 # Key scripts that reach the moments the window is driven to. The picture is still at each,
@@ -62,128 +63,15 @@ FIELD_SCRIPT = "wait 30 start wait 30"
 STEP_SCRIPT = "wait 30 start wait 30 left wait 30"
 
 
-class Failure(Exception):
-    pass
-
-
-class Run:
+class Run(WindowSession):
     def __init__(self, args):
+        super().__init__(args.window)
         self.args = args
-        self.processes = []
-        self.display = None
-        self.window = None
-        self.game = None
-        self.stdout_buffer = b""
+        self.out = args.out
         self.runner_cache = {}
-
-    # --- processes ---------------------------------------------------------------------
-
-    def stop_all(self):
-        for process in reversed(self.processes):
-            virtual_display.stop(process)
-
-    def env(self):
-        return dict(os.environ, DISPLAY=self.display, HOME=self.home,
-                    XDG_CONFIG_HOME=self.config)
-
-    def start_display(self, size):
-        started = virtual_display.start_xvfb(size)
-        if started is None:
-            raise Failure("Xvfb did not start on any of %d display numbers"
-                          % virtual_display.ATTEMPTS)
-        server, self.display = started
-        self.processes.append(server)
 
     def open_window(self, *arguments):
         self.launch_window("--clock", CLOCK, *arguments)
-
-    def launch_window(self, *arguments):
-        """The window with exactly these arguments, once it is shown and has the keyboard."""
-        self.stdout_buffer = b""
-        self.stderr_path = os.path.join(self.work, "stderr-%d.txt" % len(self.processes))
-        with open(self.stderr_path, "wb") as errors:
-            self.game = subprocess.Popen([self.args.window, *arguments],
-                                         cwd=self.cwd, env=self.env(), stdout=subprocess.PIPE,
-                                         stderr=errors)
-        self.processes.append(self.game)
-        try:
-            found = self.xdotool("search", "--sync", "--onlyvisible", "--name",
-                                 "^zovrantequimbles$", timeout=20).split()
-        except Failure:
-            self.check_alive()
-            raise Failure("the window did not appear within 20 s; its stderr: %s"
-                          % self.game_errors())
-        self.window = found[0]
-        self.xdotool("windowfocus", "--sync", self.window)
-
-    def close_window(self):
-        self.press("Escape")
-        try:
-            status = self.game.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            raise Failure("Esc did not end the window within 5 s")
-        if status != 0:
-            raise Failure("Esc ended the window with status %d: %s"
-                          % (status, self.game_errors()))
-
-    def xdotool(self, *arguments, timeout=10):
-        try:
-            result = subprocess.run(["xdotool", *arguments], env=self.env(), timeout=timeout,
-                                    capture_output=True, text=True)
-        except subprocess.TimeoutExpired:
-            raise Failure("xdotool %s did not finish within %d s" % (" ".join(arguments), timeout))
-        if result.returncode != 0:
-            raise Failure("xdotool %s failed: %s" % (" ".join(arguments), result.stderr.strip()))
-        return result.stdout
-
-    def press(self, key):
-        self.check_alive()
-        self.xdotool("key", "--clearmodifiers", key)
-
-    def hold(self, key, seconds):
-        self.check_alive()
-        self.xdotool("keydown", key)
-        time.sleep(seconds)
-        self.xdotool("keyup", key)
-
-    def geometry(self):
-        """(x, y, width, height) of the window."""
-        text = self.xdotool("getwindowgeometry", self.window)
-        position = re.search(r"Position: (-?\d+),(-?\d+)", text)
-        size = re.search(r"Geometry: (\d+)x(\d+)", text)
-        if not position or not size:
-            raise Failure("cannot read the window's geometry: " + text.strip())
-        return tuple(int(v) for v in position.groups() + size.groups())
-
-    def wait_for_geometry(self, what, wanted):
-        deadline = time.monotonic() + SETTLE_SECONDS
-        while True:
-            found = self.geometry()
-            if all(w is None or w == f for w, f in zip(wanted, found)):
-                return found
-            if time.monotonic() > deadline:
-                raise Failure("%s: the window is at %s, expected %s" % (what, found, wanted))
-            time.sleep(0.05)
-
-    def check_alive(self):
-        if self.game.poll() is not None:
-            raise Failure("the window ended early with status %d: %s"
-                          % (self.game.returncode, self.game_errors()))
-
-    def game_errors(self):
-        with open(self.stderr_path, errors="replace") as errors:
-            return errors.read().strip() or "(nothing on stderr)"
-
-    # --- pictures ----------------------------------------------------------------------
-
-    def capture(self, target, width, height):
-        result = subprocess.run(["import", "-silent", "-window", target, "-depth", "8",
-                                 "rgb:-"], env=self.env(), capture_output=True, timeout=10)
-        if result.returncode != 0 or len(result.stdout) != width * height * 3:
-            raise Failure("could not capture %s (%d bytes, wanted %d): %s"
-                          % (target, len(result.stdout), width * height * 3,
-                             result.stderr.decode().strip()))
-        return result.stdout
 
     def window_picture(self):
         """The window's top 256 x 392 pixels: the screens and the gap, at scale 1."""
@@ -219,7 +107,7 @@ class Run:
                                                            WIDTH * 2 * SCREEN_HEIGHT))
                 raise Failure("%s: the window never showed the headless runner's picture "
                               "within %d s: %s (pictures in %s)"
-                              % (what, SETTLE_SECONDS, reason, self.args.out))
+                              % (what, SETTLE_SECONDS, reason, self.out))
             time.sleep(0.05)
 
     def settled_screens(self):
@@ -242,25 +130,10 @@ class Run:
         return None
 
     def keep(self, what, shot, expected_screens):
-        os.makedirs(self.args.out, exist_ok=True)
-        stem = os.path.join(self.args.out, what.replace(" ", "-"))
+        os.makedirs(self.out, exist_ok=True)
+        stem = os.path.join(self.out, what.replace(" ", "-"))
         write_png(stem + "-window.png", shot, WIDTH, len(shot) // (3 * WIDTH))
         write_png(stem + "-expected.png", expected_screens, WIDTH, 2 * SCREEN_HEIGHT)
-
-    def read_stdout_line(self, timeout):
-        deadline = time.monotonic() + timeout
-        descriptor = self.game.stdout.fileno()
-        while b"\n" not in self.stdout_buffer:
-            left = deadline - time.monotonic()
-            ready, _, _ = select.select([descriptor], [], [], max(0, left))
-            if not ready:
-                return None
-            chunk = os.read(descriptor, 4096)
-            if not chunk:
-                return None
-            self.stdout_buffer += chunk
-        line, self.stdout_buffer = self.stdout_buffer.split(b"\n", 1)
-        return line.decode()
 
     # --- the test ----------------------------------------------------------------------
 
@@ -362,17 +235,39 @@ class Run:
 
     @contextlib.contextmanager
     def settings_holding(self, text):
-        """settings.ini holds `text` for what runs inside, then again what it held before."""
-        settings = os.path.join(self.config, "zovrantequimbles", "settings.ini")
-        with open(settings) as file:
-            kept = file.read()
-        with open(settings, "w") as file:
-            file.write(text)
+        """settings.ini holds `text` for what runs inside, then again what it held before (or
+        nothing)."""
+        settings = self.settings_path()
+        kept = None
+        if os.path.exists(settings):
+            with open(settings) as file:
+                kept = file.read()
+        self.write_settings(text)
         try:
             yield
         finally:
-            with open(settings, "w") as file:
-                file.write(kept)
+            if kept is None:
+                os.remove(settings)
+            else:
+                self.write_settings(kept)
+
+    def settings_path(self):
+        return os.path.join(self.config, "zovrantequimbles", "settings.ini")
+
+    def write_settings(self, text):
+        os.makedirs(os.path.dirname(self.settings_path()), exist_ok=True)
+        with open(self.settings_path(), "w") as file:
+            file.write(text)
+
+    def default_help_line(self):
+        """The help line's pixels of a window at scale 1 with no settings file."""
+        self.open_window("--scale", "1")
+        self.wait_for_geometry("--scale 1 with the help line",
+                               (None, None, WIDTH, PICTURE_HEIGHT + HINT_HEIGHT))
+        self.wait_for("title with no settings", self.headless_screens(TITLE_SCRIPT))
+        line = self.help_area()
+        self.close_window()
+        return line
 
     def bad_settings_run(self):
         """A settings file the window cannot use: said where the help line is, and why in F1."""
@@ -494,7 +389,7 @@ class Run:
             if time.monotonic() > deadline:
                 self.keep("fullscreen", shown, expected)
                 raise Failure("fullscreen does not show the title at scale %d in the middle "
-                              "of the display (pictures in %s)" % (scale, self.args.out))
+                              "of the display (pictures in %s)" % (scale, self.out))
             time.sleep(0.1)
         self.press("F11")
         self.wait_for_geometry("F11 brings the window back", windowed)
@@ -520,7 +415,7 @@ class Run:
             if time.monotonic() > deadline:
                 self.keep(what, screens, expected)
                 raise Failure("%s: the window never showed the runner's screens side by side "
-                              "at scale %d (pictures in %s)" % (what, scale, self.args.out))
+                              "at scale %d (pictures in %s)" % (what, scale, self.out))
             time.sleep(0.05)
 
     def layout_run(self, display, scale, stacked_scale):
@@ -587,8 +482,6 @@ class Run:
     def small_side_by_side_run(self):
         """--scale 1 where side by side is the larger: the window opens side by side at 1 and
         draws it so, rather than the stacked screens cropped to its size."""
-        settings = os.path.join(self.config, "zovrantequimbles", "settings.ini")
-        os.remove(settings)
         self.open_window("--scale", "1")
         self.wait_for_geometry("--scale 1 side by side",
                                (None, None, 2 * WIDTH + GAP, SCREEN_HEIGHT + HINT_HEIGHT))
@@ -668,7 +561,7 @@ class Run:
             if time.monotonic() > deadline:
                 self.keep(what + " no notice", screens, title)
                 raise Failure("%s: F12 said nothing over the screens' foot with the help line "
-                              "hidden (pictures in %s)" % (what, self.args.out))
+                              "hidden (pictures in %s)" % (what, self.out))
             time.sleep(0.05)
         self.shot(what + " F12 notice", root, display_width)
         # Stacked, the lower screen's foot; side by side, a line of 65 columns over both feet.
@@ -678,7 +571,7 @@ class Run:
         if any(screens[start:end] != title[start:end] for start, end in untouched):
             self.keep(what + " notice", screens, title)
             raise Failure("%s: F12's notice covers more than the foot of the screens (pictures "
-                          "in %s)" % (what, self.args.out))
+                          "in %s)" % (what, self.out))
         if HELP_RGB not in set(screens[i:i + 3] for i in range(lower + foot * row, len(screens), 3)):
             raise Failure("%s: F12's notice is not in the help line's colour" % what)
         self.wait_on_display(what + ": the notice gone", display, arrangement, scale, False,
@@ -701,7 +594,7 @@ class Run:
             if time.monotonic() > deadline:
                 self.keep(what, screens, expected)
                 raise Failure("%s: the display never showed the runner's screens %s at scale %d "
-                              "(pictures in %s)" % (what, arrangement, scale, self.args.out))
+                              "(pictures in %s)" % (what, arrangement, scale, self.out))
             time.sleep(0.1)
 
     def shot(self, what, rgb, width):
@@ -711,42 +604,83 @@ class Run:
             write_png(os.path.join(self.args.shots, what.replace(" ", "-") + ".png"), rgb, width,
                       len(rgb) // (3 * width))
 
-    def make_work(self, prefix):
-        """A folder for the run, with the home, settings and current folder the window gets."""
-        self.work = tempfile.mkdtemp(prefix=prefix)
-        self.home = os.path.join(self.work, "home")
-        self.config = os.path.join(self.work, "config")
-        self.cwd = os.path.join(self.work, "cwd")
-        for folder in (self.home, self.config, self.cwd):
-            os.makedirs(folder)
-
-    def run(self):
+    def start(self, scenario):
+        """A work folder of the scenario's own, with its pictures folder named in
+        user-dirs.dirs, and the pictures of an earlier failure removed."""
         self.make_work("zq-window-e2e-")
+        self.out = os.path.join(self.args.out, scenario)
+        shutil.rmtree(self.out, ignore_errors=True)
         with open(os.path.join(self.config, "user-dirs.dirs"), "w") as dirs:
             dirs.write('XDG_PICTURES_DIR="$HOME/Bilder"\n')
-        try:
-            self.start_display("1024x768x24")
-            self.first_run()
-            self.second_run()
-            with self.settings_holding("[keys]\nStart = NoSuchKey\n"):
-                self.bad_settings_run()
-            with self.settings_holding("[keys]\nUp = Up, W\n"):
-                self.rebound_run()
-            with self.settings_holding("[window]\ncolours = high-contrast\n"):
-                self.high_contrast_run()
-            self.fifo_run()
-            self.fullscreen_run()
-            # Nine tenths of each side is the room: 2 side by side against 1 stacked; 3 to 2.
-            self.layout_run((1366, 768), 2, 1)
-            self.small_side_by_side_run()
-            self.layout_run((1920, 1080), 3, 2)
-            # Fullscreen, by flag or F11, against the window first opened on the display.
-            self.full_display_run((1366, 768), "side by side", 2, (1040, 424), by_flag=True)
-            self.full_display_run((1920, 1080), "side by side", 3, (1560, 636), by_flag=False)
-            self.full_display_run((1080, 1920), "stacked", 4, (768, 1236), by_flag=False)
-        finally:
-            self.stop_all()
-            shutil.rmtree(self.work, ignore_errors=True)
+
+    def finish(self):
+        self.stop_all()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+
+def on_small_display(scenario):
+    """The scenario on the 1024x768 display the window opens at scale 1 on."""
+    def run(session):
+        session.start_display("1024x768x24")
+        return scenario(session)
+    return run
+
+
+def told_settings(settings, scenario):
+    """The scenario with settings.ini holding this text."""
+    def run(session):
+        session.write_settings(settings)
+        return scenario(session)
+    return run
+
+
+def against_default_help_line(scenario):
+    def run(session):
+        session.plain_help = session.default_help_line()
+        return scenario(session)
+    return run
+
+
+def play(session):
+    session.first_run()
+    return "holding Right for %.1f s walked %d cells" % (HOLD_SECONDS, session.walked)
+
+
+def side_by_side_at_scale_1(session):
+    session.start_display("1366x768x24")
+    session.small_side_by_side_run()
+
+
+HIDDEN_HELP_LINE = "[window]\nhint = hidden\n"
+
+# Each its own CTest, desktop_window.<name>, in a work folder and on displays of its own.
+SCENARIOS = {
+    "play": on_small_display(play),
+    "remembered_hint_no_repeat": on_small_display(
+        told_settings(HIDDEN_HELP_LINE, lambda session: session.second_run())),
+    "bad_settings": on_small_display(against_default_help_line(
+        told_settings("[keys]\nStart = NoSuchKey\n", lambda session: session.bad_settings_run()))),
+    "key_bound_beside_up": on_small_display(against_default_help_line(
+        told_settings("[keys]\nUp = Up, W\n", lambda session: session.rebound_run()))),
+    "high_contrast": on_small_display(told_settings(
+        "[window]\ncolours = high-contrast\n", lambda session: session.high_contrast_run())),
+    "fifo_settings": on_small_display(
+        told_settings("", lambda session: session.fifo_run())),
+    # The help line hidden: a window of 2 x 392 at scale 2.
+    "scale_lowered_and_f11": told_settings(HIDDEN_HELP_LINE,
+                                           lambda session: session.fullscreen_run()),
+    # Nine tenths of each side is the room: 2 side by side against 1 stacked; 3 to 2.
+    "side_by_side_1366x768": lambda session: session.layout_run((1366, 768), 2, 1),
+    "side_by_side_1920x1080": lambda session: session.layout_run((1920, 1080), 3, 2),
+    "side_by_side_scale_1": side_by_side_at_scale_1,
+    # Fullscreen, by flag or F11, against the window first opened on the display.
+    "fullscreen_1366x768_by_flag": lambda session: session.full_display_run(
+        (1366, 768), "side by side", 2, (1040, 424), by_flag=True),
+    "fullscreen_1920x1080_by_f11": lambda session: session.full_display_run(
+        (1920, 1080), "side by side", 3, (1560, 636), by_flag=False),
+    "fullscreen_1080x1920_by_f11": lambda session: session.full_display_run(
+        (1080, 1920), "stacked", 4, (768, 1236), by_flag=False),
+}
 
 
 def png_rgb(path):
@@ -813,29 +747,24 @@ def main():
     parser.add_argument("--headless", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--shots", help="a folder for the pictures looked at, for a person")
-    args = parser.parse_args()
+    args = scenarios.parse(parser, list(SCENARIOS))
     args.window, args.headless = os.path.abspath(args.window), os.path.abspath(args.headless)
-    shutil.rmtree(args.out, ignore_errors=True)  # pictures of an earlier failure
     for tool in ("Xvfb", "xdotool", "import", "xprop"):
         if shutil.which(tool) is None:
             print("window_e2e: FAIL: %s is not installed (scripts/packages-test.txt)" % tool,
                   file=sys.stderr)
             return 1
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))  # CTest's timeout: still clean up
-    run = Run(args)
-    try:
-        run.run()
-    except (Failure, OSError, subprocess.SubprocessError) as failure:
-        print("window_e2e: FAIL: %s" % failure, file=sys.stderr)
-        return 1
-    print("window_e2e: the window matched the headless runner at the title, the first field, "
-          "after a step and after holding Right (%d cells; 1 with --no-repeat); icon, F12 into "
-          "the pictures folder, F1, H remembered, a bad settings file told, W bound beside Up, "
-          "scale lowered, F11 both ways and Esc worked; side by side on 1366x768 and 1920x1080, "
-          "F9 remembered, the key list an overlay, F12's notice; fullscreen's layout and scale "
-          "on 1366x768, 1920x1080 and 1080x1920, F12's notice with the help line hidden"
-          % run.walked)
-    return 0
+
+    def run_one(name):
+        session = Run(args)
+        session.start(name)
+        try:
+            return SCENARIOS[name](session)
+        finally:
+            session.finish()
+    return scenarios.run_each("window_e2e", args.scenarios, run_one,
+                              (Failure, OSError, subprocess.SubprocessError))
 
 
 if __name__ == "__main__":

@@ -29,15 +29,15 @@ and played on; the bytes written to disk per minute of play (write_bytes of /pro
 be no more than twice those of a game a minute old, and the runner must replay the recording,
 past 8,000,000 frames, to its last frame.
 
-usage: terminal_e2e.py [--long] --term PATH --headless PATH --out DIR
+usage: terminal_e2e.py [--long] [--scenario NAME]... --term PATH --headless PATH --out DIR
+       terminal_e2e.py --list
+Each scenario is a CTest of its own, terminal_tmux.NAME (the long game terminal_long_recording).
 On a failure the panes compared are left in DIR."""
 
 import argparse
 import json
 import os
 import re
-import secrets
-import shlex
 import shutil
 import signal
 import subprocess
@@ -52,16 +52,15 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "helpers"))
 import emulator_test  # noqa: E402  (the walks on the field, planned from the runner's state)
 import field_walk  # noqa: E402
 import png_image  # noqa: E402
+import scenarios  # noqa: E402
+import tmux_pane  # noqa: E402
+from scenarios import Failure  # noqa: E402
+from tmux_pane import SETTLE_SECONDS  # noqa: E402
 
 CLOCK = emulator_test.ds.CLOCK
-SETTLE_SECONDS = 20  # generous: the test may share the machine with a whole test run
 UPPER_HALF = "\u2580"
 COLOUR_TABLE = os.path.join(HERE, "..", "..", "..", "source", "colortable", "colortable.cpp")
 TRUE_COLOUR = {"TERM": "tmux-256color", "COLORTERM": "truecolor", "LANG": "C.UTF-8"}
-
-
-class Failure(Exception):
-    pass
 
 
 def expand(level):
@@ -78,52 +77,6 @@ def colour_table():
 
 
 # ---- reading a pane -------------------------------------------------------------------------
-
-def parse_pane(text, width):
-    """A captured pane (with -e) as rows of (character, foreground, background); a colour is an
-    (r, g, b) tuple, ('p', n) for a palette index, or None for the terminal's own."""
-    rows = []
-    for line in text.split("\n"):
-        cells, fore, back, at = [], None, None, 0
-        while at < len(line):
-            if line[at] == "\x1b":
-                end = line.index("m", at)
-                fore, back = apply_sgr(line[at + 2:end], fore, back)
-                at = end + 1
-                continue
-            cells.append((line[at], fore, back))
-            at += 1
-        cells += [(" ", fore, back)] * (width - len(cells))
-        rows.append(cells)
-    return rows
-
-
-def apply_sgr(parameters, fore, back):
-    values = [int(v) if v else 0 for v in parameters.split(";")]
-    i = 0
-    while i < len(values):
-        v = values[i]
-        if v == 0:
-            fore = back = None
-        elif v in (38, 48) and values[i + 1] == 2:
-            colour = tuple(values[i + 2:i + 5])
-            fore, back = (colour, back) if v == 38 else (fore, colour)
-            i += 4
-        elif v in (38, 48) and values[i + 1] == 5:
-            colour = ("p", values[i + 2])
-            fore, back = (colour, back) if v == 38 else (fore, colour)
-            i += 2
-        elif 30 <= v <= 37 or 90 <= v <= 97:
-            fore = ("p", v - 30 if v < 90 else v - 82)
-        elif 40 <= v <= 47 or 100 <= v <= 107:
-            back = ("p", v - 40 if v < 100 else v - 92)
-        elif v == 39:
-            fore = None
-        elif v == 49:
-            back = None
-        i += 1
-    return fore, back
-
 
 def region(rows, column, row):
     """A 32 x 24 screen's cells from the pane."""
@@ -190,106 +143,12 @@ def expected_blocks(pixels, text):
 
 # ---- tmux -------------------------------------------------------------------------------
 
-class Pane:
-    """The program in a detached tmux session of its own, started from a shell that records
-    the terminal's modes before and after it and its exit status."""
+class Pane(tmux_pane.Pane):
+    """The program with --clock CLOCK and these flags in a pane of its own (tmux_pane.Pane)."""
 
     def __init__(self, args, work, name, width, height, env, flags=(), job_control=False):
-        self.args, self.name = args, name
-        self.dir = os.path.join(work, name)
-        os.makedirs(self.dir)
-        self.socket = "zq-term-%d-%s" % (os.getpid(), secrets.token_hex(4))
-        settings = " ".join("%s=%s" % (k, shlex.quote(v)) for k, v in env.items())
-        command = " ".join(shlex.quote(a) for a in [args.term, "--clock", CLOCK, *flags])
-        script = os.path.join(self.dir, "run.sh")
-        with open(script, "w") as out:
-            out.write("cd %s\nstty -g > before\n" % shlex.quote(self.dir))
-            out.write("sh -c 'echo $$ > pid; exec env -u NO_COLOR -u COLORTERM %s %s' "
-                      "2> stderr\n" % (settings, command))
-            out.write("echo $? > status\nstty -g > after\n")
-            if not job_control:
-                out.write("exec sleep 600\n")
-        if job_control:
-            # An interactive shell, as a player's: Ctrl-Z stops the program, fg continues it.
-            self.tmux("new-session", "-d", "-x", str(width), "-y", str(height), "-s", "game",
-                      "env PS1='$ ' bash --norc --noprofile -i")
-            self.tmux("send-keys", "-t", "game", ". " + shlex.quote(script), "Enter")
-        else:
-            self.tmux("new-session", "-d", "-x", str(width), "-y", str(height), "-s", "game",
-                      "sh " + shlex.quote(script))
-        self.width = width
-        self.pid = int(self.wait_for_file("pid"))
-
-    def tmux(self, *arguments):
-        result = subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *arguments],
-                                capture_output=True, text=True, timeout=30)
-        if result.returncode != 0:
-            raise Failure("tmux %s failed: %s" % (arguments[0], result.stderr.strip()))
-        return result.stdout
-
-    def close(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
-
-    def wait_for_file(self, name):
-        path = os.path.join(self.dir, name)
-        deadline = time.monotonic() + SETTLE_SECONDS
-        while time.monotonic() < deadline:
-            if os.path.exists(path):
-                with open(path) as text:
-                    value = text.read().strip()
-                if value:
-                    return value
-            time.sleep(0.02)
-        raise Failure("%s: the pane's %s never appeared; stderr: %s"
-                      % (self.name, name, self.stderr()))
-
-    def stderr(self):
-        try:
-            with open(os.path.join(self.dir, "stderr"), errors="replace") as errors:
-                return errors.read().strip() or "(nothing)"
-        except FileNotFoundError:
-            return "(none)"
-
-    def send(self, *keys):
-        self.tmux("send-keys", "-t", "game", *keys)
-
-    def resize(self, width, height):
-        self.tmux("resize-window", "-t", "game", "-x", str(width), "-y", str(height))
-        self.width = width
-
-    def alternate_on(self):
-        return self.tmux("display-message", "-p", "-t", "game", "#{alternate_on}").strip() == "1"
-
-    def cells(self):
-        return parse_pane(self.tmux("capture-pane", "-p", "-e", "-N", "-t", "game"), self.width)
-
-    def wait_until(self, what, check):
-        """Polls the pane until check(cells) returns None; else it returns what differs."""
-        deadline = time.monotonic() + SETTLE_SECONDS
-        while True:
-            cells = self.cells()
-            problem = check(cells)
-            if problem is None:
-                return cells
-            if time.monotonic() > deadline:
-                kept = os.path.join(self.args.out, "%s-%s.txt" % (self.name, what.replace(" ", "-")))
-                os.makedirs(self.args.out, exist_ok=True)
-                with open(kept, "w") as out:
-                    out.write("\n".join("".join(c[0] for c in line) for line in cells) + "\n")
-                raise Failure("%s: %s: %s (the pane is in %s; stderr: %s)"
-                              % (self.name, what, problem, kept, self.stderr()))
-            time.sleep(0.03)
-
-    def wait_for_end(self):
-        status = int(self.wait_for_file("status"))
-        before = self.wait_for_file("before")
-        after = self.wait_for_file("after")
-        if before != after:
-            raise Failure("%s: the terminal's modes changed: %s before, %s after"
-                          % (self.name, before, after))
-        if self.alternate_on():
-            raise Failure("%s: the alternate screen was not left" % self.name)
-        return status
+        super().__init__([args.term, "--clock", CLOCK, *flags], work, name, width, height, env,
+                         kept=args.out, job_control=job_control)
 
 
 def screens_show(placement, upper, lower):
@@ -894,6 +753,22 @@ def start_tapped_during_animation(args, work, runner):
                       "ending" % (replayed["games_completed"], replayed["kitten_found"]))
 
 
+# Each its own CTest, terminal_tmux.<name>; each in a folder of its own, with a runner of its own.
+SCENARIOS = {
+    "no_terminal": lambda args, work, runner: no_terminal(args),
+    "play_through": play_through,
+    "recording": recording,
+    "folder_gone": folder_gone,
+    "killed_mid_write": killed_mid_write,
+    "start_tapped_during_animation": start_tapped_during_animation,
+    "kitty_keyboard": lambda args, work, runner: kitty_keyboard(args, work),
+    "stray_bytes": lambda args, work, runner: stray_bytes(args, work),
+    "waits_while_small": lambda args, work, runner: waits_while_small(args, work),
+    "colour_depths": colour_depths,
+    "endings": endings,
+}
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--term", required=True)
@@ -901,35 +776,19 @@ def main():
     parser.add_argument("--out", required=True)
     parser.add_argument("--long", action="store_true",
                         help="only the long game's recording, and its cost")
-    args = parser.parse_args()
+    args = scenarios.parse(parser, list(SCENARIOS))
     if shutil.which("tmux") is None:
         print("terminal_e2e.py: tmux is missing (scripts/packages-test.txt)", file=sys.stderr)
         return 1
-    work = tempfile.mkdtemp(prefix="zq-term-")
-    try:
-        runner = Runner(args.headless, work)
-        if args.long:
-            long_game(args, work, runner)
-            print("terminal_e2e.py: all checks passed")
-            return 0
-        no_terminal(args)
-        play_through(args, work, runner)
-        recording(args, work, runner)
-        folder_gone(args, work, runner)
-        killed_mid_write(args, work, runner)
-        start_tapped_during_animation(args, work, runner)
-        kitty_keyboard(args, work)
-        stray_bytes(args, work)
-        waits_while_small(args, work)
-        colour_depths(args, work, runner)
-        endings(args, work, runner)
-    except Failure as failure:
-        print("terminal_e2e.py: " + str(failure), file=sys.stderr)
-        return 1
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
-    print("terminal_e2e.py: all checks passed")
-    return 0
+
+    def run_one(name):
+        work = tempfile.mkdtemp(prefix="zq-term-")
+        try:
+            (long_game if args.long else SCENARIOS[name])(args, work, Runner(args.headless, work))
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+    return scenarios.run_each("terminal_e2e.py", ["long_game"] if args.long else args.scenarios,
+                              run_one)
 
 
 if __name__ == "__main__":
