@@ -22,6 +22,17 @@ std::size_t utf8Length(std::string_view text) {
     return length;
 }
 
+// The bidirectional embeddings, overrides and isolates (U+202A to U+202E, U+2066 to U+2069):
+// invisible, they would show the rest of the line in another order than it was written.
+bool reordersText(std::string_view character) {
+    if (character.size() != 3 || static_cast<unsigned char>(character[0]) != 0xE2)
+        return false;
+    auto second = static_cast<unsigned char>(character[1]);
+    auto third = static_cast<unsigned char>(character[2]);
+    return (second == 0x80 && third >= 0xAA && third <= 0xAE) ||
+           (second == 0x81 && third >= 0xA6 && third <= 0xA9);
+}
+
 } // namespace
 
 std::string oneLine(std::string_view text) {
@@ -39,7 +50,7 @@ std::string oneLine(std::string_view text) {
         // stray byte may be read as one.
         bool control =
             length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0;
-        if (length == 0 || control) {
+        if (length == 0 || control || reordersText(text.substr(at, length))) {
             out += '?';
             at += length == 0 ? 1 : length;
             continue;

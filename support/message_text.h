@@ -12,8 +12,9 @@ namespace support {
 // How much of one argument a message shows.
 constexpr std::size_t echoedArgumentLimit = 100;
 
-// Control characters, C0 and C1, and bytes that are not well-formed UTF-8 become '?', so that
-// what the user gave cannot break the line or drive the terminal.
+// Control characters, C0 and C1, the bidirectional controls and bytes that are not well-formed
+// UTF-8 become '?', so that what the user gave cannot break the line, drive the terminal or
+// show the message in another order.
 std::string oneLine(std::string_view text);
 // At most `limit` bytes of `text`, never ending inside a UTF-8 character, and "..." after a
 // cut, so the reader knows there was more.

@@ -2,11 +2,12 @@
 "use strict";
 
 // What the user gave, as a message shows it, as the programs' own messages show arguments:
-// control characters (C0, DEL and C1) as "?", at most 100 characters, "..." after a cut.
+// control characters (C0, DEL and C1) and the bidirectional controls that would reorder the
+// message as "?", at most 100 characters, "..." after a cut.
 function shownArgument(value) {
     const characters = Array.from(value);
     // eslint-disable-next-line no-control-regex -- control characters are what it replaces
-    const kept = characters.slice(0, 100).join("").replace(/[\u0000-\u001f\u007f-\u009f]/g, "?");
+    const kept = characters.slice(0, 100).join("").replace(/[\u0000-\u001f\u007f-\u009f\u202a-\u202e\u2066-\u2069]/g, "?");
     return characters.length > 100 ? kept + "..." : kept;
 }
 

@@ -26,6 +26,13 @@ TEST(MessageText, ControlsAndBrokenUtf8BecomeQuestionMarks) {
         {"a sequence cut short", "\xE2\x96 x \xC3", "?? x ?"},
         {"overlong forms and surrogates", "\xC0\x80 \xE0\x80\x80 \xED\xA0\x80", "?? ??? ???"},
         {"past U+10FFFF", "\xF4\x90\x80\x80 \xF5\x80", "???? ??"},
+        {"bidirectional overrides, embeddings and isolates, each one '?'",
+         "a\xE2\x80\xAE"
+         "cba \xE2\x80\xAA \xE2\x80\xAD \xE2\x81\xA6 \xE2\x81\xA9",
+         "a?cba ? ? ? ?"},
+        {"the letters beside them stay: U+2029, U+202F, U+2065, U+206A",
+         "\xE2\x80\xA9 \xE2\x80\xAF \xE2\x81\xA5 \xE2\x81\xAA",
+         "\xE2\x80\xA9 \xE2\x80\xAF \xE2\x81\xA5 \xE2\x81\xAA"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(support::oneLine(row.in), row.out) << row.what;

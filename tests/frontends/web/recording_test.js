@@ -44,6 +44,9 @@ test("a message shows what the user gave without its controls, cut", () => {
         ["\u009b2J \u0085 \u0080 \u00a0caf\u00e9", "?2J ? ? \u00a0caf\u00e9"],
         ["x".repeat(101), "x".repeat(100) + "..."],
         ["\u{1f431}".repeat(100), "\u{1f431}".repeat(100)],
+        // Bidirectional controls would show the message in another order than written.
+        ["a\u202ecba \u202a \u202d \u2066 \u2069", "a?cba ? ? ? ?"],
+        ["\u2029 \u202f \u2065 \u206a", "\u2029 \u202f \u2065 \u206a"],
     ];
     for (const [value, shown] of table)
         assert.strictEqual(shownArgument(value), shown, JSON.stringify(value));
