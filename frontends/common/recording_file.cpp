@@ -16,7 +16,7 @@ RecordingFile::RecordingFile(RecordingFile&& other) noexcept
     : path_(std::move(other.path_)), keepExisting_(other.keepExisting_),
       descriptor_(other.descriptor_), device_(other.device_), inode_(other.inode_),
       settledBytes_(other.settledBytes_), size_(other.size_),
-      lastErrorNumber_(other.lastErrorNumber_) {
+      openWritten_(std::move(other.openWritten_)), lastErrorNumber_(other.lastErrorNumber_) {
     other.descriptor_ = -1;
 }
 
@@ -78,6 +78,7 @@ support::Result<void> RecordingFile::update(const Recording& recording, std::uin
         if (support::Result<void> written = writeWhole(settled + open); !written)
             return written;
         settledBytes_ = settled.size();
+        openWritten_ = open;
         return {};
     }
     std::string fresh = settled.substr(settledBytes_) + open;
@@ -86,7 +87,6 @@ support::Result<void> RecordingFile::update(const Recording& recording, std::uin
     off_t at = off_t(settledBytes_);
     auto fail = [&](int reason) {
         lastErrorNumber_ = reason;
-        close(); // what the file holds is no longer known: the next update writes it whole
         return support::failure("cannot write recording " + support::quotedArgument(path_) + ": " +
                                 std::strerror(reason));
     };
@@ -94,8 +94,11 @@ support::Result<void> RecordingFile::update(const Recording& recording, std::uin
         ssize_t written = ::pwrite(descriptor_, data, left, at);
         if (written < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
-            return fail(written < 0 ? errno : EIO);
+        if (written <= 0) {
+            int reason = written < 0 ? errno : EIO;
+            cutToWholeLines(fresh, fresh.size() - left);
+            return fail(reason);
+        }
         data += written;
         left -= std::size_t(written);
         at += written;
@@ -103,9 +106,32 @@ support::Result<void> RecordingFile::update(const Recording& recording, std::uin
     // The open lines only lengthen, so nothing of the old ones is left past the new end.
     settledBytes_ = settled.size();
     size_ = std::uint64_t(at);
-    if (durable && ::fdatasync(descriptor_) != 0 && errno != EINVAL && errno != EROFS)
-        return fail(errno);
+    openWritten_ = open;
+    if (durable && ::fdatasync(descriptor_) != 0 && errno != EINVAL && errno != EROFS) {
+        int reason = errno;
+        close(); // what the disk holds is no longer known: the next update writes it whole
+        return fail(reason);
+    }
     return {};
+}
+
+void RecordingFile::cutToWholeLines(const std::string& fresh, std::size_t done) {
+    // Past the settled text: the new bytes written, then what is left of the old open lines.
+    std::string held = fresh.substr(0, done);
+    if (done < openWritten_.size())
+        held += openWritten_.substr(done);
+    std::size_t lineEnd = held.rfind('\n');
+    held.resize(lineEnd == std::string::npos ? 0 : lineEnd + 1);
+    std::uint64_t whole = settledBytes_ + held.size();
+    struct stat status {};
+    if (::fstat(descriptor_, &status) != 0 ||
+        (std::uint64_t(status.st_size) != whole && ::ftruncate(descriptor_, off_t(whole)) != 0)) {
+        close(); // what the file holds is no longer known: the next update writes it whole
+        return;
+    }
+    // Still ours, and known: the next update writes over it from the same place.
+    size_ = whole;
+    openWritten_ = std::move(held);
 }
 
 } // namespace frontend

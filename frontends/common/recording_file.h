@@ -8,7 +8,9 @@
 // Every prefix of the file that ends at a line break is a recording: an update writes the new
 // bytes in one write over the old open lines, which the new ones begin with, only their counts
 // larger; a kill in the middle leaves the old lines, the new ones, or new digits before old
-// ones, which still make a count (see the recording's longest run).
+// ones, which still make a count (see the recording's longest run). A write the system takes
+// only in part (a full disk) is cut back to the last line break in the file, so that what is
+// there still replays; the next update writes the rest.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +41,8 @@ class RecordingFile {
     support::Result<void> writeWhole(const std::string& text);
     bool stillOurs() const;
     void close();
+    // After a write of `fresh` at the settled text's end that stopped after `done` bytes.
+    void cutToWholeLines(const std::string& fresh, std::size_t done);
 
     std::string path_;
     bool keepExisting_;
@@ -47,6 +51,7 @@ class RecordingFile {
     ino_t inode_ = 0;
     std::uint64_t settledBytes_ = 0; // of the recording's settled text, in the file
     std::uint64_t size_ = 0;         // of the file as we left it
+    std::string openWritten_;        // what the file holds past the settled text
     int lastErrorNumber_ = 0;
 };
 

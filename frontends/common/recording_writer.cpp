@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "support/message_text.h"
 #include "support/output_file.h"
@@ -81,11 +82,17 @@ std::optional<std::string> RecordingWriter::frameDone(const Recording& recording
 support::Result<void> RecordingWriter::finish(const Recording& recording,
                                               std::uint64_t framesCompleted) {
     support::Result<void> written = write(recording, framesCompleted, true);
-    if (written)
+    if (written) {
         failure_.reset();
-    else
-        failure_ = written.error();
-    return written;
+        return written;
+    }
+    failure_ = written.error();
+    if (!file_ || file_->lastErrorNumber() == 0)
+        return written;
+    // Whatever was written before stays a recording that replays, only shorter.
+    return support::failure("the recording " + support::quotedArgument(path_) +
+                            " could not be finished (" + std::strerror(file_->lastErrorNumber()) +
+                            "): it replays up to its last write");
 }
 
 } // namespace frontend
