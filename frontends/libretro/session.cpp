@@ -2,9 +2,13 @@
 
 #include <algorithm>
 
+#include "libretro/program_memory.h"
+
 namespace libretro {
 
-Session::Session() = default;
+Session::Session() {
+    keepPowerOnImage();
+}
 
 void Session::launch(const host::ClockTime& clock, frontend::KeyScript script,
                      std::uint64_t replayFrames) {
@@ -17,6 +21,7 @@ void Session::launch(const host::ClockTime& clock, frontend::KeyScript script,
     pending_ = {};
     handBackAt_ = replayFrames;
     replaying_ = replayFrames > 0;
+    restorePowerOnImage();
     host::powerOn(clock); // a blank picture until the first frame
     host::setFramesRead(replaying_ ? host::FramesRead::only(replayFrames)
                                    : host::FramesRead::every());

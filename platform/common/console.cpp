@@ -13,16 +13,17 @@ constexpr int mapWidth = 32;        // entries per map row of a 32 x 32 text bac
 constexpr u16 textPaletteBank = 15; // text pixels use index 15 of bank 15: entry 255
 constexpr int maxSequence = 16;     // longest escape sequence the console recognises
 
-u16* consoleMap;
-int cursorRow;
-int cursorColumn;
-unsigned long clears;
-unsigned long changes;
+// The console's state, kept with the other services' (ds_services_state.h).
+u16*& consoleMap = ds::servicesMemory.console.map;
+int& cursorRow = ds::servicesMemory.console.cursorRow;
+int& cursorColumn = ds::servicesMemory.console.cursorColumn;
+unsigned long& clears = ds::servicesMemory.console.clears;
+unsigned long& changes = ds::servicesMemory.console.changes;
 
 // An escape sequence is collected until its final byte; one the console does not know is
 // shown as the text it is.
-char sequence[maxSequence];
-int sequenceLength;
+char (&sequence)[maxSequence] = ds::servicesMemory.console.sequence;
+int& sequenceLength = ds::servicesMemory.console.sequenceLength;
 
 u16 entryFor(unsigned char c) {
     return u16((c & 0x7F) | (textPaletteBank << 12));

@@ -1,9 +1,10 @@
 // Key sampling over the key register, the same on every machine.
 #include "ds_services.h"
+#include "ds_services_state.h"
 
 namespace {
-u32 keysNow;
-u32 keysBefore;
+u32& keysNow = ds::servicesMemory.keysNow;
+u32& keysBefore = ds::servicesMemory.keysBefore;
 } // namespace
 
 void scanKeys() {

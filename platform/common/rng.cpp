@@ -7,8 +7,8 @@
 #include "ds_services_state.h"
 
 namespace {
-std::uint64_t state;
-unsigned long long calls;
+std::uint64_t& state = ds::servicesMemory.randState;
+unsigned long long& calls = ds::servicesMemory.randCalls;
 } // namespace
 
 extern "C" void srand(unsigned int seed) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace ds {
 
@@ -34,5 +35,26 @@ extern const unsigned char consoleFont[128][8];
 
 // How often the game's generator has been called since power-on; frontends report it.
 unsigned long long randCallCount();
+
+// Everything the services keep between calls, zero at power-on as the DS's memory is once its
+// program is loaded. One object, so that a program which powers the game on again in the same
+// process can clear it, and one that keeps the game's whole state can copy it.
+struct ServicesMemory {
+    struct Console {
+        std::uint16_t* map; // the map entries it writes; null until it is set up
+        int cursorRow;
+        int cursorColumn;
+        unsigned long clears;
+        unsigned long changes;
+        // An escape sequence collected until its final byte.
+        char sequence[16];
+        int sequenceLength;
+    } console;
+    std::uint32_t keysNow; // the keys down at the last scanKeys, and at the one before
+    std::uint32_t keysBefore;
+    std::uint64_t randState;
+    unsigned long long randCalls;
+};
+extern ServicesMemory servicesMemory;
 
 } // namespace ds
