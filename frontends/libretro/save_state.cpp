@@ -1,5 +1,10 @@
 #include "libretro/save_state.h"
 
+#include <cstdio>
+
+#include "common/ds_keys.h"
+#include "common/key_script.h"
+
 namespace libretro {
 
 namespace {
@@ -84,6 +89,34 @@ template <typename Coder, typename Game> bool codeFields(Coder& code, Game& game
            code.text(game.recording);
 }
 
+std::string hex(std::uint16_t keys) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%X", unsigned(keys));
+    return text;
+}
+
+// What the state says held against what it carries: keys the DS has, and no more frames than
+// its recording gives the keys of, so that a load replays no more than the recording holds.
+support::Result<void> checkCounts(const SavedGame& game) {
+    for (std::uint16_t keys : {game.pending.keys, game.latch.held, game.latch.pressed,
+                               game.latch.shown, game.repeat.held})
+        if (keys & ~frontend::allKeys)
+            return support::failure("the save state holds keys the DS does not have (" + hex(keys) +
+                                    ")");
+    frontend::ParsedScript parsed = frontend::parseKeyScript(game.recording);
+    if (!parsed.script)
+        return support::failure("the save state's game cannot be replayed: " + parsed.error +
+                                " (line " + std::to_string(parsed.errorLine) + ")");
+    if (!parsed.clock)
+        return support::failure("the save state's game has no clock line");
+    std::uint64_t recorded = parsed.script->frames();
+    if (game.frames > recorded && game.frames - recorded > framesPastRecording)
+        return support::failure("the save state is at frame " + std::to_string(game.frames) +
+                                ", but its recording holds only " + std::to_string(recorded) +
+                                " frames");
+    return {};
+}
+
 } // namespace
 
 std::string encodeSaveState(const SavedGame& game) {
@@ -109,6 +142,8 @@ support::Result<SavedGame> decodeSaveState(std::string_view bytes) {
     bool whole = codeFields(in, game) && in.atEnd();
     if (!whole)
         return support::failure("the save state is damaged or cut short");
+    if (support::Result<void> counts = checkCounts(game); !counts)
+        return counts.failure();
     return game;
 }
 

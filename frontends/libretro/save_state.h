@@ -18,6 +18,11 @@ namespace libretro {
 
 inline constexpr std::uint32_t saveStateVersion = 1;
 
+// A state may be taken some frames past the last the game asked the keys of (the ending's walk
+// reads none), and its recording then stops short of its frame; by no more than this, far
+// longer than any stretch of the game without a look at the keys.
+inline constexpr std::uint64_t framesPastRecording = 600;
+
 // The RetroPad's keys polled for a frame, waiting for the game's first look at that frame.
 struct PendingKeys {
     bool waiting = false;
@@ -34,7 +39,8 @@ struct SavedGame {
 };
 
 std::string encodeSaveState(const SavedGame& game);
-// Fails for anything but a whole state of this version.
+// Fails, with the reason, for anything but a whole state of this version whose counts agree
+// with what it carries.
 support::Result<SavedGame> decodeSaveState(std::string_view bytes);
 
 } // namespace libretro

@@ -93,8 +93,6 @@ support::Result<void> Session::loadState(std::string_view bytes) {
     if (!game)
         return game.failure();
     frontend::ParsedScript parsed = frontend::parseKeyScript(game->recording);
-    if (!parsed.script || !parsed.clock)
-        return support::failure("the save state's game cannot be replayed");
     bool repeat = repeat_.snapshot().enabled;
     launch(*parsed.clock, std::move(*parsed.script), game->frames);
     latch_.restore(game->latch);

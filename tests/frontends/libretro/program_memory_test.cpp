@@ -40,6 +40,8 @@ std::map<std::string, std::size_t> writableGlobals(const std::string& archives) 
         std::getline(words >> std::ws, name);
         if (name.starts_with(".hidden "))
             name = name.substr(8);
+        if (name.starts_with("__odr_asan"))
+            continue; // AddressSanitizer's own marker of a global
         globals[name] = std::stoul(size, nullptr, 16);
     }
     return globals;

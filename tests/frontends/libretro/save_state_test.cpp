@@ -1,0 +1,112 @@
+// The core's save states from outside: a state's counts held against what it carries, and every
+// single-bit flip of a real state either loaded, giving a game whose own state is sound, or
+// refused, quickly either way.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "common/ds_keys.h"
+#include "common/key_script.h"
+#include "libretro/save_state.h"
+#include "libretro/session.h"
+
+namespace {
+
+using libretro::SavedGame;
+
+const host::ClockTime clock{12, 34, 56};
+constexpr const char* keys = "wait 20 start wait 12 right wait 3 down wait 2 hold up 20 wait 4";
+
+// A state after `frames` frames of `keys`, pressed as a frontend presses them.
+std::string realState(libretro::Session& session, std::uint64_t frames) {
+    frontend::ParsedScript parsed = frontend::parseKeyScript(keys);
+    EXPECT_TRUE(parsed.script) << parsed.error;
+    session.begin(clock, {}, true);
+    for (std::uint64_t frame = 0; frame < frames; ++frame)
+        session.runFrame(parsed.script->keysAt(frame));
+    support::Result<std::string> state = session.saveState();
+    EXPECT_TRUE(state) << state.error();
+    return state ? *state : std::string();
+}
+
+TEST(SaveState, RefusesCountsItDoesNotCarry) {
+    libretro::Session session;
+    support::Result<SavedGame> real = libretro::decodeSaveState(realState(session, 60));
+    ASSERT_TRUE(real) << real.error();
+    struct Case {
+        const char* name;
+        void (*change)(SavedGame&);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a frame count of a billion", [](SavedGame& game) { game.frames = 1'000'000'000; },
+         "its recording holds only"},
+        {"the largest frame count", [](SavedGame& game) { game.frames = UINT64_MAX; },
+         "its recording holds only"},
+        {"pending keys above the ten", [](SavedGame& game) { game.pending.keys = 0x4010; },
+         "keys the DS does not have (0x4010)"},
+        {"a latch holding an eleventh key", [](SavedGame& game) { game.latch.held = 0x400; },
+         "keys the DS does not have (0x400)"},
+        {"a latch showing one", [](SavedGame& game) { game.latch.shown = 0x8001; },
+         "keys the DS does not have"},
+        {"a repeat of one", [](SavedGame& game) { game.repeat.held = 0x800; },
+         "keys the DS does not have"},
+        {"a recording it cannot replay",
+         [](SavedGame& game) { game.recording += "hold sideways 4\n"; }, "sideways"},
+        {"a recording with no clock", [](SavedGame& game) { game.recording = "wait 100\n"; },
+         "no clock line"},
+    };
+    for (const Case& each : cases) {
+        SavedGame changed = *real;
+        each.change(changed);
+        std::string bytes = libretro::encodeSaveState(changed);
+        support::Result<SavedGame> decoded = libretro::decodeSaveState(bytes);
+        ASSERT_FALSE(decoded) << each.name;
+        EXPECT_NE(decoded.error().find(each.reason), std::string::npos)
+            << each.name << ": " << decoded.error();
+        auto before = std::chrono::steady_clock::now();
+        EXPECT_FALSE(session.loadState(bytes)) << each.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(100))
+            << each.name;
+    }
+    // Just within: the frames past the recording's end are a stretch without keys.
+    SavedGame past = *real;
+    past.frames =
+        frontend::parseKeyScript(past.recording).script->frames() + libretro::framesPastRecording;
+    EXPECT_TRUE(session.loadState(libretro::encodeSaveState(past)));
+}
+
+TEST(SaveState, EverySingleBitFlipLoadsOrIsRefusedQuickly) {
+    libretro::Session session;
+    const std::string real = realState(session, 90);
+    int loaded = 0, refused = 0;
+    std::chrono::duration<double> slowest{};
+    for (std::size_t bit = 0; bit < real.size() * 8; ++bit) {
+        std::string flipped = real;
+        flipped[bit / 8] = char(flipped[bit / 8] ^ (1 << bit % 8));
+        auto before = std::chrono::steady_clock::now();
+        bool took = bool(session.loadState(flipped));
+        std::chrono::duration<double> spent = std::chrono::steady_clock::now() - before;
+        slowest = std::max(slowest, spent);
+        EXPECT_LT(spent.count(), 2.0) << "bit " << bit;
+        if (!took) {
+            ++refused;
+            continue;
+        }
+        ++loaded;
+        // What was loaded plays and saves a state that loads again.
+        session.runFrame(frontend::keyRight);
+        support::Result<std::string> again = session.saveState();
+        ASSERT_TRUE(again) << "bit " << bit << ": " << again.error();
+        support::Result<SavedGame> decoded = libretro::decodeSaveState(*again);
+        EXPECT_TRUE(decoded) << "bit " << bit << ": " << decoded.error();
+    }
+    std::printf("%zu flips: %d loaded, %d refused; the slowest took %.1f ms\n", real.size() * 8,
+                loaded, refused, slowest.count() * 1000);
+    EXPECT_GT(loaded, 0);
+    EXPECT_GT(refused, 0);
+}
+
+} // namespace
