@@ -23,18 +23,17 @@
 // games are played: the live region tells the runner's texts, the accessibility tree holds them,
 // the canvases' labels and the controls, and axe-core finds no violation after the game and with
 // the key list open; every control works from the keyboard; the page works offline and takes a
-// changed build after a reload. On a mismatch a screenshot lands in WORK_DIR/out.
-// usage: node page_test.js SITE_DIR HEADLESS_RUNNER WORK_DIR
+// changed build after a reload. On a mismatch a screenshot lands in the case's folder.
+// usage: node page_test.js --list | node page_test.js SITE_DIR HEADLESS_RUNNER WORK_DIR [CASE...]
 "use strict";
 
 const { spawnSync } = require("child_process");
 const fs = require("fs");
 const path = require("path");
-const { chromium } = require("playwright-core");
-const { PNG } = require("pngjs");
-const { serveFolder, endless } = require("./static_server");
+const { test, settings, main } = require("./page_harness");
+const { endless } = require("./static_server");
 
-const [site, runner, workDir] = process.argv.slice(2);
+const { site, runner, workDir } = settings;
 const clock = "12:34:56";
 const pictureDeadlineMs = 20000;
 const screenBytes = 256 * 192 * 4;
@@ -49,17 +48,9 @@ const repository = path.join(__dirname, "..", "..", "..");
 
 // A PNG's size and its pixels as RGBA bytes, which compare with canvas pixels as they are.
 function readPng(bytes) {
+    const { PNG } = require("pngjs");
     const picture = PNG.sync.read(bytes);
     return { width: picture.width, height: picture.height, rgba: picture.data };
-}
-
-function findChromium() {
-    for (const folder of (process.env.PATH || "").split(":")) {
-        const candidate = path.join(folder, "chromium");
-        if (fs.existsSync(candidate))
-            return candidate;
-    }
-    throw new Error("chromium is not on PATH (Debian package chromium)");
 }
 
 // Both screens as the runner shows them after a key script, RGBA, upper then lower.
@@ -146,17 +137,14 @@ class Fingers {
     }
 }
 
-const cases = [];
-function test(name, body) {
-    cases.push({ name, body });
-}
-
-test("the title screen equals the runner's", async ({ open }) => {
+test("title",
+     "the title screen equals the runner's", async ({ open }) => {
     const page = await open(desktop, `?clock=${clock}`);
     await waitForScreens(page, runnerScreens("", 10), "title screen");
 });
 
-test("Enter, then an arrow key, show the runner's first field and step", async ({ open }) => {
+test("first_field_and_step",
+     "Enter, then an arrow key, show the runner's first field and step", async ({ open }) => {
     const page = await open(desktop, `?clock=${clock}`);
     await waitForScreens(page, runnerScreens("", 10), "title screen");
     await page.keyboard.press("Enter");
@@ -165,7 +153,8 @@ test("Enter, then an arrow key, show the runner's first field and step", async (
     await waitForScreens(page, runnerScreens("start wait 4 left", 8), "field after ArrowLeft");
 });
 
-test("taps on Start and the touch pad play as the runner's keys", async ({ open }) => {
+test("touch_start_and_pad",
+     "taps on Start and the touch pad play as the runner's keys", async ({ open }) => {
     const page = await open(phone, `?clock=${clock}`);
     await waitForScreens(page, runnerScreens("", 10), "title screen");
     const start = centreOf(await page.locator("#start").boundingBox());
@@ -176,7 +165,8 @@ test("taps on Start and the touch pad play as the runner's keys", async ({ open 
     await waitForScreens(page, runnerScreens("start wait 4 up", 8), "field after tapping up");
 });
 
-test("two fingers on the pad hold two keys, and lifting one keeps the other", async ({ open }) => {
+test("touch_two_fingers",
+     "two fingers on the pad hold two keys, and lifting one keeps the other", async ({ open }) => {
     const page = await open(phone, `?clock=${clock}`);
     await waitForScreens(page, runnerScreens("", 10), "title screen");
     await page.keyboard.press("Enter");
@@ -221,7 +211,8 @@ async function tap(page, key) {
     await waitFor(page, (f) => window.zqPage.framesCompleted() >= f + 6, frames, `${key} read`);
 }
 
-test("a whole game: the kitten found shows the runner's ending, Start the next field",
+test("whole_game",
+     "a whole game: the kitten found shows the runner's ending, Start the next field",
      async ({ open }) => {
     const page = await open(desktop, `?clock=${clock}`);
     await waitForScreens(page, runnerScreens("", 10), "title screen");
@@ -234,7 +225,8 @@ test("a whole game: the kitten found shows the runner's ending, Start the next f
     await waitForScreens(page, runnerScreens(`${walk} wait 300 start`, 8), "the next field");
 });
 
-test("each keyboard key of the game's own table reaches the game as its DS keys, others none",
+test("keyboard_table",
+     "each keyboard key of the game's own table reaches the game as its DS keys, others none",
      async ({ open }) => {
     const page = await open(desktop, `?clock=${clock}&repeat=0`);
     await waitForScreens(page, runnerScreens("", 10), "title screen");
@@ -314,7 +306,8 @@ async function axeViolations(page) {
     return result.violations.map((v) => `${v.id} (${v.nodes.map((n) => n.target).join(", ")})`);
 }
 
-test("the live region tells each text as the runner's --messages does; axe finds nothing",
+test("live_region",
+     "the live region tells each text as the runner's --messages does; axe finds nothing",
      async ({ open }) => {
     const { where_prefix: wherePrefix, games } = toldGames();
     for (const game of games.slice(0, 2)) {
@@ -338,7 +331,8 @@ test("the live region tells each text as the runner's --messages does; axe finds
     }
 });
 
-test("controls work from the keyboard with a visible focus; the key list is a dialog",
+test("controls_by_keyboard",
+     "controls work from the keyboard with a visible focus; the key list is a dialog",
      async ({ open }) => {
     const page = await open(desktop, `?clock=${clock}`);
     await waitForScreens(page, runnerScreens("", 10), "title screen");
@@ -415,7 +409,8 @@ async function timeToTitle(page, what) {
     return page.evaluate(() => window.zqPage.firstFrameAt);
 }
 
-test("offline: after the first visit the page opens with no network; a new build replaces the old",
+test("offline",
+     "offline: after the first visit the page opens with no network; a new build replaces the old",
      async ({ open, serve, errors }) => {
     // A copy of the site, so that a changed build can be served from it.
     const copy = path.join(workDir, "offline-site");
@@ -514,7 +509,8 @@ async function downloadRecording(page, how, file) {
     return text;
 }
 
-test("the page's recording replays in the runner to its picture; ?replay= plays one back",
+test("recording_and_replay",
+     "the page's recording replays in the runner to its picture; ?replay= plays one back",
      async ({ open }) => {
     // No key repeat: on a loaded machine a held key could outlast the first repeat and walk
     // past kitten; what is recorded is the same either way.
@@ -582,16 +578,18 @@ test("the page's recording replays in the runner to its picture; ?replay= plays 
 });
 
 // ?replay= takes a recording of this site's only, and names what is wrong with a bad one.
-for (const [query, file, shown] of [
-    ["?replay=https://example.org/game.keys", null, "only a relative address on this site"],
-    ["?replay=//example.org/game.keys", null, "only a relative address on this site"],
-    ["?replay=no-such.keys", null, "the server answered 404"],
-    ["?replay=bad-test.keys", "start\nhold up+jump 3\n", "unknown key name in 'up+jump'"],
-    ["?replay=late-clock-test.keys", "wait 3\nclock 12:34:56\n", "(line 2)"],
-    ["?replay=declared-huge.keys", null, "it is larger than 16 MiB"],
-    ["?replay=endless.keys", null, "it is larger than 16 MiB"],
+for (const [name, query, file, shown] of [
+    ["other_site", "?replay=https://example.org/game.keys", null,
+     "only a relative address on this site"],
+    ["other_site_no_scheme", "?replay=//example.org/game.keys", null,
+     "only a relative address on this site"],
+    ["missing", "?replay=no-such.keys", null, "the server answered 404"],
+    ["bad_key", "?replay=bad-test.keys", "start\nhold up+jump 3\n", "unknown key name in 'up+jump'"],
+    ["late_clock", "?replay=late-clock-test.keys", "wait 3\nclock 12:34:56\n", "(line 2)"],
+    ["declared_huge", "?replay=declared-huge.keys", null, "it is larger than 16 MiB"],
+    ["endless", "?replay=endless.keys", null, "it is larger than 16 MiB"],
 ]) {
-    test(`${query} is refused on the page`, async ({ open, errors }) => {
+    test(`replay_refused.${name}`, `${query} is refused on the page`, async ({ open, errors }) => {
         if (file)
             fs.writeFileSync(path.join(site, query.split("=")[1]), file);
         const page = await open(desktop, query);
@@ -620,7 +618,8 @@ for (const [query, file, shown] of [
 // A recording as large as ?replay= takes, the keys of a day and more of play: the page's memory
 // grows to hold it, and it plays. Its peak memory is printed, for the figures.
 for (const mebibytes of [1, 16]) {
-    test(`a ${mebibytes} MiB recording replays`, async ({ open }) => {
+    test(`large_replay.${mebibytes}_mib`, `a ${mebibytes} MiB recording replays`,
+         async ({ open }) => {
         const keys = "start wait 120 right wait 3000";
         let text = `clock ${clock}\n${keys}\n`;
         const filler = "hold right 4\nwait 4\n".repeat(4096);
@@ -649,12 +648,13 @@ for (const mebibytes of [1, 16]) {
 }
 
 // The same check as the runner's, on every character: a NUL must not hide what follows it.
-for (const [setting, shownAs] of [
-    ["24:00:00", "24:00:00"],
-    ["12:34:56%00garbage", "12:34:56?garbage"],
-    ["12:34:56%0A", "12:34:56?"],
+for (const [name, setting, shownAs] of [
+    ["midnight_past", "24:00:00", "24:00:00"],
+    ["nul", "12:34:56%00garbage", "12:34:56?garbage"],
+    ["newline", "12:34:56%0A", "12:34:56?"],
 ]) {
-    test(`the clock setting ${setting} is refused on the page`, async ({ open, errors }) => {
+    test(`clock_refused.${name}`, `the clock setting ${setting} is refused on the page`,
+         async ({ open, errors }) => {
         const page = await open(desktop, `?clock=${setting}`);
         await waitFor(page, () => window.zqPage.problem !== null, undefined, "a message");
         const shown = await page.locator("#status").innerText();
@@ -696,11 +696,11 @@ async function cellsWalkedRight(page) {
     return 0;
 }
 
-for (const [query, what, check] of [
-    ["", "walks several cells", (cells) => cells >= 3],
-    ["&repeat=0", "takes one step (?repeat=0)", (cells) => cells === 1],
+for (const [name, query, what, check] of [
+    ["held_key", "", "walks several cells", (cells) => cells >= 3],
+    ["held_key_no_repeat", "&repeat=0", "takes one step (?repeat=0)", (cells) => cells === 1],
 ]) {
-    test(`holding ArrowRight for a second ${what}`, async ({ open }) => {
+    test(name, `holding ArrowRight for a second ${what}`, async ({ open }) => {
         const page = await open(desktop, `?clock=${clock}${query}`);
         await waitForScreens(page, runnerScreens("", 10), "title screen");
         await page.keyboard.press("Enter");
@@ -714,7 +714,8 @@ for (const [query, what, check] of [
     });
 }
 
-test("pinch zoom is not blocked; the favicon is the ROM's icon; ? lists every key",
+test("zoom_favicon_key_names",
+     "pinch zoom is not blocked; the favicon is the ROM's icon; ? lists every key",
      async ({ open }) => {
     const page = await open(phone, `?clock=${clock}`);
     await waitForScreens(page, runnerScreens("", 10), "title screen");
@@ -764,7 +765,8 @@ test("pinch zoom is not blocked; the favicon is the ROM's icon; ? lists every ke
                   "Esc closes the key list");
 });
 
-test("a phone held sideways: the screens side by side at 3 device pixels, controls reachable",
+test("phone_sideways",
+     "a phone held sideways: the screens side by side at 3 device pixels, controls reachable",
      async ({ open }) => {
     const page = await open(phoneSideways, `?clock=${clock}`);
     await waitForScreens(page, runnerScreens("", 10), "title screen");
@@ -823,7 +825,8 @@ function unevenPixels(shot, expected, left, top, scale, side = false) {
     return uneven;
 }
 
-test("the screens scale by whole device pixels and fit, stacked or side by side as is larger",
+test("scaling",
+     "the screens scale by whole device pixels and fit, stacked or side by side as is larger",
      async ({ open }) => {
     const title = runnerScreens("", 10);
     // [what, options, touch controls, scale, side by side, address]
@@ -877,7 +880,8 @@ test("the screens scale by whole device pixels and fit, stacked or side by side 
     }
 });
 
-test("the layout chosen by ?layout= or the Layout button is remembered", async ({ open }) => {
+test("layout_remembered",
+     "the layout chosen by ?layout= or the Layout button is remembered", async ({ open }) => {
     const page = await open(desktop, `?clock=${clock}&layout=stacked`);
     await waitForScreens(page, runnerScreens("", 10), "title screen");
     const arrangement = () => page.evaluate(() => window.zqPage.arrangement);
@@ -895,7 +899,8 @@ test("the layout chosen by ?layout= or the Layout button is remembered", async (
         throw new Error("auto does not choose side by side on 1920x1080");
 });
 
-test("with the key list open no key reaches the game nor its recording; Esc, F1, a click close it",
+test("key_list_overlay",
+     "with the key list open no key reaches the game nor its recording; Esc, F1, a click close it",
      async ({ open }) => {
     const page = await open(desktop, `?clock=${clock}&repeat=0`);
     await waitForScreens(page, runnerScreens("", 10), "title screen");
@@ -943,7 +948,8 @@ function inHighContrast(rgba) {
     return out;
 }
 
-test("?colours=high-contrast and the Colours button show the dark item colours lighter",
+test("high_contrast",
+     "?colours=high-contrast and the Colours button show the dark item colours lighter",
      async ({ open }) => {
     const page = await open(desktop, `?clock=${clock}&colours=high-contrast`);
     const title = runnerScreens("", 10);
@@ -962,7 +968,8 @@ test("?colours=high-contrast and the Colours button show the dark item colours l
                          "the first field in high contrast");
 });
 
-test("opened from the disk, the page says to serve it, with no error", async ({ open, errors }) => {
+test("file_notice",
+     "opened from the disk, the page says to serve it, with no error", async ({ open, errors }) => {
     const page = await open(desktop, `file://${path.resolve(site)}/index.html`);
     await waitFor(page, () => /python3 -m http\.server/.test(document.getElementById("status")
                                                                   .textContent),
@@ -973,67 +980,4 @@ test("opened from the disk, the page says to serve it, with no error", async ({ 
         throw new Error(`opened from the disk: ${errors.join(" | ")} (status: ${status})`);
 });
 
-async function main() {
-    fs.mkdirSync(workDir, { recursive: true });
-    const server = await serveFolder(site);
-    const browser = await chromium.launch({
-        executablePath: findChromium(),
-        args: ["--disable-gpu", "--disable-background-networking", "--disable-component-update",
-               "--disable-sync", "--no-first-run"],
-    });
-    let passed = 0;
-    let failed = 0;
-    try {
-        // ZQ_PAGE_TESTS=WORDS runs only the cases whose names hold those words.
-        const only = process.env.ZQ_PAGE_TESTS;
-        for (const { name, body } of cases.filter((c) => !only || c.name.includes(only))) {
-            const errors = [];
-            const contexts = [];
-            const servers = [];
-            const serve = async (folder) => {
-                const extra = await serveFolder(folder);
-                servers.push(extra);
-                return extra;
-            };
-            const open = async (options, query, address = server.url) => {
-                const context = await browser.newContext(options);
-                contexts.push(context);
-                const page = await context.newPage();
-                page.on("console", (message) => {
-                    if (message.type() === "error")
-                        errors.push(message.text());
-                });
-                page.on("pageerror", (error) => errors.push(error.message));
-                page.on("requestfailed", (request) => errors.push(`failed: ${request.url()}`));
-                await page.goto(query.startsWith("file:") ? query : address + query);
-                return page;
-            };
-            try {
-                await body({ open, serve, errors });
-                if (errors.length)
-                    throw new Error(`console errors: ${errors.join(" | ")}`);
-                console.log(`ok - ${name}`);
-                ++passed;
-            } catch (error) {
-                console.log(`FAIL - ${name}: ${error.message}`);
-                ++failed;
-            } finally {
-                for (const context of contexts)
-                    await context.close();
-                for (const extra of servers)
-                    extra.close();
-            }
-        }
-    } finally {
-        await browser.close();
-        server.close();
-    }
-    console.log(`${passed} passed, ${failed} failed`);
-    return failed === 0 ? 0 : 1;
-}
-
-main().then((status) => process.exit(status), (error) => {
-    console.log(`FAIL - the test could not run: ${error.stack}`);
-    console.log("0 passed, 1 failed");
-    process.exit(1);
-});
+main();
