@@ -30,7 +30,8 @@ const frontend::FlagTable<TermOptions>& termFlags() {
            }}},
          frontend::tapeFlags<TermOptions>()},
         "Keys: arrows move, Enter or Space is Start, X = A, Z = B, A = L, S = R,\n"
-        "Backspace = Select; Ctrl-Z suspends; q, Esc or Ctrl-C quits.\n");
+        "Backspace = Select; w says where the robot is; Ctrl-Z suspends;\n"
+        "q, Esc or Ctrl-C quits.\n");
     return table;
 }
 

@@ -7,6 +7,7 @@
 #include "common/game_session.h"
 #include "common/text_view.h"
 #include "support/message_text.h"
+#include "terminal/overlay_text.h"
 
 namespace terminal {
 
@@ -156,8 +157,12 @@ void PlayLoop::take(const KeyEvent& event) {
         terminal_.suspend();
         break;
     case KeyEvent::Action::whereAmI:
-        if (screenReader_)
+        if (screenReader_) {
             writeLine(frontend::whereAmI());
+        } else {
+            answer_ = frontend::whereAmI();
+            redraw_ = true;
+        }
         break;
     case KeyEvent::Action::showField:
         if (screenReader_)
@@ -172,6 +177,10 @@ void PlayLoop::take(const KeyEvent& event) {
             keysDuringReplay_ = true;
         keys_.take(event, frame_);
         activeAt_ = frame_;
+        if (!answer_.empty()) {
+            answer_.clear();
+            redraw_ = true;
+        }
         break;
     case KeyEvent::Action::deviceAttributes:
         break; // kept by the reader
@@ -251,7 +260,9 @@ void PlayLoop::draw(const host::Screens& screens, bool fresh) {
     frontend::CellGrid upper = frontend::readCells(screens.upper, fonts.upper);
     frontend::CellGrid lower = frontend::readCells(screens.lower, fonts.lower);
     TermGrid grid = compose(upper, lower, size_.columns, size_.rows, drawing_);
-    showNotice(grid, notice_);
+    Placement placement = placeScreens(size_.columns, size_.rows);
+    showNotice(grid, placement, notice_);
+    showAnswer(grid, placement, answer_);
     terminal_.write(writer_.update(grid));
     redraw_ = false;
     if (since_ && !firstPicture_ && !tooSmall())

@@ -53,7 +53,8 @@ class PlayLoop {
     TerminalKeys& keys_;
     frontend::PlaySession& session_;
     bool screenReader_;
-    std::string notice_; // over the screens: the recording cannot be written, or the replay
+    std::string notice_; // beside the screens: the recording cannot be written, or the replay
+    std::string answer_; // where am I, over the lower screen until the next key
     bool replayStartTold_ = false;
     bool keysDuringReplay_ = false; // pressed while the recording plays: they wait for its end
     std::optional<Clock::time_point> handedOver_; // when the replay's end was told

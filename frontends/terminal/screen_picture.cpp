@@ -206,16 +206,4 @@ std::string enlargeRequest(int columns, int rows) {
     return "Enlarge";
 }
 
-void showNotice(TermGrid& grid, const std::string& notice) {
-    if (notice.empty() || grid.rows == 0)
-        return;
-    constexpr std::uint16_t white = 0x7FFF, red = 0x0014; // BGR555
-    int columns = std::min(grid.columns - 1, int(notice.size()) + 2);
-    for (int column = 0; column < columns; ++column) {
-        std::size_t at = std::size_t(column - 1);
-        unsigned char c = column == 0 || at >= notice.size() ? ' ' : notice[at];
-        grid.at(column, 0) = {c >= 32 && c < 127 ? char32_t(c) : U'?', true, white, red};
-    }
-}
-
 } // namespace terminal

@@ -80,10 +80,6 @@ TermGrid compose(const frontend::CellGrid& upper, const frontend::CellGrid& lowe
 // The hint under the screens: the longest wording shorter than `columns`.
 std::string keyHint(int columns);
 
-// `notice`, if any, over the grid's top row, from its first column, in white on red: cut at
-// the last column but one, bytes outside ASCII shown as '?'.
-void showNotice(TermGrid& grid, const std::string& notice);
-
 // The line shown instead of the screens in a terminal too small for them.
 std::string enlargeRequest(int columns, int rows);
 
