@@ -4,7 +4,7 @@ Xvfb) and the real terminal program (in tmux), each case its own run:
 
 - full_disk_<program>: the recording's 48 KiB tmpfs (a private mount namespace) has room for
   one page of it, and a --fast replay of 11 KB of key changes is recorded into it. The write
-  that meets the full disk is shown (the terminal's notice over the screens; the window's one
+  that meets the full disk is shown (the terminal's notice under the screens; the window's one
   line on stderr), play goes on, and the file as it is then replays and agrees, line for line,
   with the start of the replayed game. Once the filler is removed the file is brought up to
   date on its own, whole, and after quitting (status 0) it holds the whole replay.
@@ -155,7 +155,8 @@ class TerminalGame(Game):
         super().__init__(work, [program, "--replay", replay, "--fast"], headless)
         self.socket = "zq-faults-%d" % os.getpid()
         environment = ["env", "TERM=tmux-256color", "COLORTERM=truecolor", "LANG=C.UTF-8"]
-        self.tmux("new-session", "-d", "-x", "80", "-y", "24", "-s", "game",
+        # A row under the screens, where the notice is one line.
+        self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-s", "game",
                   " ".join("'%s'" % word.replace("'", "'\\''")
                            for word in environment + self.launch))
 

@@ -14,7 +14,7 @@ stacks the screens and 40x20 shows the request, the model stopped meanwhile (a r
 across two seconds too small holds none of their frames). 256 colours, 8 colours and NO_COLOR
 colour the title as they should. A game played with --record replays in the runner to what the
 pane showed, and with --replay in the program; the recording's folder removed mid-game shows
-the failure on the top row at once and clears it once the folder is back, with nothing said at
+the failure beside the screens at once and clears it once the folder is back, with nothing said at
 the end; SIGKILL while a --fast replay's recording grows leaves a recording the runner plays,
 and a temporary of ours left by a killed run is gone after the next run's first write. On a
 pseudo-terminal that answers the kitty keyboard protocol's query the protocol is turned on, a
@@ -170,6 +170,15 @@ def screens_show(placement, upper, lower):
 
 
 SIDE_BY_SIDE_80x24 = ((7, 0), (40, 0))
+
+
+NOTICE_PAPER = rgb_of(0x0014)
+
+
+def notice_text(cells):
+    """The words of the notice, in white on red beside the screens, its lines joined."""
+    lines = ["".join(c[0] for c in line if c[2] == NOTICE_PAPER).strip() for line in cells]
+    return " ".join(line for line in lines if line)
 
 
 def walk(pane, steps, start, until_last=None):
@@ -394,12 +403,12 @@ def recording(args, work, runner):
     as_pane = [[(c, None, None) for c in " " * 7 + u + " " + l] for u, l in zip(*shown)]
     if check(as_pane) is not None:
         raise Failure("record: the runner's replay differs from the pane: " + check(as_pane))
-    # The replay says that it is one over the screens, tells a key pressed meanwhile that it
+    # The replay says that it is one beside the screens, tells a key pressed meanwhile that it
     # waits, tells the hand-over, and then shows the runner's picture.
     def top_line_says(words):
         def says(cells):
-            line = "".join(cell[0] for cell in cells[0])
-            return None if words in line else "the top line is %r" % line.rstrip()
+            line = notice_text(cells)
+            return None if words in line else "the notice is %r" % line
         return says
 
     pane = Pane(args, work, "replay", 80, 24, TRUE_COLOUR, flags=("--replay", path))
@@ -540,8 +549,8 @@ def folder_gone(args, work, runner):
     try:
         pane.wait_until("title", lambda cells: None if cells[1][12][0] == "z" else "no title yet")
         shutil.rmtree(folder)
-        top = lambda cells: "".join(c[0] for c in cells[0])
-        pane.wait_until("failure shown", lambda cells: None if "cannot write recording" in top(cells)
+        top = notice_text
+        pane.wait_until("failure shown", lambda cells: None if "cannot write" in top(cells)
                         else "no failure shown: %r" % top(cells))
         os.makedirs(folder)
         pane.wait_until("failure gone", lambda cells: None if "cannot" not in top(cells)
