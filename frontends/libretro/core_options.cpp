@@ -17,16 +17,43 @@ std::vector<std::string> twoDigitNumbers(int count) {
 
 } // namespace
 
+const std::vector<OptionCategory>& optionCategories() {
+    static const std::vector<OptionCategory> categories{
+        {"screens", "Screens", "How the DS's two screens stand in the picture."},
+        {"keys", "Keys", "How the RetroPad's keys reach the game."},
+        {"clock", "Clock",
+         "The time the DS's clock gives the game at power-on, which decides "
+         "the fields it deals."},
+    };
+    return categories;
+}
+
 const std::vector<CoreOption>& coreOptions() {
     static const std::vector<CoreOption> options{
         {"zovrantequimbles_layout",
          "Screens",
-         {"one above the other", "one above the other with a gap", "side by side"}},
-        {"zovrantequimbles_repeat", "Hold a direction to walk", {"on", "off"}},
-        {"zovrantequimbles_clock", "Clock at power-on", {"system time", "fixed time"}},
-        {"zovrantequimbles_clock_hour", "Fixed time: hour", twoDigitNumbers(24)},
-        {"zovrantequimbles_clock_minute", "Fixed time: minute", twoDigitNumbers(60)},
-        {"zovrantequimbles_clock_second", "Fixed time: second", twoDigitNumbers(60)},
+         {"one above the other", "one above the other with a gap", "side by side"},
+         "screens",
+         "The upper screen above the lower, with an 8-pixel gap between them, or to its "
+         "left. Takes effect at once."},
+        {"zovrantequimbles_repeat",
+         "Hold a direction to walk",
+         {"on", "off"},
+         "keys",
+         "On: a direction held walks on, cell after cell, after a short wait. Off: a step for "
+         "each press."},
+        {"zovrantequimbles_clock",
+         "Clock at power-on",
+         {"system time", "fixed time"},
+         "clock",
+         "The system's time, or the fixed time set below, so that a game deals the same fields "
+         "every time. Takes effect at the next Restart."},
+        {"zovrantequimbles_clock_hour", "Fixed time: hour", twoDigitNumbers(24), "clock",
+         "The hour of the fixed time, 00 to 23."},
+        {"zovrantequimbles_clock_minute", "Fixed time: minute", twoDigitNumbers(60), "clock",
+         "The minute of the fixed time."},
+        {"zovrantequimbles_clock_second", "Fixed time: second", twoDigitNumbers(60), "clock",
+         "The second of the fixed time."},
     };
     return options;
 }
@@ -51,6 +78,15 @@ readSettings(const std::function<std::optional<std::string>(const std::string&)>
                                               seconds[choice(5)]);
     }
     return settings;
+}
+
+std::vector<OptionShown>
+optionsShown(const std::function<std::optional<std::string>(const std::string&)>& valueOf) {
+    bool fixed = readSettings(valueOf).clock.has_value();
+    std::vector<OptionShown> shown;
+    for (std::size_t i = 0; i < coreOptions().size(); ++i)
+        shown.push_back({coreOptions()[i].key, i < 3 || fixed});
+    return shown;
 }
 
 } // namespace libretro

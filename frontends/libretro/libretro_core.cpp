@@ -16,6 +16,7 @@
 #include "libretro/core_options.h"
 #include "libretro/picture.h"
 #include "libretro/session.h"
+#include "support/message_text.h"
 #include "support/version.h"
 
 namespace {
@@ -52,18 +53,99 @@ void say(retro_log_level level, const std::string& text) {
         std::fprintf(stderr, "zovrantequimbles: %s\n", text.c_str());
 }
 
-void show(const std::string& text) {
-    retro_message message{text.c_str(), 300};
+// On the frontend's screen, for a few seconds: what went wrong and why, where the player looks.
+void show(const std::string& text, retro_log_level level = RETRO_LOG_ERROR) {
+    std::string line = support::oneLine(text);
+    unsigned version = 0;
+    if (environment(RETRO_ENVIRONMENT_GET_MESSAGE_INTERFACE_VERSION, &version) && version >= 1) {
+        retro_message_ext message{line.c_str(),
+                                  6000,
+                                  3,
+                                  level,
+                                  RETRO_MESSAGE_TARGET_OSD,
+                                  RETRO_MESSAGE_TYPE_NOTIFICATION,
+                                  -1};
+        if (environment(RETRO_ENVIRONMENT_SET_MESSAGE_EXT, &message))
+            return;
+    }
+    retro_message message{line.c_str(), 360};
     environment(RETRO_ENVIRONMENT_SET_MESSAGE, &message);
 }
 
+std::optional<std::string> variableValue(const std::string& key) {
+    retro_variable variable{key.c_str(), nullptr};
+    if (environment(RETRO_ENVIRONMENT_GET_VARIABLE, &variable) && variable.value)
+        return std::string(variable.value);
+    return std::nullopt;
+}
+
+// The fixed time's hour, minute and second are listed only while the clock is fixed. Called by
+// the frontend when an option changes in its menu; true if what is shown changed.
+std::vector<libretro::OptionShown> optionsTold; // what the frontend was last told to show
+
+bool updateOptionDisplay() {
+    std::vector<libretro::OptionShown>& told = optionsTold;
+    std::vector<libretro::OptionShown> shown = libretro::optionsShown(variableValue);
+    bool changed = false;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (i < told.size() && told[i].shown == shown[i].shown)
+            continue;
+        retro_core_option_display display{shown[i].key.c_str(), shown[i].shown};
+        environment(RETRO_ENVIRONMENT_SET_CORE_OPTIONS_DISPLAY, &display);
+        changed = true;
+    }
+    told = shown;
+    return changed;
+}
+
+// Core options v2 (a category and a line of help for each option) where the frontend takes
+// them; libretro's plain variables ("label; first|second|...") elsewhere.
+void declareOptions() {
+    unsigned version = 0;
+    if (environment(RETRO_ENVIRONMENT_GET_CORE_OPTIONS_VERSION, &version) && version >= 2) {
+        static std::vector<retro_core_option_v2_category> categories;
+        static std::vector<retro_core_option_v2_definition> definitions;
+        categories.clear();
+        definitions.clear();
+        for (const libretro::OptionCategory& category : libretro::optionCategories())
+            categories.push_back(
+                {category.key.c_str(), category.label.c_str(), category.info.c_str()});
+        categories.push_back({nullptr, nullptr, nullptr});
+        for (const libretro::CoreOption& option : libretro::coreOptions()) {
+            retro_core_option_v2_definition definition{};
+            definition.key = option.key.c_str();
+            definition.desc = option.label.c_str();
+            definition.info = option.info.c_str();
+            definition.category_key = option.category.c_str();
+            for (std::size_t i = 0; i < option.values.size(); ++i)
+                definition.values[i] = {option.values[i].c_str(), nullptr};
+            definition.default_value = option.values[0].c_str();
+            definitions.push_back(definition);
+        }
+        definitions.push_back({});
+        static retro_core_options_v2 options;
+        options = {categories.data(), definitions.data()};
+        if (environment(RETRO_ENVIRONMENT_SET_CORE_OPTIONS_V2, &options))
+            return;
+    }
+    static std::vector<std::string> texts;
+    static std::vector<retro_variable> variables;
+    texts.clear();
+    variables.clear();
+    for (const libretro::CoreOption& option : libretro::coreOptions()) {
+        std::string text = option.label + "; ";
+        for (std::size_t i = 0; i < option.values.size(); ++i)
+            text += (i ? "|" : "") + option.values[i];
+        texts.push_back(text);
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        variables.push_back({libretro::coreOptions()[i].key.c_str(), texts[i].c_str()});
+    variables.push_back({nullptr, nullptr});
+    environment(RETRO_ENVIRONMENT_SET_VARIABLES, variables.data());
+}
+
 libretro::CoreSettings readSettings() {
-    return libretro::readSettings([](const std::string& key) -> std::optional<std::string> {
-        retro_variable variable{key.c_str(), nullptr};
-        if (environment(RETRO_ENVIRONMENT_GET_VARIABLE, &variable) && variable.value)
-            return std::string(variable.value);
-        return std::nullopt;
-    });
+    return libretro::readSettings(variableValue);
 }
 
 host::ClockTime powerOnClock() {
@@ -94,9 +176,14 @@ void takeNewSettings() {
     core->settings = readSettings();
     core->session.setRepeat(core->settings.repeat);
     core->state.reset();
+    updateOptionDisplay();
     if (core->settings.layout != layout) {
-        retro_game_geometry changed = geometry();
-        environment(RETRO_ENVIRONMENT_SET_GEOMETRY, &changed);
+        // The whole of the av info, so that the frontend sizes its window to the new shape too;
+        // the geometry alone where it does not take that.
+        retro_system_av_info changed{};
+        retro_get_system_av_info(&changed);
+        if (!environment(RETRO_ENVIRONMENT_SET_SYSTEM_AV_INFO, &changed))
+            environment(RETRO_ENVIRONMENT_SET_GEOMETRY, &changed.geometry);
     }
 }
 
@@ -132,29 +219,26 @@ void sendSilence() {
         playAudio(core->silence.data(), samples);
 }
 
-bool loadContent(const retro_game_info* game) {
+// The content's recording, or why it cannot be played.
+support::Result<void> loadContent(const retro_game_info* game) {
     std::string text;
     std::string name = game->path ? game->path : "the recording";
     if (game->data) {
         text.assign(static_cast<const char*>(game->data), game->size);
         frontend::ParsedScript parsed = frontend::parseKeyScript(text);
-        if (!parsed.script) {
-            say(RETRO_LOG_ERROR, "bad recording: " + parsed.error + "; line " +
-                                     std::to_string(parsed.errorLine) + " of '" + name + "'");
-            return false;
-        }
+        if (!parsed.script)
+            return support::failure(parsed.error + "; line " + std::to_string(parsed.errorLine) +
+                                    " of '" + name + "'");
         core->content = std::move(parsed.script);
         core->contentClock = parsed.clock;
-        return true;
+        return {};
     }
     support::Result<frontend::LoadedScript> loaded = frontend::loadKeyScriptFile(name, "recording");
-    if (!loaded) {
-        say(RETRO_LOG_ERROR, loaded.error());
-        return false;
-    }
+    if (!loaded)
+        return loaded.failure();
     core->content = std::move(loaded->script);
     core->contentClock = loaded->clock;
-    return true;
+    return {};
 }
 
 void declareInputs() {
@@ -199,21 +283,10 @@ RETRO_API void retro_set_environment(retro_environment_t callback) {
     environment = callback;
     bool noContent = true;
     environment(RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME, &noContent);
-    // libretro's variables: "label; first|second|...", the first value the default.
-    static std::vector<std::string> texts;
-    static std::vector<retro_variable> variables;
-    texts.clear();
-    variables.clear();
-    for (const libretro::CoreOption& option : libretro::coreOptions()) {
-        std::string text = option.label + "; ";
-        for (std::size_t i = 0; i < option.values.size(); ++i)
-            text += (i ? "|" : "") + option.values[i];
-        texts.push_back(text);
-    }
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        variables.push_back({libretro::coreOptions()[i].key.c_str(), texts[i].c_str()});
-    variables.push_back({nullptr, nullptr});
-    environment(RETRO_ENVIRONMENT_SET_VARIABLES, variables.data());
+    declareOptions();
+    optionsTold.clear();
+    retro_core_options_update_display_callback display{updateOptionDisplay};
+    environment(RETRO_ENVIRONMENT_SET_CORE_OPTIONS_UPDATE_DISPLAY_CALLBACK, &display);
     retro_log_callback log{};
     logPrintf = environment(RETRO_ENVIRONMENT_GET_LOG_INTERFACE, &log) ? log.log : nullptr;
 }
@@ -273,10 +346,14 @@ RETRO_API bool retro_load_game(const retro_game_info* game) {
     core->settings = readSettings();
     core->content.reset();
     core->contentClock.reset();
-    if (game && (game->data || game->path) && !loadContent(game)) {
-        show("This recording cannot be played (the log says why).");
-        return false;
+    if (game && (game->data || game->path)) {
+        if (support::Result<void> loaded = loadContent(game); !loaded) {
+            say(RETRO_LOG_ERROR, "bad recording: " + loaded.error());
+            show("This recording cannot be played: " + loaded.error());
+            return false;
+        }
     }
+    updateOptionDisplay();
     beginGame();
     core->started = true;
     return true;
@@ -333,6 +410,7 @@ RETRO_API bool retro_unserialize(const void* data, size_t size) {
             core->session.loadState({static_cast<const char*>(data), size});
         !loaded) {
         say(RETRO_LOG_ERROR, "cannot load the save state: " + loaded.error());
+        show("The save state was not loaded: " + loaded.error());
         return false;
     }
     core->stopReported = false;

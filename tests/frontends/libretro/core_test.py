@@ -180,6 +180,32 @@ def run_checks(checks):
                 raise Failure("an option with 128 values or more: " + line[:80])
     checks.check("what the core declares", declared)
 
+    def options_v2():
+        # A frontend that takes core options v2: each option in its category with a line of
+        # help, the same keys and values; the fixed time's parts listed only while it is fixed.
+        info = checks.probe("--newer", "--info").stdout.splitlines()
+        categories = [line.split()[1] for line in info if line.startswith("category ")]
+        if categories != ["screens", "keys", "clock"]:
+            raise Failure("the categories are %s" % categories)
+        plain = {line.split()[1]: line for line in checks.probe("--info").stdout.splitlines()
+                 if line.startswith("option ")}
+        for line in (line for line in info if line.startswith("option-v2 ")):
+            key, category, rest = line.split(" ", 3)[1:]
+            label, help_line, default, values = rest.split(" | ")
+            if category not in categories or len(help_line) < 20:
+                raise Failure("%s: no category or no help: %s" % (key, line))
+            if plain.get(key) != "option %s %s; %s" % (key, label, values) or \
+                    not values.startswith(default + "|"):
+                raise Failure("%s differs from its plain variable: %s" % (key, line))
+        parts = ["zovrantequimbles_clock_" + part for part in ("hour", "minute", "second")]
+        if any("hidden " + part not in info for part in parts):
+            raise Failure("the fixed time is listed with the system's clock: %s" % info)
+        fixed_now = checks.probe("--newer", "--run", 2, "--option",
+                                 "zovrantequimbles_clock=fixed time", "--info").stdout
+        if any("shown " + part not in fixed_now.splitlines() for part in parts):
+            raise Failure("the fixed time is not listed once the clock is fixed: " + fixed_now)
+    checks.check("core options v2", options_v2)
+
     def frames_equal(name, keys, extra):
         total = frames_of(keys) + extra
         expected = checks.runner_frame(name, keys, extra)
@@ -239,6 +265,14 @@ def run_checks(checks):
                             "zovrantequimbles_layout=side by side", "--run", 1, "--info").stdout
         if "geometry 512x192" not in info.splitlines():
             raise Failure("a layout changed in play did not set the geometry: " + info)
+        # The whole av info, for the frontend to size its window; the largest size as before.
+        if "av-info 512x192 max 512x392" not in info.splitlines():
+            raise Failure("a layout changed in play did not set the av info: " + info)
+        checks.probe(*fixed, "--run", 5, "--option", "zovrantequimbles_layout=side by side",
+                     "--run", 1, "--frame", checks.path("changed-side.ppm"))
+        width, height, _ = checks.read_ppm(checks.path("changed-side.ppm"))
+        if (width, height) != (2 * WIDTH, SCREEN_HEIGHT):
+            raise Failure("the frame after the change is %dx%d" % (width, height))
     checks.check("the layouts", layouts)
 
     def key_repeat():
@@ -282,9 +316,13 @@ def run_checks(checks):
     def bad_content():
         bad = Path(checks.path("bad.keys"))
         bad.write_text("clock 12:34:56\nwait 3\nhold sideways 4\n")
-        result = checks.probe("--content", str(bad), "--start", expect=3)
-        if "line 3" not in result.stderr or "sideways" not in result.stderr:
-            raise Failure("the refusal does not name the line and token: " + result.stderr)
+        for newer in ((), ("--newer",)):
+            result = checks.probe(*newer, "--content", str(bad), "--start", expect=3)
+            told = [line for line in result.stderr.splitlines()
+                    if line.startswith("message: ")]
+            if not told or "line 3" not in told[0] or "sideways" not in told[0]:
+                raise Failure("the message on screen does not name the line and token: " +
+                              result.stderr)
     checks.check("a bad recording is refused", bad_content)
 
     def save_states():
@@ -349,8 +387,8 @@ def run_checks(checks):
             bad = Path(checks.path("bad.state"))
             bad.write_bytes(data)
             result = checks.probe(*fixed, "--keys", walk, "--run", 50, "--load", bad, expect=3)
-            if "save state" not in result.stderr:
-                raise Failure("%s: no reason given: %s" % (name, result.stderr))
+            if "message: The save state was not loaded: " not in result.stderr:
+                raise Failure("%s: no reason shown: %s" % (name, result.stderr))
         # The game goes on as if nothing had been tried.
         core = checks.core_frame("refused-state", *fixed, "--keys", walk, "--run", 50,
                                  "--run", 0)

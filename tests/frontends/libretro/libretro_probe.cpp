@@ -18,6 +18,8 @@
 //     --info              what the core declared, one fact a line
 //     --time-load FILE    loads a save state and prints the seconds it took
 //     --time-run N        N frames, printing the frames a second they ran at
+//     --newer             (first) answer as a newer frontend: core options v2 and their
+//                         display, the message interface; --info then lists the options shown
 #include <libretro.h>
 
 #include <chrono>
@@ -88,6 +90,9 @@ struct Frontend {
     std::uint16_t keys = 0; // DS keys down for the frame being run
     bool shutdown = false;
     std::size_t audioFrames = 0;
+    bool newer = false; // takes core options v2 and extended messages
+    retro_core_options_update_display_callback_t updateDisplay = nullptr;
+    std::map<std::string, bool> shown; // the options' display, as the core last set it
 };
 Frontend front;
 
@@ -141,6 +146,59 @@ bool environment(unsigned command, void* data) {
     case RETRO_ENVIRONMENT_SET_MESSAGE:
         std::fprintf(stderr, "message: %s\n", static_cast<retro_message*>(data)->msg);
         return true;
+    case RETRO_ENVIRONMENT_GET_CORE_OPTIONS_VERSION:
+    case RETRO_ENVIRONMENT_GET_MESSAGE_INTERFACE_VERSION:
+        if (!front.newer)
+            return false;
+        *static_cast<unsigned*>(data) =
+            command == RETRO_ENVIRONMENT_GET_CORE_OPTIONS_VERSION ? 2 : 1;
+        return true;
+    case RETRO_ENVIRONMENT_SET_CORE_OPTIONS_V2: {
+        if (!front.newer)
+            return false;
+        auto* options = static_cast<retro_core_options_v2*>(data);
+        for (auto* each = options->categories; each->key; ++each)
+            front.facts.push_back(std::string("category ") + each->key + " " + each->desc + " | " +
+                                  each->info);
+        for (auto* each = options->definitions; each->key; ++each) {
+            std::string values;
+            for (auto* value = each->values; value->value; ++value)
+                values += std::string(values.empty() ? "" : "|") + value->value;
+            front.facts.push_back(std::string("option-v2 ") + each->key + " " + each->category_key +
+                                  " " + each->desc + " | " + each->info + " | " +
+                                  each->default_value + " | " + values);
+            front.shown[each->key] = true;
+        }
+        return true;
+    }
+    case RETRO_ENVIRONMENT_SET_CORE_OPTIONS_UPDATE_DISPLAY_CALLBACK:
+        if (!front.newer)
+            return false;
+        front.updateDisplay =
+            static_cast<retro_core_options_update_display_callback*>(data)->callback;
+        return true;
+    case RETRO_ENVIRONMENT_SET_CORE_OPTIONS_DISPLAY: {
+        if (!front.newer)
+            return false;
+        auto* display = static_cast<retro_core_option_display*>(data);
+        front.shown[display->key] = display->visible;
+        return true;
+    }
+    case RETRO_ENVIRONMENT_SET_MESSAGE_EXT:
+        if (!front.newer)
+            return false;
+        std::fprintf(stderr, "message: %s\n", static_cast<retro_message_ext*>(data)->msg);
+        return true;
+    case RETRO_ENVIRONMENT_SET_SYSTEM_AV_INFO: {
+        auto* av = static_cast<retro_system_av_info*>(data);
+        front.facts.push_back("av-info " + std::to_string(av->geometry.base_width) + "x" +
+                              std::to_string(av->geometry.base_height) + " max " +
+                              std::to_string(av->geometry.max_width) + "x" +
+                              std::to_string(av->geometry.max_height));
+        front.facts.push_back("geometry " + std::to_string(av->geometry.base_width) + "x" +
+                              std::to_string(av->geometry.base_height));
+        return true;
+    }
     case RETRO_ENVIRONMENT_SHUTDOWN:
         front.shutdown = true;
         return true;
@@ -226,6 +284,7 @@ int probe(int argc, char** argv) {
     auto systemInfo = core.get<void(retro_system_info*)>("retro_get_system_info");
     auto avInfo = core.get<void(retro_system_av_info*)>("retro_get_system_av_info");
 
+    front.newer = argc > 2 && std::string(argv[2]) == "--newer";
     if (core.get<unsigned()>("retro_api_version")() != RETRO_API_VERSION)
         throw Failure{"the core is of another libretro API version"};
     setEnvironment(environment);
@@ -263,6 +322,11 @@ int probe(int argc, char** argv) {
             std::size_t equals = pair.find('=');
             front.options[pair.substr(0, equals)] = pair.substr(equals + 1);
             front.optionsChanged = started;
+            // As a menu does when an option changes in it.
+            if (front.updateDisplay)
+                front.updateDisplay();
+        } else if (step == "--newer") {
+            // Taken before the core was set up.
         } else if (step == "--content") {
             contentPath = value();
             content = readFile(contentPath);
@@ -331,6 +395,8 @@ int probe(int argc, char** argv) {
                       << av.timing.sample_rate << "\naudio-frames " << front.audioFrames << "\n";
             for (const std::string& fact : front.facts)
                 std::cout << fact << "\n";
+            for (const auto& [key, shown] : front.shown)
+                std::cout << (shown ? "shown " : "hidden ") << key << "\n";
         } else {
             throw Failure{"unknown step " + step};
         }
