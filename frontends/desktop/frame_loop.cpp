@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "common/end_signals.h"
 #include "common/game_session.h"
 #include "desktop/help_text.h"
 #include "desktop/screenshot.h"
@@ -182,6 +183,9 @@ void FrameLoop::readFrames(std::uint64_t frames) {
 }
 
 void FrameLoop::takeEvents(std::uint64_t frames, const host::Screens& screens) {
+    // SDL turns SIGINT and SIGTERM into SDL_QUIT; SIGHUP ends the game the same way.
+    if (frontend::endSignal() != 0)
+        throw frontend::StopRun{};
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {

@@ -1,5 +1,6 @@
 // zovrantequimbles: the game in a window, at the DS's own pace, with keyboard or gamepad.
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "common/clock_setting.h"
+#include "common/end_signals.h"
 #include "common/key_repeat.h"
 #include "common/play_session.h"
 #include "desktop/display_messages.h"
@@ -86,6 +88,8 @@ int run(int argc, char** argv) {
     // The recording is written whole before the window ends for want of its display.
     desktop::endOnLostDisplay("zovrantequimbles", exitDisplayLost,
                               [&session] { session->finish(); });
+    // A hang-up (the session ending) closes the window as SIGTERM does, the recording whole.
+    frontend::takeEndSignal(SIGHUP);
     // Without gamepad support the keyboard still plays.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 

@@ -1,5 +1,6 @@
 // zovrantequimbles-headless: runs the game on the DS model with no window, for scripted play
 // and tests, then reports the screens and the game's state.
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "common/clock_setting.h"
 #include "common/command_line.h"
+#include "common/end_signals.h"
 #include "common/game_words.h"
 #include "common/play_session.h"
 #include "common/png_file.h"
@@ -55,6 +57,10 @@ int run(int argc, char** argv) {
                                            "zovrantequimbles-headless",
                                            headless::headlessUsage().c_str(), ZQ_VERSION);
     const headless::HeadlessOptions& options = parsed.options;
+    // A recording is written whatever ends the run: a signal ends it through its own end.
+    if (options.recordPath)
+        for (int signal : {SIGINT, SIGTERM, SIGHUP})
+            frontend::takeEndSignal(signal);
 
     std::optional<frontend::PendingPng> png;
     if (options.pngPath) {
@@ -104,7 +110,7 @@ int run(int argc, char** argv) {
                     if (options.messages)
                         for (const std::string& text : words.frameDone())
                             told += std::to_string(frames) + "\t" + text + "\n";
-                    if (frames >= totalFrames)
+                    if (frames >= totalFrames || frontend::endSignal() != 0)
                         throw frontend::StopRun{};
                 },
             .vblankWait =
@@ -121,6 +127,10 @@ int run(int argc, char** argv) {
         host::powerOn(session.clock()); // nothing runs: the screens are as at power-on
     }
     session.finish();
+    if (frontend::endSignal() != 0) {
+        png.reset(); // nothing but the recording of a run cut short
+        frontend::endAsSignalled();
+    }
     if (support::ExitStatus status = session.exitStatus(result); status != support::exitSuccess)
         return status;
     if (brokenRule) {

@@ -2,6 +2,7 @@
 // cell, at the DS's own pace.
 #include <chrono>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,6 +66,7 @@ int run(int argc, char** argv) {
 
     frontend::RunResult result{frontend::RunEnd::stopped, {}};
     std::optional<double> firstPicture;
+    int endSignal = 0;
     {
         terminal::Terminal terminal;
         if (support::Result<void> opened = terminal.open(options.screenReader); !opened) {
@@ -100,10 +102,16 @@ int run(int argc, char** argv) {
         } catch (const terminal::TerminalGone& gone) {
             result = {frontend::RunEnd::lost, gone.what()};
         }
+        endSignal = terminal.endSignal();
     } // the terminal is left as it was found here, before any message
     // Said if the last write failed, the one at the end: a failure that a later write mended
     // is not.
     session->finish();
+    if (endSignal != 0) {
+        // Ended by the signal after all, as the shell expects.
+        std::signal(endSignal, SIG_DFL);
+        std::raise(endSignal);
+    }
     if (firstPicture)
         std::fprintf(stderr, "zovrantequimbles-term: first picture written %.1f ms after start\n",
                      *firstPicture);

@@ -44,6 +44,8 @@ void PlayLoop::recordingFailed(const std::string& message) {
 
 void PlayLoop::onFrame(std::uint64_t frames, const host::Screens& screens,
                        frontend::FramePace pace) {
+    if (terminal_.endSignal() != 0)
+        throw frontend::StopRun{}; // a fast replay's frames too
     frame_ = frames;
     std::string replay = replayNotice(frames);
     const std::optional<std::string>& failure = session_.writeFailure();
@@ -189,6 +191,8 @@ void PlayLoop::take(const KeyEvent& event) {
 
 void PlayLoop::takeSignals() {
     SignalsSeen seen = terminal_.takeSignals();
+    if (seen.endAsked)
+        throw frontend::StopRun{};
     if (seen.continued) {
         terminal_.enter();
         writer_.forget(terminal_.clear());

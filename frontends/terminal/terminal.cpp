@@ -11,6 +11,7 @@
 #include <iterator>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/time.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -36,12 +37,20 @@ struct Restore {
     volatile sig_atomic_t kitty = 0;   // kitty keyboard pushed on the alternate screen
     volatile sig_atomic_t resized = 0;
     volatile sig_atomic_t continued = 0;
+    volatile sig_atomic_t endAsked = 0; // the signal that asked the program to end
     int wakeRead = -1, wakeWrite = -1;
 };
 Restore restore;
 
-constexpr int endingSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                 SIGABRT, SIGBUS,  SIGFPE, SIGILL};
+// Asking to end: the program ends through its own end, its recording written whole.
+constexpr int endRequests[] = {SIGINT, SIGTERM, SIGHUP};
+// Ending at once.
+constexpr int endingSignals[] = {SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+
+// Once the program is asked to end, a write that the terminal does not take (it stopped
+// reading) is cut short by a timer this often, and given up after so many.
+constexpr long interruptMicroseconds = 20'000;
+constexpr int writesInterruptedAtEnd = 10;
 
 // Cancels any sequence a write cut short, so the terminal takes what follows as meant.
 constexpr char cancelSequence[] = "\x18";
@@ -53,10 +62,14 @@ constexpr char kittyPop[] = "\x1b[<u";
 constexpr char kittyQuery[] = "\x1b[?u\x1b[c";
 
 void writeAll(const char* bytes, std::size_t length) {
+    int interrupted = 0;
     while (length > 0) {
         ssize_t done = ::write(STDOUT_FILENO, bytes, length);
-        if (done < 0 && errno == EINTR)
+        if (done < 0 && errno == EINTR) {
+            if (restore.endAsked && ++interrupted > writesInterruptedAtEnd)
+                return; // the terminal is left to itself rather than hold the end
             continue;
+        }
         if (done <= 0)
             return;
         bytes += done;
@@ -93,6 +106,26 @@ void onEndingSignal(int signal) {
     std::raise(signal);
 }
 
+void onEndRequest(int signal) {
+    if (restore.endAsked) {
+        onEndingSignal(signal); // asked again: at once
+        return;
+    }
+    restore.endAsked = signal;
+    // A write blocked on a terminal that does not read is restarted after a signal: the
+    // timer's, which is not, cuts it short.
+    itimerval often{{0, interruptMicroseconds}, {0, interruptMicroseconds}};
+    setitimer(ITIMER_REAL, &often, nullptr);
+    wake();
+}
+
+void onInterruptTimer(int) {}
+
+void stopInterruptTimer() {
+    itimerval off{};
+    setitimer(ITIMER_REAL, &off, nullptr);
+}
+
 void onStop(int) {
     int saved = errno;
     leaveNow();
@@ -117,8 +150,8 @@ void onNote(int signal) {
 }
 
 // The signals taken, each with what it did before: given back as they were at the end.
-constexpr int takenSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,  SIGABRT,
-                                SIGBUS, SIGFPE,  SIGILL, SIGTSTP, SIGWINCH, SIGCONT};
+constexpr int takenSignals[] = {SIGINT, SIGTERM, SIGHUP,  SIGQUIT,  SIGSEGV, SIGABRT, SIGBUS,
+                                SIGFPE, SIGILL,  SIGTSTP, SIGWINCH, SIGCONT, SIGALRM};
 struct sigaction before[std::size(takenSignals)];
 
 void install(int signal, void (*handler)(int), int flags) {
@@ -190,6 +223,9 @@ support::Result<void> Terminal::open(bool plain) {
     restore.wakeWrite = wakePipe[1];
     for (int signal : endingSignals)
         install(signal, onEndingSignal, SA_RESETHAND);
+    for (int signal : endRequests)
+        install(signal, onEndRequest, 0);
+    install(SIGALRM, onInterruptTimer, 0);
     install(SIGTSTP, onStop, SA_RESTART);
     install(SIGWINCH, onNote, SA_RESTART);
     install(SIGCONT, onNote, SA_RESTART);
@@ -214,6 +250,7 @@ Terminal::~Terminal() {
     if (!open_)
         return;
     leave();
+    stopInterruptTimer();
     for (std::size_t i = 0; i < std::size(takenSignals); ++i)
         sigaction(takenSignals[i], &before[i], nullptr);
     sigprocmask(SIG_SETMASK, &maskFound_, nullptr);
@@ -273,7 +310,7 @@ TerminalSize Terminal::size() const {
 void Terminal::write(const std::string& bytes) {
     const char* at = bytes.data();
     std::size_t left = bytes.size();
-    while (left > 0) {
+    while (left > 0 && !restore.endAsked) { // ending: nothing more is drawn
         ssize_t done = ::write(STDOUT_FILENO, at, left);
         if (done < 0 && errno == EINTR)
             continue;
@@ -306,6 +343,10 @@ std::string Terminal::readAvailable() {
     return bytes;
 }
 
+int Terminal::endSignal() const {
+    return restore.endAsked;
+}
+
 int Terminal::signalDescriptor() const {
     return restore.wakeRead;
 }
@@ -314,7 +355,7 @@ SignalsSeen Terminal::takeSignals() {
     char drained[64];
     while (::read(restore.wakeRead, drained, sizeof drained) > 0) {
     }
-    SignalsSeen seen{restore.resized != 0, restore.continued != 0};
+    SignalsSeen seen{restore.resized != 0, restore.continued != 0, restore.endAsked != 0};
     restore.resized = 0;
     restore.continued = 0;
     return seen;

@@ -2,7 +2,8 @@
 // through ncurses' terminfo layer), its size, and the signals that concern it. Whatever ends
 // the program (a normal end, an error, SIGINT, SIGTERM, SIGHUP, a crash), the terminal is left
 // as it was found: modes, main screen, cursor and keyboard protocol. Ctrl-Z and SIGTSTP give
-// the terminal back while stopped.
+// the terminal back while stopped. SIGINT, SIGTERM and SIGHUP only ask the program to end, so
+// that it ends its own way; a terminal that has stopped reading holds it then only briefly.
 #pragma once
 
 #include <csignal>
@@ -29,6 +30,7 @@ struct TerminalSize {
 struct SignalsSeen {
     bool resized = false;
     bool continued = false; // after a stop
+    bool endAsked = false;  // SIGINT, SIGTERM or SIGHUP: to end through the program's own end
 };
 
 class Terminal {
@@ -68,6 +70,9 @@ class Terminal {
     // The signal mask to wait with (ppoll): with resizes let in, or kept pending for later.
     const sigset_t* waitMask(bool resizes) const;
     SignalsSeen takeSignals();
+    // The signal that asked the program to end, 0 while none has: raised again once the
+    // program has ended its own way. Until then nothing more is drawn.
+    int endSignal() const;
 
   private:
     bool open_ = false;

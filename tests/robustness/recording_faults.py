@@ -11,17 +11,30 @@ Xvfb) and the real terminal program (in tmux), each case its own run:
 - full_at_quit_<program>: the disk is still full when the player quits: one line says the
   recording could not be finished, the status is 1, and the file still replays and agrees
   with the start of the game.
+- <signal>_<program>, for SIGHUP, SIGTERM and SIGINT and the window, the terminal and the
+  runner: sent 0.4 s after the recording's last update, the signal ends the program through
+  its own end, and the recording holds the frames played since (the window then exits 0, as
+  for a closed window; the terminal and the runner die of the signal, as a shell expects).
+- blocked_<signal>_terminal: the terminal's output is a pseudo-terminal nobody reads, filled
+  by redraws until the program blocks writing to it; SIGTERM or SIGHUP then ends it within a
+  second, its recording written whole.
 
 usage: recording_faults.py --case NAME --headless PATH [--window PATH] [--term PATH]"""
 
 import argparse
+import fcntl
 import itertools
 import os
+import platform
+import pty
+import select
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
@@ -282,12 +295,254 @@ def replay_cut_mid_line(headless, program, work):
     raise Failure("no first wait puts the disk's end in the middle of a line")
 
 
+WRITE_CALL = {"x86_64": "1", "aarch64": "64"}.get(platform.machine(), "1")
+# What a shell says of a child a signal ended, on its stderr.
+SHELL_WORDS = {signal.SIGHUP: "Hangup\n", signal.SIGTERM: "Terminated\n", signal.SIGINT: ""}
+
+# --- signals -------------------------------------------------------------------------------
+
+# The program, its stderr and its status, the status read once it is whole.
+PLAIN_SCRIPT = r"""
+outside=$1; shift
+echo $$ > "$outside/namespace.pid"
+"$@" 2> "$outside/stderr"
+echo $? > "$outside/status.part" && mv "$outside/status.part" "$outside/status"
+"""
+# Since the last update: enough for the frames it adds to show, far less than the second
+# between updates.
+SIGNAL_AFTER_UPDATE_SECONDS = 0.4
+# What a loaded machine still plays of the frames due meanwhile.
+FRAMES_PLAYED_AT_LEAST = 12
+
+
+def recorded_frames(path):
+    """The frames a recording holds, or None while it is no whole recording."""
+    text = read_text(path)
+    if text is None:
+        return None
+    total = 0
+    for line in key_lines(text):
+        counted = split_count(line)
+        if counted is None:
+            return None
+        total += counted[1]
+    return total
+
+
+def children(pid):
+    found = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            text = read_text("/proc/%s/stat" % entry)
+            if text and int(text[text.rindex(")") + 2:].split()[1]) == pid:
+                found.append(int(entry))
+    return found
+
+
+def after_an_update(recording):
+    """Waits for an update of the recording that adds frames, then for a moment in which
+    no other comes; the frames it holds then."""
+    def changed(before):
+        def check():
+            frames = recorded_frames(recording)
+            return frames if frames and frames != before else None
+        return check
+    frames = wait_until("the recording's first update", changed(None))
+    for _ in range(10):
+        frames = wait_until("an update of the recording", changed(frames))
+        time.sleep(SIGNAL_AFTER_UPDATE_SECONDS)
+        if recorded_frames(recording) == frames:
+            return frames
+    raise Failure("no quiet moment between the recording's updates")
+
+
+class SignalledGame:
+    """The window or the terminal program, recording, in a shell that keeps its status."""
+
+    def __init__(self, work, program, kind):
+        self.work = work
+        self.recording = os.path.join(work, "game.keys")
+        command = ["sh", "-c", PLAIN_SCRIPT, "sh", work, program, "--clock", CLOCK,
+                   "--record", self.recording]
+        self.cleanup = []
+        if kind == "term":
+            self.socket = "zq-faults-%d" % os.getpid()
+            environment = ["env", "TERM=tmux-256color", "COLORTERM=truecolor", "LANG=C.UTF-8"]
+            self.tmux("new-session", "-d", "-x", "80", "-y", "24", "-s", "game",
+                      " ".join("'%s'" % word.replace("'", "'\\''")
+                               for word in environment + command))
+            self.cleanup.append(lambda: self.tmux("kill-server"))
+        else:
+            started = virtual_display.start_xvfb()
+            if started is None:
+                raise Failure("no Xvfb could be started")
+            server, display = started
+            self.cleanup.append(lambda: virtual_display.stop(server))
+            home = os.path.join(work, "home")
+            os.mkdir(home)
+            process = subprocess.Popen(
+                command, cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                start_new_session=True,
+                env=dict(os.environ, DISPLAY=display, SDL_RENDER_DRIVER="software", HOME=home,
+                         XDG_CONFIG_HOME=os.path.join(home, "config")))
+
+            def end():
+                if process.poll() is None:
+                    os.killpg(process.pid, signal.SIGKILL)
+                process.wait()
+            self.cleanup.insert(0, end)
+
+    def tmux(self, *arguments):
+        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *arguments],
+                              capture_output=True, text=True, timeout=30).stdout
+
+    def program_pid(self):
+        shell = wait_until("the shell", lambda: read_text(os.path.join(self.work,
+                                                                       "namespace.pid")))
+        found = wait_until("the program", lambda: children(int(shell)))
+        return found[0]
+
+    def status(self):
+        text = read_text(os.path.join(self.work, "status"))
+        return int(text) if text else None
+
+    def close(self):
+        for step in self.cleanup:
+            step()
+
+
+def signalled(program_name, program, headless, signal_number, work):
+    name = signal.Signals(signal_number).name
+    if program_name == "runner":
+        recording = os.path.join(work, "game.keys")
+        process = subprocess.Popen([headless, "--clock", CLOCK, "--frames", "8000000",
+                                    "--record", recording], cwd=work,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.PIPE)
+        try:
+            # Written once, at the end: there is no update to wait for.
+            time.sleep(0.5)
+            process.send_signal(signal_number)
+            _, errors = process.communicate(timeout=DEADLINE_SECONDS)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        if process.returncode != -signal_number or errors:
+            raise Failure("status %s, expected death by %s; stderr %r"
+                          % (process.returncode, name, errors))
+        frames = recorded_frames(recording)
+        if not frames:
+            raise Failure("the recording holds %r frames" % frames)
+        fault = replays(headless, recording)
+        if fault:
+            raise Failure("the recording: " + fault)
+        return
+    game = SignalledGame(work, program, program_name)
+    try:
+        pid = game.program_pid()
+        before = after_an_update(game.recording)
+        os.kill(pid, signal_number)
+        status = wait_until("the program to end", lambda: game.status() is not None and True)
+        status = game.status()
+    finally:
+        game.close()
+    expected = 0 if program_name == "window" else 128 + signal_number
+    errors = read_text(os.path.join(work, "stderr"))
+    if program_name != "window" and errors.endswith(SHELL_WORDS[signal_number]):
+        errors = errors[:len(errors) - len(SHELL_WORDS[signal_number])]
+    if status != expected or errors.strip("\n"):
+        raise Failure("status %s, expected %s; stderr %r" % (status, expected, errors))
+    after = recorded_frames(game.recording)
+    if after is None or after < before + FRAMES_PLAYED_AT_LEAST:
+        raise Failure("the recording holds %s frames, %s before %s, %.1f s before it"
+                      % (after, before, name, SIGNAL_AFTER_UPDATE_SECONDS))
+    fault = replays(headless, game.recording)
+    if fault:
+        raise Failure("the recording: " + fault)
+
+
+def blocked_output(program, headless, signal_number, work):
+    """The terminal program on a pseudo-terminal whose other end stops reading."""
+    name = signal.Signals(signal_number).name
+    recording = os.path.join(work, "game.keys")
+    controller, terminal = pty.openpty()
+
+    def resize(columns, rows):
+        fcntl.ioctl(controller, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+    resize(80, 24)
+    process = subprocess.Popen(
+        [program, "--clock", CLOCK, "--record", recording], stdin=terminal, stdout=terminal,
+        stderr=subprocess.PIPE, cwd=work, start_new_session=True,
+        env=dict(os.environ, TERM="xterm-256color", COLORTERM="truecolor", LANG="C.UTF-8"))
+    os.close(terminal)
+    try:
+        # Read until the recording holds frames: the game is on.
+        deadline = time.monotonic() + DEADLINE_SECONDS
+        while not recorded_frames(recording) and time.monotonic() < deadline:
+            if select.select([controller], [], [], 0.05)[0]:
+                os.read(controller, 65536)
+        before = recorded_frames(recording)
+        if not before:
+            raise Failure("the recording never held frames")
+        # Then nothing more is read; each resize redraws everything until a write blocks.
+
+        def blocked():
+            # In write(2) to its standard output.
+            call = (read_text("/proc/%d/syscall" % process.pid) or "").split()
+            return call[:2] == [WRITE_CALL, "0x1"] or None
+        # Resizes are taken a tenth of a second apart.
+        sizes = itertools.cycle([(100, 30), (80, 24)])
+        deadline = time.monotonic() + DEADLINE_SECONDS
+        while not blocked() and time.monotonic() < deadline:
+            resize(*next(sizes))
+            process.send_signal(signal.SIGWINCH)
+            time.sleep(0.12)
+        if not blocked():
+            raise Failure("the program never blocked writing to its terminal")
+        time.sleep(0.2)
+        sent = time.monotonic()
+        process.send_signal(signal_number)
+        try:
+            process.wait(timeout=DEADLINE_SECONDS)
+        except subprocess.TimeoutExpired:
+            pass
+        took = time.monotonic() - sent
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+        os.close(controller)
+    if took > 1.0:
+        raise Failure("ended %.1f s after %s, blocked writing" % (took, name))
+    if process.returncode != -signal_number:
+        raise Failure("status %s, expected death by %s" % (process.returncode, name))
+    after = recorded_frames(recording)
+    if after is None or after < before:
+        raise Failure("the recording holds %s frames, %s before" % (after, before))
+    fault = replays(headless, recording)
+    if fault:
+        raise Failure("the recording: " + fault)
+    return "ended %.2f s after %s" % (took, name)
+
+
 CASES = {
     "full_disk_terminal": ("term", TerminalGame, True),
     "full_disk_window": ("window", WindowGame, True),
     "full_at_quit_terminal": ("term", TerminalGame, False),
     "full_at_quit_window": ("window", WindowGame, False),
 }
+
+
+SIGNALS = {"sighup": signal.SIGHUP, "sigterm": signal.SIGTERM, "sigint": signal.SIGINT}
+for signal_name, signal_number in SIGNALS.items():
+    for program_name, option in (("terminal", "term"), ("window", "window"),
+                                 ("runner", "headless")):
+        CASES["%s_%s" % (signal_name, program_name)] = (
+            option, "signalled", (program_name if program_name != "terminal" else "term",
+                                  signal_number))
+for signal_name in ("sighup", "sigterm"):
+    CASES["blocked_%s_terminal" % signal_name] = ("term", "blocked", SIGNALS[signal_name])
 
 
 def main():
@@ -297,11 +552,27 @@ def main():
     parser.add_argument("--window")
     parser.add_argument("--term")
     args = parser.parse_args()
-    program_name, kind, space_returns = CASES[args.case]
-    program = getattr(args, program_name)
+    for name in ("headless", "window", "term"):
+        if getattr(args, name):
+            setattr(args, name, os.path.abspath(getattr(args, name)))
+    program_name, kind, detail = CASES[args.case]
+    program = os.path.abspath(getattr(args, program_name))
     with tempfile.TemporaryDirectory(prefix="zq-recording-faults-") as work:
+        said = None
+        try:
+            if kind == "signalled":
+                said = signalled(detail[0], program, args.headless, detail[1], work)
+            elif kind == "blocked":
+                said = blocked_output(program, args.headless, detail, work)
+        except Failure as failure:
+            print("FAIL %s: %s" % (args.case, failure))
+            return 1
+        if kind in ("signalled", "blocked"):
+            print("ok   %s%s" % (args.case, ": " + said if said else ""))
+            return 0
+        space_returns = detail
         replay = replay_cut_mid_line(args.headless, program, work)
-        game = kind(work, os.path.abspath(program), replay, args.headless)
+        game = kind(work, program, replay, args.headless)
         try:
             full_disk(game, read_text(replay), space_returns, program_name)
         except Failure as failure:
