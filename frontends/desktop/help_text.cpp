@@ -73,21 +73,39 @@ std::string boundLine(const KeyBindings& bindings, std::uint16_t key) {
 
 // "Name: text", wrapped at word boundaries, later lines indented.
 void addWrapped(std::vector<std::string>& lines, const std::string& text) {
-    std::istringstream words(text);
-    std::string word;
-    std::string line;
-    while (words >> word) {
-        if (!line.empty() && line.size() + 1 + word.size() > std::size_t(helpColumns)) {
-            lines.push_back(line);
-            line = "   ";
-        }
-        line += (line.empty() || line == "   " ? "" : " ") + word;
-    }
-    if (!line.empty())
-        lines.push_back(line.substr(0, std::size_t(helpColumns)));
+    for (std::string& line : wrapped(text, helpColumns, 3))
+        lines.push_back(std::move(line));
 }
 
 } // namespace
+
+std::vector<std::string> wrapped(const std::string& text, std::size_t columns, std::size_t indent) {
+    std::vector<std::string> lines;
+    std::string line;
+    auto room = [&] { return std::max<std::size_t>(1, columns - (lines.empty() ? 0 : indent)); };
+    std::istringstream words(text);
+    std::string word;
+    while (words >> word) {
+        if (!line.empty() && line.size() + 1 + word.size() <= room()) {
+            line += " " + word;
+            continue;
+        }
+        if (!line.empty()) {
+            lines.push_back(std::string(lines.empty() ? 0 : indent, ' ') + line);
+            line.clear();
+        }
+        // A word longer than a line (a path, say) goes on over as many as it needs.
+        while (word.size() > room()) {
+            std::size_t fits = room();
+            lines.push_back(std::string(lines.empty() ? 0 : indent, ' ') + word.substr(0, fits));
+            word.erase(0, fits);
+        }
+        line = word;
+    }
+    if (!line.empty())
+        lines.push_back(std::string(lines.empty() ? 0 : indent, ' ') + line);
+    return lines;
+}
 
 std::vector<std::string> hintLines(const KeyBindings& bindings) {
     const std::size_t columns = helpColumns;
@@ -112,12 +130,12 @@ std::vector<std::string> hintLines(const KeyBindings& bindings) {
 
 std::vector<std::string> keyListLines(const KeyBindings& bindings, bool repeat,
                                       const std::vector<std::string>& windowKeys,
-                                      const std::string& settingsProblem) {
+                                      const std::vector<std::string>& settingsNotes) {
     std::vector<std::string> lines = {"Keys (Esc, F1 or a click closes)", ""};
-    if (!settingsProblem.empty()) {
-        addWrapped(lines, settingsProblem);
+    for (const std::string& note : settingsNotes)
+        addWrapped(lines, note);
+    if (!settingsNotes.empty())
         lines.push_back("");
-    }
     for (std::uint16_t key : {keyStart, keyUp, keyDown, keyLeft, keyRight})
         addWrapped(lines, boundLine(bindings, key));
     addWrapped(lines, repeat ? "Hold a direction to walk." : "One step a press.");

@@ -16,10 +16,14 @@ inline constexpr int helpColumns = 32;
 // The two lines under the screens.
 std::vector<std::string> hintLines(const KeyBindings& bindings);
 // Every key, wrapped to helpColumns: the game's, then the window's (`windowKeys`, one line each);
-// a settings file that could not be used is said first.
+// what could not be used of the settings file is said first, each of `settingsNotes` wrapped.
 std::vector<std::string> keyListLines(const KeyBindings& bindings, bool repeat,
                                       const std::vector<std::string>& windowKeys,
-                                      const std::string& settingsProblem = "");
+                                      const std::vector<std::string>& settingsNotes = {});
+// A text in lines of at most `columns` characters, broken at spaces where it can be and inside
+// a word longer than a line; nothing is cut. Later lines are indented by `indent` spaces.
+std::vector<std::string> wrapped(const std::string& text, std::size_t columns,
+                                 std::size_t indent = 0);
 
 // Writes text into XRGB8888 pixels, `pitch` pixels to a row, each font pixel a `scale` square;
 // the cell at (x, y) is the top left of the first character. Characters outside the font

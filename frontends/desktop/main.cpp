@@ -93,7 +93,8 @@ int run(int argc, char** argv) {
     // Without gamepad support the keyboard still plays.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 
-    // A bad settings file is said once; the defaults play, and the file is left as it is.
+    // What cannot be used of the settings file is said once, line by line; the rest plays. A
+    // file that cannot be read at all leaves the defaults.
     const std::string settingsPath = desktop::settingsPath();
     desktop::LoadedSettings loaded = desktop::loadSettings(settingsPath);
     desktop::Settings saved = loaded.settings;
@@ -111,18 +112,32 @@ int run(int argc, char** argv) {
         return exitNoWindow;
     }
     // Said once stderr is ours again.
-    if (!loaded.error.empty())
-        std::cerr << "zovrantequimbles: " << support::oneLine(loaded.error) << "\n";
+    for (const std::string& problem : desktop::settingsProblems(loaded))
+        std::cerr << "zovrantequimbles: " << support::oneLine(problem) << "\n";
     if (!notice.empty())
         std::cerr << "zovrantequimbles: " << notice << "\n";
     desktop::WindowKeys windowKeys(saved.bindings);
-    // The list says what was wrong with the file.
-    std::string settingsProblem = support::oneLine(loaded.error);
+    // The list says what was wrong with the file: the reason it could not be read, or each line
+    // skipped.
+    std::vector<std::string> settingsNotes;
+    if (!loaded.error.empty())
+        settingsNotes.push_back(support::oneLine(loaded.error));
+    else if (!loaded.skipped.empty())
+        settingsNotes.push_back("Skipped in settings file " +
+                                support::quotedArgument(settingsPath) + ":");
+    for (const desktop::SkippedLine& line : loaded.skipped)
+        settingsNotes.push_back(
+            support::oneLine("line " + std::to_string(line.number) + ": " + line.reason));
     window->setHelp(
         desktop::hintLines(saved.bindings),
-        desktop::keyListLines(saved.bindings, repeatOn, windowKeys.listLines(), settingsProblem));
+        desktop::keyListLines(saved.bindings, repeatOn, windowKeys.listLines(), settingsNotes));
     if (!loaded.error.empty())
         window->showNotice({"settings.ini not used:", "F1 says why"}, std::chrono::seconds(8));
+    else if (!loaded.skipped.empty())
+        window->showNotice({"settings.ini: " + std::to_string(loaded.skipped.size()) +
+                                (loaded.skipped.size() == 1 ? " line" : " lines") + " skipped",
+                            "F1 says which"},
+                           std::chrono::seconds(8));
     else if (!notice.empty())
         window->showNotice({"Scale lowered to fit", "the display"}, std::chrono::seconds(4));
 

@@ -146,19 +146,17 @@ std::string settingsPath(const Environment& environment) {
 
 namespace {
 
-// "" with `settings` set from the text, else what is wrong: the file and the line.
-std::string readSettingsText(const std::string& text, const std::string& path, Settings& settings) {
+// The settings in the text, and each line that could not be used, with why.
+std::vector<SkippedLine> readSettingsText(const std::string& text, Settings& settings) {
     settings = Settings{};
-    enum class Section { none, keys, window } section = Section::none;
+    std::vector<SkippedLine> skipped;
+    enum class Section { none, keys, window, unknown } section = Section::none;
+    std::string unknownSection;
     // An editor may put a byte order mark first.
     std::istringstream lines(text.starts_with(byteOrderMark) ? text.substr(byteOrderMark.size())
                                                              : text);
     std::string line;
     int number = 0;
-    auto bad = [&](const std::string& what) {
-        return "settings file " + support::quotedArgument(path) + " line " +
-               std::to_string(number) + ": " + what;
-    };
     while (std::getline(lines, line)) {
         ++number;
         line = trimmed(line);
@@ -166,31 +164,42 @@ std::string readSettingsText(const std::string& text, const std::string& path, S
             continue;
         if (line.front() == '[') {
             std::string name = lowered(line);
-            if (name == "[keys]")
+            if (name == "[keys]") {
                 section = Section::keys;
-            else if (name == "[window]")
+            } else if (name == "[window]") {
                 section = Section::window;
-            else
-                return bad("unknown section " + support::quotedArgument(line) +
-                           " ([keys], [window])");
+            } else {
+                section = Section::unknown;
+                unknownSection = support::quotedArgument(line);
+                skipped.push_back(
+                    {number, "unknown section " + unknownSection + " ([keys], [window])"});
+            }
             continue;
         }
         std::size_t equals = line.find('=');
-        if (equals == std::string::npos)
-            return bad("expected NAME = VALUE, not " + support::quotedArgument(line));
-        std::string name = trimmed(line.substr(0, equals));
-        std::string value = trimmed(line.substr(equals + 1));
         std::string problem;
-        if (section == Section::keys)
-            problem = takeKeys(name, value, line, settings);
-        else if (section == Section::window)
-            problem = takeWindowSetting(name, value, settings);
-        else
-            problem = "a setting before any [keys] or [window]";
+        if (equals == std::string::npos) {
+            problem = "expected NAME = VALUE, not " + support::quotedArgument(line);
+        } else {
+            std::string name = trimmed(line.substr(0, equals));
+            std::string value = trimmed(line.substr(equals + 1));
+            // A line that cannot be used leaves the setting as it was.
+            Settings taken = settings;
+            if (section == Section::keys)
+                problem = takeKeys(name, value, line, taken);
+            else if (section == Section::window)
+                problem = takeWindowSetting(name, value, taken);
+            else if (section == Section::unknown)
+                problem = "in the unknown section " + unknownSection;
+            else
+                problem = "a setting before any [keys] or [window]";
+            if (problem.empty())
+                settings = taken;
+        }
         if (!problem.empty())
-            return bad(problem);
+            skipped.push_back({number, problem});
     }
-    return "";
+    return skipped;
 }
 
 // The lines of a text, each with its line break ("\n", "\r\n", or none for the last).
@@ -210,16 +219,24 @@ std::vector<std::string> linesOf(std::string_view text) {
 LoadedSettings parseSettings(const std::string& text, const std::string& path) {
     LoadedSettings loaded;
     loaded.found = true;
-    std::string problem = readSettingsText(text, path, loaded.settings);
-    if (!problem.empty()) {
-        loaded.settings = Settings{};
-        loaded.error = problem + "; using the defaults";
-    }
+    loaded.path = path;
+    loaded.skipped = readSettingsText(text, loaded.settings);
     return loaded;
 }
 
+std::vector<std::string> settingsProblems(const LoadedSettings& loaded) {
+    if (!loaded.error.empty())
+        return {loaded.error};
+    std::vector<std::string> problems;
+    for (const SkippedLine& line : loaded.skipped)
+        problems.push_back("settings file " + support::quotedArgument(loaded.path) + " line " +
+                           std::to_string(line.number) + ": " + line.reason + "; line skipped");
+    return problems;
+}
+
 std::string withSetting(const std::string& text, const std::string& section,
-                        const std::string& name, const std::string& value) {
+                        const std::string& name, const std::string& value,
+                        const std::vector<int>& kept) {
     std::string_view body = text;
     std::string out;
     if (body.starts_with(byteOrderMark)) {
@@ -246,7 +263,8 @@ std::string withSetting(const std::string& text, const std::string& section,
             continue;
         sectionEnd = index + 1;
         std::size_t equals = line.find('=');
-        if (equals == std::string::npos ||
+        if (std::find(kept.begin(), kept.end(), int(index) + 1) != kept.end() ||
+            equals == std::string::npos ||
             lowered(trimmed(line.substr(0, equals))) != lowered(name))
             continue;
         // The name as written, with its indentation; the value and nothing else is new.
@@ -326,15 +344,16 @@ support::Result<void> changeSetting(const std::string& path, const std::string& 
     std::string text =
         file.outcome == support::UserFile::Outcome::missing ? settingsText(Settings{}) : file.text;
     Settings ignored;
-    if (std::string problem = readSettingsText(text, path, ignored); !problem.empty())
-        return support::failure(problem + "; not changed");
+    std::vector<int> skipped;
+    for (const SkippedLine& line : readSettingsText(text, ignored))
+        skipped.push_back(line.number);
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
     std::error_code made;
     std::filesystem::create_directories(folder, made);
     if (made)
         return support::failure("cannot make the settings folder " +
                                 support::quotedArgument(folder.string()) + ": " + made.message());
-    return support::writeOutputFile(path, withSetting(text, section, name, value),
+    return support::writeOutputFile(path, withSetting(text, section, name, value, skipped),
                                     {.what = "settings"});
 }
 

@@ -16,6 +16,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/colour_scheme.h"
 #include "common/screen_layout.h"
@@ -37,14 +38,30 @@ struct Settings {
     bool operator==(const Settings&) const = default;
 };
 
-struct LoadedSettings {
-    Settings settings;  // the defaults when the file is missing or bad
-    std::string error;  // one line naming the file and the line, for a bad file
-    bool found = false; // the file exists, good or bad
+// A line of the file that could not be used, and was skipped: its number, from 1, and why.
+struct SkippedLine {
+    int number = 0;
+    std::string reason;
+    bool operator==(const SkippedLine&) const = default;
 };
 
+struct LoadedSettings {
+    // The defaults, changed by every line that could be used.
+    Settings settings;
+    std::vector<SkippedLine> skipped;
+    // The file could not be read at all: one line naming it and the system's reason.
+    std::string error;
+    bool found = false; // the file exists, good or bad
+    std::string path;   // as the messages name it
+};
+
+// One line for each problem: the file that could not be read, or each line skipped, naming
+// the file and the line.
+std::vector<std::string> settingsProblems(const LoadedSettings& loaded);
+
 std::string settingsPath(const Environment& environment = processEnvironment);
-// The settings in a file's text; `path` only names the file in the message.
+// The settings in a file's text, every line that cannot be used skipped; `path` only names the
+// file in the messages.
 LoadedSettings parseSettings(const std::string& text, const std::string& path);
 LoadedSettings loadSettings(const std::string& path);
 std::string settingsText(const Settings& settings);
@@ -52,14 +69,16 @@ std::string settingsText(const Settings& settings);
 const char* layoutName(frontend::LayoutChoice layout);
 // The text with one setting of a section set to `value`: the setting's own line changed (each
 // of them, if it is there more than once), else a line added at the end of the section, else
-// the section added at the end; every other byte as it was.
+// the section added at the end; every other byte as it was. The lines numbered in `kept` (the
+// skipped ones) stay as written, even where they name the setting.
 std::string withSetting(const std::string& text, const std::string& section,
-                        const std::string& name, const std::string& value);
+                        const std::string& name, const std::string& value,
+                        const std::vector<int>& kept = {});
 // Changes one setting in the file as it is now on disk (the defaults' text where there is
 // none), leaving everything else in it as it is: a key's change never undoes an edit made
-// meanwhile. A file that cannot be read or does not read as settings is left alone, and the
-// failure says why. Makes the folder if need be; the file is replaced through a temporary and a
-// rename.
+// meanwhile, and the lines it skips stay as written. A file that cannot be read is left alone,
+// and the failure says why. Makes the folder if need be; the file is replaced through a temporary
+// and a rename.
 support::Result<void> changeSetting(const std::string& path, const std::string& section,
                                     const std::string& name, const std::string& value);
 

@@ -47,7 +47,7 @@ TEST(Settings, AGoodFileSetsEveryPart) {
                                           "speak = Yes\n"
                                           "colours = High-Contrast\n",
                                           "s.ini");
-    ASSERT_EQ(loaded.error, "");
+    ASSERT_EQ(settingsProblems(loaded), std::vector<std::string>{});
     const Settings& settings = loaded.settings;
     EXPECT_EQ(settings.bindings.keys[3], (std::vector<SDL_Keycode>{SDLK_p, SDLK_RETURN}));
     EXPECT_EQ(settings.bindings.keys[6], std::vector<SDL_Keycode>{SDLK_w});
@@ -72,12 +72,12 @@ TEST(Settings, WhatIsWrittenReadsBackTheSame) {
     settings.speak = true;
     settings.colours = frontend::ColourScheme::highContrast;
     LoadedSettings loaded = parseSettings(settingsText(settings), "s.ini");
-    ASSERT_EQ(loaded.error, "");
+    ASSERT_EQ(settingsProblems(loaded), std::vector<std::string>{});
     EXPECT_EQ(loaded.settings, settings);
     EXPECT_EQ(parseSettings(settingsText(Settings{}), "s.ini").settings, Settings{});
 }
 
-TEST(Settings, ABadLineIsNamedAndTheDefaultsPlay) {
+TEST(Settings, ABadLineIsSkippedAndNamedAndTheRestIsKept) {
     const struct {
         std::string text;
         const char* message;
@@ -110,20 +110,57 @@ TEST(Settings, ABadLineIsNamedAndTheDefaultsPlay) {
         {std::string("[keys]\nStart = x\0yz\n", 20), "line 2: unknown keyboard key 'x?yz'"},
     };
     for (const auto& row : table) {
-        LoadedSettings loaded = parseSettings(row.text, "/home/me/settings.ini");
-        EXPECT_EQ(loaded.settings, Settings{}) << row.text;
-        EXPECT_NE(loaded.error.find("settings file '/home/me/settings.ini' "), std::string::npos)
-            << loaded.error;
-        EXPECT_NE(loaded.error.find(row.message), std::string::npos) << loaded.error;
-        EXPECT_NE(loaded.error.find("using the defaults"), std::string::npos) << loaded.error;
-        EXPECT_EQ(loaded.error.find('\n'), std::string::npos);
+        // A good line after the bad one still counts.
+        LoadedSettings loaded =
+            parseSettings(row.text + "[window]\nscale = 3\n", "/home/me/settings.ini");
+        EXPECT_EQ(loaded.settings.scale, 3) << row.text;
+        EXPECT_EQ(loaded.error, "");
+        ASSERT_EQ(loaded.skipped.size(), 1u) << row.text;
+        std::vector<std::string> problems = settingsProblems(loaded);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0].rfind("settings file '/home/me/settings.ini' line ", 0), 0u)
+            << problems[0];
+        EXPECT_NE(problems[0].find(row.message), std::string::npos) << problems[0];
+        EXPECT_TRUE(problems[0].ends_with("; line skipped")) << problems[0];
+        EXPECT_EQ(problems[0].find('\n'), std::string::npos);
     }
+}
+
+// Every line that cannot be used is named; every other one plays, keys bound beside it too.
+TEST(Settings, EveryBadLineIsNamedAndEveryGoodOneKept) {
+    LoadedSettings loaded = parseSettings("[keys]\n"
+                                          "Start = J, Bogus Key\n"
+                                          "Up = Up, W\n"
+                                          "repeat = off\n"
+                                          "[window]\n"
+                                          "repeat = sometimes\n"
+                                          "line of garbage\n"
+                                          "scale = 2\n"
+                                          "[sound]\n"
+                                          "volume = 3\n"
+                                          "[window]\n"
+                                          "hint = hidden\n",
+                                          "s.ini");
+    EXPECT_EQ(loaded.skipped,
+              (std::vector<SkippedLine>{
+                  {2, "unknown keyboard key 'Bogus Key'"},
+                  {4, "unknown DS key 'repeat' (A B Select Start Right Left Up Down R L)"},
+                  {6, "repeat is on or off, not 'sometimes'"},
+                  {7, "expected NAME = VALUE, not 'line of garbage'"},
+                  {9, "unknown section '[sound]' ([keys], [window])"},
+                  {10, "in the unknown section '[sound]'"},
+              }));
+    Settings expected;
+    expected.bindings.keys[6] = {SDLK_UP, SDLK_w};
+    expected.scale = 2;
+    expected.hint = false;
+    EXPECT_EQ(loaded.settings, expected) << "Start keeps its default keys, repeat stays on";
 }
 
 TEST(Settings, ByteOrderMarkAndKeypadComma) {
     LoadedSettings loaded =
         parseSettings("\xEF\xBB\xBF[keys]\nStart = Keypad ,, Return\nA = keypad ,\n", "s.ini");
-    ASSERT_EQ(loaded.error, "");
+    ASSERT_EQ(settingsProblems(loaded), std::vector<std::string>{});
     EXPECT_EQ(loaded.settings.bindings.keys[3],
               (std::vector<SDL_Keycode>{SDLK_KP_COMMA, SDLK_RETURN}));
     EXPECT_EQ(loaded.settings.bindings.keys[0], std::vector<SDL_Keycode>{SDLK_KP_COMMA});
@@ -157,7 +194,7 @@ TEST(Settings, AChangeRewritesOnlyItsOwnLine) {
         std::string after = withSetting(row.before, "window", "hint", "hidden");
         EXPECT_EQ(after, row.after) << row.what;
         LoadedSettings loaded = parseSettings(after, "s.ini");
-        EXPECT_EQ(loaded.error, "") << row.what;
+        EXPECT_EQ(settingsProblems(loaded), std::vector<std::string>{}) << row.what;
         EXPECT_FALSE(loaded.settings.hint) << row.what;
     }
 }
@@ -167,19 +204,16 @@ TEST(Settings, AChangeKeepsAnEditMadeMeanwhile) {
     std::string path = freshFolder("meanwhile") + "/settings.ini";
     std::ofstream(path) << "[window]\nhint = shown\n";
     LoadedSettings atStart = loadSettings(path);
-    ASSERT_EQ(atStart.error, "");
+    ASSERT_EQ(settingsProblems(atStart), std::vector<std::string>{});
     std::ofstream(path) << "# edited\n[keys]\nStart = p\n[window]\nhint = shown\nscale = 4\n";
     support::Result<void> changed = changeSetting(path, "window", "hint", "hidden");
     ASSERT_TRUE(changed) << changed.error();
     EXPECT_EQ(slurp(path), "# edited\n[keys]\nStart = p\n[window]\nhint = hidden\nscale = 4\n");
-    // A file that no longer reads as settings is left as it is.
-    std::ofstream(path) << "[window]\nhint = gone\n";
+    // The lines skipped stay as written, the setting's own bad line too.
+    std::ofstream(path) << "[window]\nhint = gone\nStart = J, Bogus Key\n[sound]\n";
     changed = changeSetting(path, "window", "hint", "shown");
-    ASSERT_FALSE(changed);
-    EXPECT_NE(changed.error().find("line 2: hint is shown or hidden"), std::string::npos)
-        << changed.error();
-    EXPECT_NE(changed.error().find("not changed"), std::string::npos) << changed.error();
-    EXPECT_EQ(slurp(path), "[window]\nhint = gone\n");
+    ASSERT_TRUE(changed) << changed.error();
+    EXPECT_EQ(slurp(path), "[window]\nhint = gone\nStart = J, Bogus Key\nhint = shown\n[sound]\n");
 }
 
 // What is not a readable regular file is refused at once, with the system's reason: a FIFO
@@ -227,7 +261,7 @@ TEST(Settings, WhatCannotBeReadIsRefusedAtOnceWithTheReason) {
 TEST(Settings, AMissingFileIsTheDefaultsWithoutAWord) {
     LoadedSettings loaded = loadSettings(freshFolder("missing") + "/settings.ini");
     EXPECT_FALSE(loaded.found);
-    EXPECT_EQ(loaded.error, "");
+    EXPECT_EQ(settingsProblems(loaded), std::vector<std::string>{});
     EXPECT_EQ(loaded.settings, Settings{});
 }
 

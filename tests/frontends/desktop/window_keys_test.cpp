@@ -20,7 +20,7 @@ TEST(WindowKeys, AKeyTheWindowTookLaterYieldsToABindingInTheSettings) {
     // A file written before the window took F9 binds it to Start: it still loads, F9 starts
     // the game, and the window's F9 stands unbound.
     LoadedSettings loaded = parseSettings("[keys]\nStart = F9, Return\n", "s.ini");
-    ASSERT_EQ(loaded.error, "");
+    ASSERT_EQ(settingsProblems(loaded), std::vector<std::string>{});
     const KeyBindings& bindings = loaded.settings.bindings;
     EXPECT_EQ(bindings.dsKeysFor(SDLK_F9), 1u << 3);
     WindowKeys keys(bindings);
@@ -36,7 +36,7 @@ TEST(WindowKeys, AKeyTheWindowTookLaterYieldsToABindingInTheSettings) {
 TEST(WindowKeys, WhereAmIAndSpeechYieldToBindingsToo) {
     // Players could bind W and F5 before the window took them: their files keep working.
     LoadedSettings loaded = parseSettings("[keys]\nUp = W\nA = F5\n", "s.ini");
-    ASSERT_EQ(loaded.error, "");
+    ASSERT_EQ(settingsProblems(loaded), std::vector<std::string>{});
     WindowKeys keys(loaded.settings.bindings);
     EXPECT_EQ(keys.actionFor(SDLK_w, 0), std::nullopt);
     EXPECT_EQ(keys.actionFor(SDLK_F5, 0), std::nullopt);
@@ -50,7 +50,9 @@ TEST(WindowKeys, TheKeysPlayersCouldNeverBindStayTheWindows) {
     for (const char* key : {"F1", "H", "F11", "F12", "Escape"}) {
         SCOPED_TRACE(key);
         LoadedSettings loaded = parseSettings(std::string("[keys]\nA = ") + key + "\n", "s.ini");
-        EXPECT_NE(loaded.error.find("is the window's own key"), std::string::npos) << loaded.error;
+        ASSERT_EQ(loaded.skipped.size(), 1u);
+        EXPECT_NE(loaded.skipped[0].reason.find("is the window's own key"), std::string::npos)
+            << loaded.skipped[0].reason;
     }
     WindowKeys keys(KeyBindings::defaults());
     const struct {
@@ -111,7 +113,7 @@ TEST(HelpText, TheHelpLineNamesTheKeysAsBoundInWholeWords) {
     for (const auto& row : table) {
         SCOPED_TRACE(row.settings);
         LoadedSettings loaded = parseSettings(row.settings, "s.ini");
-        ASSERT_EQ(loaded.error, "");
+        ASSERT_EQ(settingsProblems(loaded), std::vector<std::string>{});
         std::vector<std::string> lines = hintLines(loaded.settings.bindings);
         EXPECT_EQ(lines, row.lines);
         for (const std::string& line : lines)
@@ -119,15 +121,43 @@ TEST(HelpText, TheHelpLineNamesTheKeysAsBoundInWholeWords) {
     }
 }
 
-TEST(HelpText, TheKeyListSaysWhyTheSettingsWereNotUsed) {
+TEST(HelpText, TheKeyListSaysWhatOfTheSettingsWasSkippedWithNothingCut) {
+    const std::string path = "/home/a-rather-long-name/.config/zovrantequimbles/settings.ini";
     std::vector<std::string> lines =
         keyListLines(KeyBindings::defaults(), true, WindowKeys(KeyBindings::defaults()).listLines(),
-                     "settings file 's.ini' line 2: unknown DS key 'Q'");
-    ASSERT_GE(lines.size(), 4u);
+                     {"Skipped in settings file '" + path + "':", "line 2: unknown DS key 'Q'",
+                      "line 7: unknown keyboard key 'Bogus Key'"});
     EXPECT_EQ(lines[0], "Keys (Esc, F1 or a click closes)");
-    EXPECT_EQ(lines[2].rfind("settings file 's.ini' line 2:", 0), 0u) << lines[2];
-    for (const std::string& line : lines)
+    std::string joined;
+    for (const std::string& line : lines) {
         EXPECT_LE(line.size(), std::size_t(helpColumns));
+        joined += line.substr(std::min(line.size(), line.find_first_not_of(' '))) + "\n";
+    }
+    // The path runs on over lines, every character of it there.
+    std::string unbroken;
+    for (char c : joined.substr(0, joined.find("line 2")))
+        if (c != '\n')
+            unbroken += c;
+    EXPECT_NE(unbroken.find(path), std::string::npos) << joined;
+    EXPECT_NE(joined.find("line 2: unknown DS key 'Q'"), std::string::npos) << joined;
+    EXPECT_NE(joined.find("line 7: unknown keyboard key\n'Bogus Key'"), std::string::npos)
+        << joined;
+}
+
+TEST(HelpText, WrappingBreaksAtSpacesAndInsideLongWordsOnly) {
+    const struct {
+        std::string text;
+        std::size_t indent;
+        std::vector<std::string> lines;
+    } rows[] = {
+        {"one two three", 0, {"one two", "three"}},
+        {"one two three", 2, {"one two", "  three"}},
+        {"abcdefghijklmnop", 2, {"abcdefghij", "  klmnop"}},
+        {"a abcdefghijklmnopqrstu", 0, {"a", "abcdefghij", "klmnopqrst", "u"}},
+        {"   ", 0, {}},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(wrapped(row.text, 10, row.indent), row.lines) << row.text;
 }
 
 } // namespace
