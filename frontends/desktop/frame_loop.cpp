@@ -16,6 +16,39 @@ namespace desktop {
 
 namespace {
 
+// Long enough to read at an unhurried 200 words a minute, and never shorter than a notice.
+std::chrono::milliseconds readingTime(const std::string& text) {
+    std::size_t words = 1;
+    for (char c : text)
+        words += c == ' ';
+    return std::max(frontend::noticeTime, std::chrono::milliseconds(1500 + 300 * words));
+}
+
+// A title, then each sentence and each thing of a list on a line of its own, wrapped to the
+// screen's width: "Robot at column 3, row 4." / "Nearest:" / "  kitten 2 steps up;".
+std::vector<std::string> answerLines(const std::string& answer) {
+    std::vector<std::string> lines = {"Where am I (a key closes)"};
+    std::string piece;
+    auto flush = [&] {
+        for (std::string& line : wrapped(piece, helpColumns, 2))
+            lines.push_back(std::move(line));
+        piece.clear();
+    };
+    for (std::size_t at = 0; at < answer.size(); ++at) {
+        if (piece.empty() && answer[at] == ' ')
+            continue;
+        piece += answer[at];
+        // Punctuation that ends a part follows a word; a thing's own glyph (". (dot)") stands
+        // after a space.
+        bool ends = (answer[at] == '.' || answer[at] == ';' || answer[at] == ':') && at > 0 &&
+                    answer[at - 1] != ' ' && at + 1 < answer.size() && answer[at + 1] == ' ';
+        if (ends)
+            flush();
+    }
+    flush();
+    return lines;
+}
+
 // The home folder as ~, and a text too long for the line cut at its start.
 std::string shownPath(const std::string& path, std::size_t columns) {
     std::string shown = path;
@@ -117,15 +150,12 @@ void FrameLoop::tellWords(std::uint64_t frames) {
 }
 
 // The frontend's own question, not a DS key: neither the game nor its recording sees it. The
-// answer is spoken while speech is on, and its start shown where the help line is.
+// answer is spoken while speech is on, and shown whole over the lower screen, for as long as it
+// takes to read or until the next key.
 void FrameLoop::whereAmI() {
     std::string answer = frontend::whereAmI();
-    std::size_t cell = answer.find(". ");
-    std::string first = answer.substr(0, cell == std::string::npos ? answer.size() : cell + 1);
-    std::string rest = cell == std::string::npos ? "" : answer.substr(cell + 2);
-    if (rest.size() > std::size_t(helpColumns))
-        rest = rest.substr(0, helpColumns - 3) + "...";
-    window_.showNotice({first, rest}, frontend::noticeTime);
+    window_.showAnswer(answerLines(answer), readingTime(answer));
+    answer_ = answer;
     if (speaking_ && speech_)
         speech_->say(answer);
 }
@@ -215,6 +245,8 @@ void FrameLoop::takeEvents(std::uint64_t frames, const host::Screens& screens) {
         default:
             if (input_.handle(event))
                 activeAt_ = frames;
+            if (event.type == SDL_CONTROLLERBUTTONDOWN)
+                window_.hideAnswer();
             break;
         }
     }
@@ -224,11 +256,48 @@ void FrameLoop::takeKey(std::uint64_t frames, const SDL_KeyboardEvent& key,
                         const host::Screens& screens) {
     std::optional<WindowAction> action = keys_.actionFor(key.keysym.sym, key.keysym.mod);
     // An overlay takes Esc, F1 and a click for itself; other window keys still work, and no
-    // key reaches the game.
+    // key reaches the game. The keys that move through a text do so in F1's list.
     bool overlay = window_.keyListShown();
-    if (!action) {
-        if (overlay)
+    if (overlay && !action) {
+        switch (key.keysym.sym) {
+        case SDLK_UP:
+            window_.scrollKeyList(-1);
+            break;
+        case SDLK_DOWN:
+            window_.scrollKeyList(1);
+            break;
+        case SDLK_PAGEUP:
+            window_.scrollKeyList(-window_.keyListPage());
+            break;
+        case SDLK_PAGEDOWN:
+        case SDLK_SPACE:
+            window_.scrollKeyList(window_.keyListPage());
+            break;
+        case SDLK_HOME:
+            window_.scrollKeyList(-int(1 << 20));
+            break;
+        case SDLK_END:
+            window_.scrollKeyList(1 << 20);
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    // W's answer stays until the next key, but for Page Up and Down where it has more to show.
+    if (window_.answerShown() && !key.repeat) {
+        bool paging = (key.keysym.sym == SDLK_PAGEUP || key.keysym.sym == SDLK_PAGEDOWN) &&
+                      !input_.bound(key.keysym.sym) && window_.answerScrolls();
+        if (paging) {
+            int page = window_.answerPage() - 1;
+            window_.scrollAnswer(key.keysym.sym == SDLK_PAGEUP ? -page : page,
+                                 readingTime(answer_));
             return;
+        }
+        if (action != WindowAction::whereAmI)
+            window_.hideAnswer();
+    }
+    if (!action) {
         SDL_Event event{};
         event.key = key;
         input_.handle(event);

@@ -56,6 +56,7 @@ class FrameLoop {
     frontend::PlaySession& session_;
     WindowKeys keys_;
     std::string replayShown_; // the replay's notice as last shown
+    std::string answer_;      // W's, as last shown
     bool replayTold_ = false; // its end was told
     frontend::FramePacer pacer_{host::framesPerSecond};
     bool presentedOnce_ = false;

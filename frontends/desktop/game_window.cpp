@@ -27,6 +27,8 @@ constexpr int listLineHeight = 10; // DS pixels: the 8-pixel font and a space
 constexpr std::uint32_t warningBackground = 0x8C1C1C;
 constexpr std::uint32_t warningColour = 0xFFFFFF;
 constexpr std::size_t warningLines = 4; // the rest of a longer warning is cut
+constexpr int panelMargin = 4;          // DS pixels above the first line of a list or an answer
+constexpr std::uint32_t answerTitleColour = 0xFFFFFF;
 
 SDL_Rect toSdl(const frontend::Rect& rect) {
     return {rect.x, rect.y, rect.width, rect.height};
@@ -217,6 +219,61 @@ void GameWindow::showHint(bool shown) {
 
 void GameWindow::toggleKeyList() {
     keyListShown_ = !keyListShown_;
+    keyListScroll_ = 0;
+    drawn_.reset();
+}
+
+// Lines of the list after its title that the picture holds: a column per screen side by side,
+// and a row less where the last one says how to scroll.
+int GameWindow::keyListCapacity(bool scrolling) const {
+    const frontend::Size picture = frontend::pictureSize(textureArrangement_);
+    int columns = textureArrangement_ == frontend::Arrangement::sideBySide ? 2 : 1;
+    int rows = (picture.height - panelMargin) / listLineHeight;
+    return columns * rows - 1 - (scrolling ? 1 : 0);
+}
+
+int GameWindow::keyListPage() const {
+    return std::max(1, keyListCapacity(true) - 1);
+}
+
+void GameWindow::scrollKeyList(int lines) {
+    int body = std::max(0, int(keyList_.size()) - 1);
+    int most = body > keyListCapacity(false) ? body - keyListCapacity(true) : 0;
+    int scrolled = std::clamp(keyListScroll_ + lines, 0, most);
+    if (scrolled != keyListScroll_) {
+        keyListScroll_ = scrolled;
+        drawn_.reset();
+    }
+}
+
+void GameWindow::showAnswer(std::vector<std::string> lines, std::chrono::milliseconds lasting) {
+    answer_ = std::move(lines);
+    answerScroll_ = 0;
+    answerUntil_ = std::chrono::steady_clock::now() + lasting;
+    drawn_.reset();
+}
+
+void GameWindow::hideAnswer() {
+    if (answer_.empty())
+        return;
+    answer_.clear();
+    drawn_.reset();
+}
+
+// The answer's rows under its title, over the lower screen.
+int GameWindow::answerPage() const {
+    return (host::screenHeight - 2 * panelMargin) / listLineHeight - 1;
+}
+
+bool GameWindow::answerScrolls() const {
+    return int(answer_.size()) - 1 > answerPage();
+}
+
+void GameWindow::scrollAnswer(int lines, std::chrono::milliseconds lasting) {
+    int rows = answerPage() - 1; // the last row says how to scroll
+    int most = answerScrolls() ? std::max(0, int(answer_.size()) - 1 - rows) : 0;
+    answerScroll_ = std::clamp(answerScroll_ + lines, 0, most);
+    answerUntil_ = std::chrono::steady_clock::now() + lasting;
     drawn_.reset();
 }
 
@@ -295,24 +352,9 @@ void GameWindow::drawHelp(std::uint32_t* pixels, int pitch) {
     const frontend::Size picture = frontend::pictureSize(textureArrangement_);
     const int width = picture.width * scale;
     const int columns = picture.width / 8;
-    if (keyListShown_) {
-        for (int y = 0; y < picture.height * scale; ++y)
-            std::fill_n(pixels + std::size_t(y) * std::size_t(pitch), width, listBackground);
-        // Side by side, the list runs on from the upper screen's half into the lower's.
-        int left = 0;
-        int y = 4 * scale;
-        for (std::size_t index = 0; index < keyList_.size(); ++index) {
-            if (y + 8 * scale > picture.height * scale) {
-                if (textureArrangement_ != frontend::Arrangement::sideBySide || left != 0)
-                    break;
-                left = (host::screenWidth + frontend::screenGap) * scale;
-                y = 4 * scale;
-            }
-            drawText(pixels, pitch, left, y, scale, keyList_[index],
-                     index == 0 ? listTitleColour : listColour);
-            y += listLineHeight * scale;
-        }
-    }
+    drawAnswer(pixels, pitch);
+    if (keyListShown_)
+        drawKeyList(pixels, pitch);
     if (!warning_.empty()) {
         std::vector<std::string> lines;
         for (std::size_t at = 0; at < warning_.size() && lines.size() < warningLines;
@@ -341,11 +383,73 @@ void GameWindow::drawHelp(std::uint32_t* pixels, int pitch) {
     }
 }
 
+void GameWindow::drawKeyList(std::uint32_t* pixels, int pitch) {
+    const int scale = textureScale_;
+    const frontend::Size picture = frontend::pictureSize(textureArrangement_);
+    for (int y = 0; y < picture.height * scale; ++y)
+        std::fill_n(pixels + std::size_t(y) * std::size_t(pitch), picture.width * scale,
+                    listBackground);
+    int body = std::max(0, int(keyList_.size()) - 1);
+    bool scrolling = body > keyListCapacity(false);
+    std::vector<std::pair<std::string, std::uint32_t>> shown;
+    if (!keyList_.empty())
+        shown.emplace_back(keyList_[0], listTitleColour);
+    int first = 1 + keyListScroll_;
+    int last = std::min(int(keyList_.size()), first + keyListCapacity(scrolling));
+    for (int index = first; index < last; ++index)
+        shown.emplace_back(keyList_[std::size_t(index)], listColour);
+    if (scrolling) {
+        std::string more = last < int(keyList_.size()) ? "more: Down, PgDn" : "back: Up, PgUp";
+        shown.emplace_back("(" + std::to_string(keyListScroll_ + 1) + "-" +
+                               std::to_string(last - 1) + " of " + std::to_string(body) + "; " +
+                               more + ")",
+                           listTitleColour);
+    }
+    // Side by side, the list runs on from the upper screen's half into the lower's.
+    const int rows = (picture.height - panelMargin) / listLineHeight;
+    for (std::size_t index = 0; index < shown.size(); ++index) {
+        int column = int(index) / rows;
+        int left = column * (host::screenWidth + frontend::screenGap) * scale;
+        int y = (panelMargin + int(index) % rows * listLineHeight) * scale;
+        drawText(pixels, pitch, left, y, scale, shown[index].first, shown[index].second);
+    }
+}
+
+// Over the lower screen, stacked or side by side: the field on the upper screen stays in view.
+void GameWindow::drawAnswer(std::uint32_t* pixels, int pitch) {
+    if (answer_.empty())
+        return;
+    const int scale = textureScale_;
+    bool sideBySide = textureArrangement_ == frontend::Arrangement::sideBySide;
+    int left = sideBySide ? (host::screenWidth + frontend::screenGap) * scale : 0;
+    int top = sideBySide ? 0 : (host::screenHeight + frontend::screenGap) * scale;
+    for (int y = top; y < top + host::screenHeight * scale; ++y)
+        std::fill_n(pixels + std::size_t(y) * std::size_t(pitch) + std::size_t(left),
+                    host::screenWidth * scale, listBackground);
+    int rows = answerPage();
+    int y = top + panelMargin * scale;
+    drawText(pixels, pitch, left, y, scale, answer_[0], answerTitleColour);
+    bool scrolling = answerScrolls();
+    int first = 1 + answerScroll_;
+    int last = std::min(int(answer_.size()), first + (scrolling ? rows - 1 : rows));
+    for (int index = first; index < last; ++index) {
+        y += listLineHeight * scale;
+        drawText(pixels, pitch, left, y, scale, answer_[std::size_t(index)], listColour);
+    }
+    if (scrolling) {
+        y = top + (panelMargin + rows * listLineHeight) * scale;
+        drawText(pixels, pitch, left, y, scale,
+                 last < int(answer_.size()) ? "(more: PgDn)" : "(back: PgUp)", answerTitleColour);
+    }
+}
+
 bool GameWindow::present(const host::Screens& screens, bool fresh) {
     if (!notice_.empty() && std::chrono::steady_clock::now() >= noticeUntil_) {
         notice_.clear();
         drawn_.reset();
     }
+    if (!answer_.empty() && std::chrono::steady_clock::now() >= answerUntil_)
+        hideAnswer();
     frontend::Size size = outputSize();
     arrangement_ = frontend::arrangementFor(layoutChoice_, size, hintShown_);
     frontend::ScreenLayout layout = frontend::layoutForWindow(size, hintShown_, arrangement_);

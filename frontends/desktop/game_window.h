@@ -47,6 +47,20 @@ class GameWindow {
     void showHint(bool shown);
     bool hintShown() const { return hintShown_; }
     void toggleKeyList();
+    // Moves F1's list, where it does not fit, by `lines` (negative: back), within its ends.
+    void scrollKeyList(int lines);
+    // The lines F1's list moves by a page.
+    int keyListPage() const;
+    // An answer in words over the lower screen (which is often empty), in lines that fit it,
+    // until `lasting` has passed or hideAnswer; a new one replaces it.
+    void showAnswer(std::vector<std::string> lines, std::chrono::milliseconds lasting);
+    void hideAnswer();
+    bool answerShown() const { return !answer_.empty(); }
+    // Whether the answer has more lines than its panel shows at once.
+    bool answerScrolls() const;
+    // Moves the answer by `lines`, within its ends, and gives it `lasting` again to be read.
+    void scrollAnswer(int lines, std::chrono::milliseconds lasting);
+    int answerPage() const;
     // Trouble over the top of the picture, in white on red, such as a recording that cannot
     // be written, until it is set empty again.
     void setWarning(const std::string& warning);
@@ -72,6 +86,9 @@ class GameWindow {
     void drawNotice(std::uint32_t* pixels, int pitch);
     void draw(const host::Screens& screens);
     void drawHelp(std::uint32_t* pixels, int pitch);
+    void drawKeyList(std::uint32_t* pixels, int pitch);
+    void drawAnswer(std::uint32_t* pixels, int pitch);
+    int keyListCapacity(bool scrolling) const;
     bool hasWindowManager() const;
     frontend::Size outputSize() const;
 
@@ -96,6 +113,10 @@ class GameWindow {
     std::vector<std::string> keyList_;
     bool hintShown_ = true;
     bool keyListShown_ = false;
+    int keyListScroll_ = 0; // lines of the list, after its title, scrolled past
+    std::vector<std::string> answer_;
+    std::chrono::steady_clock::time_point answerUntil_;
+    int answerScroll_ = 0;
     std::string warning_;
     bool fullscreen_ = false;
     bool fullscreenByHand_ = false; // no window manager: the window itself covers the display

@@ -1,5 +1,7 @@
 #include "desktop/input.h"
 
+#include <algorithm>
+
 #include "common/ds_keys.h"
 
 namespace desktop {
@@ -138,6 +140,13 @@ void Input::update() {
         held = 0;
     held_ = held;
     latch_.setHeld(held);
+}
+
+bool Input::bound(SDL_Keycode key) const {
+    for (const std::vector<SDL_Keycode>& keys : bindings_.keys)
+        if (std::find(keys.begin(), keys.end(), key) != keys.end())
+            return true;
+    return false;
 }
 
 } // namespace desktop

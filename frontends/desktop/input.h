@@ -30,6 +30,8 @@ class Input {
     // The DS keys down now, on every keyboard and gamepad.
     std::uint16_t held() const { return held_; }
     void setBindings(KeyBindings bindings) { bindings_ = std::move(bindings); }
+    // Whether the keyboard key stands for a DS key.
+    bool bound(SDL_Keycode key) const;
     // While an overlay is open no key reaches the game: those held are let go, and presses
     // meanwhile are not taken.
     void setBlocked(bool blocked);

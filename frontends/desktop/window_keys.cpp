@@ -7,7 +7,7 @@ const std::vector<WindowKey>& windowKeyTable() {
         {WindowAction::keyList, SDLK_F1, "this list", false},
         {WindowAction::hideHint, SDLK_h, "hide or show the help line", false},
         {WindowAction::layout, SDLK_F9, "stacked or side by side", true},
-        {WindowAction::whereAmI, SDLK_w, "where am I, spoken and below the screens", true},
+        {WindowAction::whereAmI, SDLK_w, "where am I, over the lower screen (and spoken)", true},
         {WindowAction::speech, SDLK_F5, "speech on or off (speech-dispatcher)", true},
         {WindowAction::fullscreen, SDLK_F11, "fullscreen (Alt+Return too)", false},
         {WindowAction::screenshot, SDLK_F12, "screenshot; below the screens, where it went", false},

@@ -4,7 +4,9 @@ the size that fits, with its icon and the help line; Start and a step reach the 
 it shows equals the headless runner's pictures pixel for pixel, the gap in its dark grey; F12
 writes the same PNG into the pictures folder; F1 shows the key list; holding Right walks as
 taps would, or steps once with --no-repeat; H hides the help line and the next run remembers
-it; a settings file it cannot use is told where the help line is; a key bound beside an arrow
+it; a settings file's lines it cannot use are skipped, each named on stderr and in F1's list
+(read from its pixels), the rest kept (a key bound beside Up moves the robot), H keeping the
+skipped lines; W's whole answer stands over the lower screen until the next key; a key bound beside an arrow
 (Up = Up, W) moves the robot and changes the help line; colours = high-contrast shows the dark
 item colours lighter while F12 still writes the DS's; a scale too large is lowered; F11
 fills the display at a whole factor and brings the window back; Esc ends it with status 0.
@@ -30,6 +32,7 @@ some pictures looked at (the help lines, fullscreen, F12's notice), for a person
 
 import argparse
 import contextlib
+import json
 import os
 import re
 import shutil
@@ -43,6 +46,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
                                 "helpers"))
 import png_image  # noqa: E402
 import scenarios  # noqa: E402
+import window_text  # noqa: E402
 from scenarios import Failure  # noqa: E402
 from window_session import SETTLE_SECONDS, WindowSession  # noqa: E402
 
@@ -54,7 +58,15 @@ GAP_RGB = bytes((0x2C, 0x2C, 0x34))
 HELP_RGB = bytes((0x9A, 0x9A, 0xA8))
 NOTICE_SECONDS = 4
 LIST_BACKGROUND = bytes((0x10, 0x10, 0x14))
+LIST_RGB = bytes((0xC8, 0xC8, 0xD0))
+WHITE_RGB = bytes((0xFF, 0xFF, 0xFF))
 HOLD_SECONDS = 1.0
+
+# A settings file with three lines the window cannot use among lines it can.
+BAD_SETTINGS = ("[keys]\nStart = J, Bogus Key\nUp = Up, I\nrepeat = sometimes\n[window]\n"
+                "garbage line\n")
+BAD_SETTINGS_LINES = [(2, "unknown keyboard key 'Bogus Key'"), (4, "unknown DS key 'repeat'"),
+                      (6, "expected NAME = VALUE, not 'garbage line'")]
 
 # Key scripts that reach the moments the window is driven to. The picture is still at each,
 # so how many frames after the key the window is looked at does not matter.
@@ -270,19 +282,92 @@ class Run(WindowSession):
         return line
 
     def bad_settings_run(self):
-        """A settings file the window cannot use: said where the help line is, and why in F1."""
+        """A settings file with lines the window cannot use: each skipped and named, on stderr
+        and in F1's list, the path whole; the other lines play (a key bound beside Up moves
+        the robot); H keeps the skipped lines as written; Esc ends it with status 0."""
         self.open_window("--scale", "1")
-        self.wait_for_geometry("the defaults, the help line shown",
+        self.wait_for_geometry("bad lines skipped, the help line shown",
                                (None, None, WIDTH, PICTURE_HEIGHT + HINT_HEIGHT))
-        self.wait_for("title with bad settings", self.headless_screens(TITLE_SCRIPT))
+        self.wait_for("title with bad lines skipped", self.headless_screens(TITLE_SCRIPT))
         deadline = time.monotonic() + SETTLE_SECONDS
         while self.help_area() == self.plain_help:
             if time.monotonic() > deadline:
-                raise Failure("a bad settings.ini is not told in the window")
+                raise Failure("lines skipped in settings.ini are not told in the window")
             time.sleep(0.05)
-        if "NoSuchKey" not in self.game_errors():
-            raise Failure("a bad settings.ini is not named on stderr: " + self.game_errors())
+        errors = self.game_errors()
+        for number, reason in BAD_SETTINGS_LINES:
+            if "line %d: %s" % (number, reason) not in errors:
+                raise Failure("line %d of settings.ini is not named on stderr: %s"
+                              % (number, errors))
+        self.press("F1")
+        deadline = time.monotonic() + SETTLE_SECONDS
+        while self.window_picture()[:3] != LIST_BACKGROUND:
+            if time.monotonic() > deadline:
+                raise Failure("F1 did not show the key list")
+            time.sleep(0.05)
+        shown = window_text.read_lines(self.window_picture(), WIDTH, 0, 4, 16, 10, LIST_RGB)
+        listed = " ".join(line.strip() for line in shown)
+        settings = os.path.join(self.config, "zovrantequimbles", "settings.ini")
+        if settings not in "".join(line.strip() for line in shown):
+            raise Failure("F1's list does not show the settings file's path whole: %s" % shown)
+        for number, reason in BAD_SETTINGS_LINES:
+            if "line %d: %s" % (number, reason) not in listed:
+                raise Failure("F1's list does not name line %d: %s" % (number, shown))
+        self.shot("key list naming skipped lines", self.window_picture(), WIDTH)
+        self.press("F1")
+        self.wait_for("the list closed", self.headless_screens(TITLE_SCRIPT))
+        self.press("Return")
+        self.wait_for("first field, Start as by default", self.headless_screens(FIELD_SCRIPT))
+        self.press("i")
+        self.wait_for("I bound beside Up steps up",
+                      self.headless_screens("wait 30 start wait 30 up wait 30"))
+        with open(settings) as file:
+            before = file.read()
+        self.press("h")
+        deadline = time.monotonic() + SETTLE_SECONDS
+        while not self.remembers_hint_hidden(settings):
+            if time.monotonic() > deadline:
+                raise Failure("H did not write the help line hidden beside the skipped lines")
+            time.sleep(0.05)
+        with open(settings) as file:
+            after = file.read()
+        kept = [line for line in before.splitlines() if line not in after.splitlines()]
+        if kept:
+            raise Failure("H lost lines of settings.ini: %s" % kept)
         self.close_window()
+
+    def where_am_i_run(self):
+        """W's whole answer over the lower screen, read from the pixels: the robot's cell and
+        the five nearest things, each at its distance; the next key closes it and still plays."""
+        self.open_window("--scale", "1")
+        self.wait_for("title before W", self.headless_screens(TITLE_SCRIPT))
+        self.press("Return")
+        self.wait_for("first field before W", self.headless_screens(FIELD_SCRIPT))
+        self.press("w")
+        lower_top = SCREEN_HEIGHT + GAP
+        deadline = time.monotonic() + SETTLE_SECONDS
+        while True:
+            shot = self.window_picture()
+            title = window_text.read_line(shot, WIDTH, 0, lower_top + 4, WHITE_RGB, 32)
+            if title.startswith("Where am I"):
+                break
+            if time.monotonic() > deadline:
+                raise Failure("W showed no answer over the lower screen (its first line: %r)"
+                              % title)
+            time.sleep(0.05)
+        self.shot("where am I", shot, WIDTH)
+        lines = window_text.read_lines(shot, WIDTH, 0, lower_top + 14, 17, 10, LIST_RGB)
+        check_answer(lines, self.headless_state(FIELD_SCRIPT))
+        self.press("Left")
+        self.wait_for("the answer closed by a step left", self.headless_screens(STEP_SCRIPT))
+        self.close_window()
+
+    def headless_state(self, script):
+        result = subprocess.run([self.args.headless, "--clock", CLOCK, "--keys", script,
+                                 "--state"], capture_output=True, text=True, timeout=60)
+        if result.returncode != 0:
+            raise Failure("the headless runner failed: " + result.stderr.strip())
+        return json.loads(result.stdout)
 
     def rebound_run(self):
         """A key bound beside an arrow in settings.ini moves the robot, and the help line says so
@@ -659,7 +744,8 @@ SCENARIOS = {
     "remembered_hint_no_repeat": on_small_display(
         told_settings(HIDDEN_HELP_LINE, lambda session: session.second_run())),
     "bad_settings": on_small_display(against_default_help_line(
-        told_settings("[keys]\nStart = NoSuchKey\n", lambda session: session.bad_settings_run()))),
+        told_settings(BAD_SETTINGS, lambda session: session.bad_settings_run()))),
+    "where_am_i": on_small_display(lambda session: session.where_am_i_run()),
     "key_bound_beside_up": on_small_display(against_default_help_line(
         told_settings("[keys]\nUp = Up, W\n", lambda session: session.rebound_run()))),
     "high_contrast": on_small_display(told_settings(
@@ -681,6 +767,34 @@ SCENARIOS = {
     "fullscreen_1080x1920_by_f11": lambda session: session.full_display_run(
         (1080, 1920), "stacked", 4, (768, 1236), by_flag=False),
 }
+
+
+def check_answer(lines, state):
+    """W's answer as read: the robot's cell, then the five nearest things, each a glyph at its
+    distance in steps, the last ending the answer; nothing cut."""
+    text = [line.strip() for line in lines if line.strip()]
+    robot = state["robot"]
+    cell = "Robot at column %d, row %d." % (robot["x"] + 1, robot["y"] + 1)
+    if text[:2] != [cell, "Nearest:"]:
+        raise Failure("W's answer does not begin with the robot's cell %r: %s" % (cell, text))
+    things = []
+    for line in text[2:]:
+        if things and not things[-1].endswith((";", ".")):
+            things[-1] += " " + line  # a thing wrapped onto a second line
+        else:
+            things.append(line)
+    if len(things) != 5 or not things[-1].endswith("."):
+        raise Failure("W's answer does not list five things to its end: %s" % text)
+    field = [state["kitten"]] + state["items"]
+    for thing in things:
+        found = re.match(r"^(\S)(?: \([a-z ]+\))? (\d+) steps? [a-z-]+[;.]$", thing)
+        if not found:
+            raise Failure("W's answer has a thing it does not read as one: %r" % thing)
+        glyph, steps = ord(found.group(1)), int(found.group(2))
+        if not any(item["glyph"] == glyph and max(abs(item["x"] - robot["x"]),
+                                                  abs(item["y"] - robot["y"])) == steps
+                   for item in field):
+            raise Failure("W's answer says %r, which no thing on the field is" % thing)
 
 
 def png_rgb(path):
