@@ -38,6 +38,7 @@
 
     // What tests and curious people can read.
     const page = {
+        answerShown: null, // W's answer while it is shown
         colours: "ds", // "high-contrast" while the dark item colours are shown lighter
         facts: null, // what the game's code tells of itself and of every frontend, at start
         firstFrameAt: null, // performance.now() when the first frame was drawn
@@ -87,10 +88,33 @@
         return new TextDecoder().decode(Module.HEAPU8.subarray(start, end));
     }
 
+    // W's answer is also shown whole, for as long as it takes to read (an unhurried 200 words
+    // a minute) or until the next key.
+    const answerBox = document.getElementById("answer");
+    const answerText = document.getElementById("answer-text");
+    let answerTimer = null;
+    function showAnswer(text) {
+        answerText.textContent = text;
+        answerBox.hidden = false;
+        answerBox.scrollTop = 0;
+        page.answerShown = text;
+        clearTimeout(answerTimer);
+        const words = text.split(/\s+/).length;
+        answerTimer = setTimeout(hideAnswer, Math.max(4000, 1500 + 300 * words));
+    }
+    function hideAnswer() {
+        clearTimeout(answerTimer);
+        answerBox.hidden = true;
+        page.answerShown = null;
+    }
+
     // The frontend's own question, not a DS key: the game and its recording never see it.
     function whereAmI() {
-        if (loaded)
-            tell(cString(Module._zq_where_am_i()));
+        if (!loaded)
+            return;
+        const answer = cString(Module._zq_where_am_i());
+        tell(answer);
+        showAnswer(answer);
     }
 
     // Keys: the keyboard's and every touching pointer's, together.
@@ -110,6 +134,8 @@
         let held = touched;
         for (const code of codesDown)
             held |= controls.keyForCode(code);
+        if (held & ~page.keysHeld)
+            hideAnswer(); // a key newly down
         page.keysHeld = held;
         if (loaded)
             Module._zq_set_keys(held);

@@ -968,6 +968,44 @@ test("high_contrast",
                          "the first field in high contrast");
 });
 
+test("where_am_i_shown",
+     "W's whole answer is shown beside the live region until the next key", async ({ open }) => {
+    for (const [options, what] of [[desktop, "desktop"], [phone, "phone"]]) {
+        const page = await open(options, `?clock=${clock}`);
+        await waitForScreens(page, runnerScreens("", 10), `title screen on a ${what}`);
+        await page.keyboard.press("Enter");
+        await waitForScreens(page, runnerScreens("start", 8), `the first field on a ${what}`);
+        await page.keyboard.press("w");
+        await waitFor(page, () => window.zqPage.answerShown !== null, undefined,
+                      `W shows its answer on a ${what}`);
+        const seen = await page.evaluate(() => {
+            const box = document.getElementById("answer");
+            const text = document.getElementById("answer-text");
+            const shown = box.getBoundingClientRect();
+            const line = text.getBoundingClientRect();
+            return { text: text.textContent, told: window.zqPage.told.at(-1),
+                     inView: shown.top >= 0 && shown.bottom <= innerHeight && shown.left >= 0 &&
+                             shown.right <= innerWidth,
+                     whole: line.height > 0 && text.scrollWidth <= text.clientWidth &&
+                            (box.scrollHeight <= box.clientHeight ||
+                             getComputedStyle(box).overflowY === "auto"),
+                     lines: Math.round(line.height / parseFloat(getComputedStyle(text).lineHeight)) };
+        });
+        if (!/^Robot at column \d+, row \d+\. Nearest: .*\.$/.test(seen.text) ||
+            seen.text !== seen.told)
+            throw new Error(`on a ${what} the answer shown is not the one told: ` +
+                            JSON.stringify(seen));
+        if (!seen.inView || !seen.whole)
+            throw new Error(`on a ${what} the answer is not in view whole: ${JSON.stringify(seen)}`);
+        await page.keyboard.press("ArrowLeft");
+        await waitFor(page, () => window.zqPage.answerShown === null &&
+                                  document.getElementById("answer").hidden, undefined,
+                      `the next key closes the answer on a ${what}`);
+        await waitForScreens(page, runnerScreens("start wait 4 left", 8),
+                             `the step the key took on a ${what}`);
+    }
+});
+
 test("file_notice",
      "opened from the disk, the page says to serve it, with no error", async ({ open, errors }) => {
     const page = await open(desktop, `file://${path.resolve(site)}/index.html`);
