@@ -11,14 +11,6 @@ endif()
 
 set(ZQ_ROM_DIR "${CMAKE_BINARY_DIR}/ds")
 set(ZQ_ROM "${ZQ_ROM_DIR}/zovrantequimbles.nds")
-# A DS build configured from another source folder (the DS build's top was platform/ds once)
-# is configured again.
-if(EXISTS "${ZQ_ROM_DIR}/CMakeCache.txt")
-    file(STRINGS "${ZQ_ROM_DIR}/CMakeCache.txt" ds_source REGEX "^CMAKE_HOME_DIRECTORY:")
-    if(NOT ds_source STREQUAL "CMAKE_HOME_DIRECTORY:INTERNAL=${CMAKE_SOURCE_DIR}")
-        file(REMOVE_RECURSE "${ZQ_ROM_DIR}/CMakeCache.txt" "${ZQ_ROM_DIR}/CMakeFiles")
-    endif()
-endif()
 ExternalProject_Add(rom
     SOURCE_DIR "${CMAKE_SOURCE_DIR}"
     BINARY_DIR "${ZQ_ROM_DIR}"
