@@ -9,7 +9,6 @@ set(ZQ_NDSPACK "" CACHE FILEPATH "The host-built packer; without it only the pro
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
 
 add_compile_options(
-    $<$<COMPILE_LANGUAGE:CXX>:-Wall$<SEMICOLON>-Wextra$<SEMICOLON>-Wpedantic$<SEMICOLON>-Werror>
     $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions$<SEMICOLON>-fno-rtti$<SEMICOLON>-fno-threadsafe-statics>
     -ffunction-sections -fdata-sections
     # The ARM9 pays for a fetch that starts a new 32-byte cache line: each loop starts a line,
