@@ -1,7 +1,7 @@
 # The `web_site` target of the host build: configures and builds the web page as the `web` preset
-# does, in web/; the finished site is ZQ_WEB_SITE. Part of every build in a package build.
+# does, in page/; the finished site is ZQ_WEB_SITE. Part of every build in a package build.
 find_program(ZQ_EMCC emcc)
-set(ZQ_WEB_SITE "${CMAKE_BINARY_DIR}/web/site")
+set(ZQ_WEB_SITE "${CMAKE_BINARY_DIR}/page/site")
 if(ZQ_PACKAGE AND NOT ZQ_EMCC)
     message(FATAL_ERROR "A package build needs Emscripten's emcc for the web page "
                         "(scripts/install-packages scripts/packages-test.txt installs it)")
@@ -14,7 +14,7 @@ if(ZQ_EMCC)
     endif()
     ExternalProject_Add(web_site
         SOURCE_DIR "${CMAKE_SOURCE_DIR}"
-        BINARY_DIR "${CMAKE_BINARY_DIR}/web"
+        BINARY_DIR "${CMAKE_BINARY_DIR}/page"
         CONFIGURE_COMMAND "${CMAKE_COMMAND}" -E chdir <SOURCE_DIR>
                           "${CMAKE_COMMAND}" --preset web -B <BINARY_DIR>
         BUILD_COMMAND "${CMAKE_COMMAND}" --build <BINARY_DIR>
