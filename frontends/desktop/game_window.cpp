@@ -190,7 +190,6 @@ void GameWindow::windowChanged() {
 void GameWindow::forgetTexture() {
     windowHoldsPicture_ = false;
     texture_.reset();
-    textureScale_ = 0;
     drawn_.reset();
 }
 
@@ -211,7 +210,7 @@ void GameWindow::showHint(bool shown) {
         SDL_GetWindowSize(window_.get(), &width, &height);
         frontend::Size output = outputSize();
         int pixelsPerPoint = std::max(1, width > 0 ? output.width / width : 1);
-        int line = (frontend::hintHeight * shownScale_ + pixelsPerPoint - 1) / pixelsPerPoint;
+        int line = (frontend::helpLineHeight * shownScale_ + pixelsPerPoint - 1) / pixelsPerPoint;
         SDL_SetWindowSize(window_.get(), width, std::max(1, height + (shown ? line : -line)));
     }
     drawn_.reset();
@@ -226,8 +225,8 @@ void GameWindow::toggleKeyList() {
 // Lines of the list after its title that the picture holds: a column per screen side by side,
 // and a row less where the last one says how to scroll.
 int GameWindow::keyListCapacity(bool scrolling) const {
-    const frontend::Size picture = frontend::pictureSize(textureArrangement_);
-    int columns = textureArrangement_ == frontend::Arrangement::sideBySide ? 2 : 1;
+    const frontend::Size picture = frontend::pictureSize(textureLayout_.arrangement);
+    int columns = textureLayout_.arrangement == frontend::Arrangement::sideBySide ? 2 : 1;
     int rows = (picture.height - panelMargin) / listLineHeight;
     return columns * rows - 1 - (scrolling ? 1 : 0);
 }
@@ -284,19 +283,18 @@ void GameWindow::setWarning(const std::string& warning) {
     drawn_.reset();
 }
 
-bool GameWindow::makeTexture(int scale, bool hint, frontend::Arrangement arrangement) {
+bool GameWindow::makeTexture(int scale, bool helpLine, frontend::Arrangement arrangement) {
     forgetTexture();
-    frontend::Size size = frontend::windowSizeForScale(scale, hint, arrangement);
+    frontend::ScreenLayout layout = frontend::layoutAtScale(scale, {arrangement, true, helpLine});
+    frontend::Size size{layout.content().width, layout.content().height};
     // No alpha channel, so drawing it is a plain copy, in the format most displays use.
     texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888,
                                      SDL_TEXTUREACCESS_STREAMING, size.width, size.height));
     if (!texture_)
         return false;
     SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);
-    textureScale_ = scale;
-    textureHint_ = hint;
-    textureArrangement_ = arrangement;
-    row_.assign(std::size_t(size.width), 0);
+    textureLayout_ = layout;
+    row_.assign(std::size_t(layout.upper.width), 0);
     return true;
 }
 
@@ -307,37 +305,26 @@ void GameWindow::draw(const host::Screens& screens) {
     int pitch = 0;
     if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) != 0)
         return;
-    const int scale = textureScale_;
+    const frontend::ScreenLayout& layout = textureLayout_;
+    const int scale = layout.scale;
     const std::size_t rowBytes = row_.size() * sizeof(std::uint32_t);
-    auto line = [&](int y) { return static_cast<std::uint8_t*>(pixels) + std::size_t(y) * pitch; };
-    auto expand = [&](const host::Picture& picture, int sourceY, std::uint32_t* to) {
-        const std::uint16_t* from = picture.data() + sourceY * host::screenWidth;
-        for (int x = 0; x < host::screenWidth; ++x)
-            for (int copy = 0; copy < scale; ++copy)
-                *to++ = rgbOf_[from[x] & 0x7FFF];
-        return to;
+    auto at = [&](int x, int y) {
+        return static_cast<std::uint8_t*>(pixels) + std::size_t(y) * pitch +
+               std::size_t(x) * sizeof(std::uint32_t);
     };
-    int y = 0;
-    if (textureArrangement_ == frontend::Arrangement::sideBySide) {
+    const frontend::Rect gap = layout.gap();
+    for (int y = gap.y; y < gap.y + gap.height; ++y)
+        std::fill_n(reinterpret_cast<std::uint32_t*>(at(gap.x, y)), gap.width, frontend::gapColour);
+    for (auto [screen, place] :
+         {std::pair{&screens.upper, layout.upper}, std::pair{&screens.lower, layout.lower}}) {
         for (int sourceY = 0; sourceY < host::screenHeight; ++sourceY) {
-            std::uint32_t* to = expand(screens.upper, sourceY, row_.data());
-            to = std::fill_n(to, frontend::screenGap * scale, frontend::gapColour);
-            expand(screens.lower, sourceY, to);
-            for (int copy = 0; copy < scale; ++copy)
-                std::memcpy(line(y++), row_.data(), rowBytes);
-        }
-    } else {
-        for (const host::Picture* picture : {&screens.upper, &screens.lower}) {
-            for (int sourceY = 0; sourceY < host::screenHeight; ++sourceY) {
-                expand(*picture, sourceY, row_.data());
+            const std::uint16_t* from = screen->data() + sourceY * host::screenWidth;
+            std::uint32_t* to = row_.data();
+            for (int x = 0; x < host::screenWidth; ++x)
                 for (int copy = 0; copy < scale; ++copy)
-                    std::memcpy(line(y++), row_.data(), rowBytes);
-            }
-            if (picture == &screens.upper) {
-                std::fill(row_.begin(), row_.end(), frontend::gapColour);
-                for (int gap = 0; gap < frontend::screenGap * scale; ++gap)
-                    std::memcpy(line(y++), row_.data(), rowBytes);
-            }
+                    *to++ = rgbOf_[from[x] & 0x7FFF];
+            for (int copy = 0; copy < scale; ++copy)
+                std::memcpy(at(place.x, place.y + sourceY * scale + copy), row_.data(), rowBytes);
         }
     }
     drawHelp(static_cast<std::uint32_t*>(pixels), pitch / int(sizeof(std::uint32_t)));
@@ -348,10 +335,11 @@ void GameWindow::draw(const host::Screens& screens) {
 }
 
 void GameWindow::drawHelp(std::uint32_t* pixels, int pitch) {
-    const int scale = textureScale_;
-    const frontend::Size picture = frontend::pictureSize(textureArrangement_);
-    const int width = picture.width * scale;
-    const int columns = picture.width / 8;
+    const frontend::ScreenLayout& layout = textureLayout_;
+    const int scale = layout.scale;
+    const frontend::Rect& picture = layout.picture;
+    const int width = picture.width;
+    const int columns = picture.width / scale / 8;
     drawAnswer(pixels, pitch);
     if (keyListShown_)
         drawKeyList(pixels, pitch);
@@ -369,10 +357,12 @@ void GameWindow::drawHelp(std::uint32_t* pixels, int pitch) {
     }
     // The notice takes the help line's place, or the foot of the picture while it is hidden.
     const std::vector<std::string>& lines = notice_.empty() ? hint_ : notice_;
-    if (!textureHint_ && notice_.empty())
+    const bool helpLine = layout.helpLine.height > 0;
+    if (!helpLine && notice_.empty())
         return;
-    int top = (textureHint_ ? picture.height : picture.height - frontend::hintHeight) * scale;
-    for (int y = top; y < top + frontend::hintHeight * scale; ++y)
+    const int lineHeight = frontend::helpLineHeight * scale;
+    int top = helpLine ? layout.helpLine.y : picture.y + picture.height - lineHeight;
+    for (int y = top; y < top + lineHeight; ++y)
         std::fill_n(pixels + std::size_t(y) * std::size_t(pitch), width, 0);
     int y = top + 2 * scale;
     for (std::size_t index = 0; index < lines.size() && index < 2; ++index) {
@@ -384,10 +374,11 @@ void GameWindow::drawHelp(std::uint32_t* pixels, int pitch) {
 }
 
 void GameWindow::drawKeyList(std::uint32_t* pixels, int pitch) {
-    const int scale = textureScale_;
-    const frontend::Size picture = frontend::pictureSize(textureArrangement_);
-    for (int y = 0; y < picture.height * scale; ++y)
-        std::fill_n(pixels + std::size_t(y) * std::size_t(pitch), picture.width * scale,
+    const frontend::ScreenLayout& layout = textureLayout_;
+    const int scale = layout.scale;
+    const frontend::Size picture = frontend::pictureSize(layout.arrangement);
+    for (int y = 0; y < layout.picture.height; ++y)
+        std::fill_n(pixels + std::size_t(y) * std::size_t(pitch), layout.picture.width,
                     listBackground);
     int body = std::max(0, int(keyList_.size()) - 1);
     bool scrolling = body > keyListCapacity(false);
@@ -409,7 +400,7 @@ void GameWindow::drawKeyList(std::uint32_t* pixels, int pitch) {
     const int rows = (picture.height - panelMargin) / listLineHeight;
     for (std::size_t index = 0; index < shown.size(); ++index) {
         int column = int(index) / rows;
-        int left = column * (host::screenWidth + frontend::screenGap) * scale;
+        int left = column * (layout.lower.x - layout.picture.x); // only side by side has two
         int y = (panelMargin + int(index) % rows * listLineHeight) * scale;
         drawText(pixels, pitch, left, y, scale, shown[index].first, shown[index].second);
     }
@@ -419,13 +410,13 @@ void GameWindow::drawKeyList(std::uint32_t* pixels, int pitch) {
 void GameWindow::drawAnswer(std::uint32_t* pixels, int pitch) {
     if (answer_.empty())
         return;
-    const int scale = textureScale_;
-    bool sideBySide = textureArrangement_ == frontend::Arrangement::sideBySide;
-    int left = sideBySide ? (host::screenWidth + frontend::screenGap) * scale : 0;
-    int top = sideBySide ? 0 : (host::screenHeight + frontend::screenGap) * scale;
-    for (int y = top; y < top + host::screenHeight * scale; ++y)
-        std::fill_n(pixels + std::size_t(y) * std::size_t(pitch) + std::size_t(left),
-                    host::screenWidth * scale, listBackground);
+    const frontend::Rect& lower = textureLayout_.lower;
+    const int scale = textureLayout_.scale;
+    int left = lower.x;
+    int top = lower.y;
+    for (int y = top; y < top + lower.height; ++y)
+        std::fill_n(pixels + std::size_t(y) * std::size_t(pitch) + std::size_t(left), lower.width,
+                    listBackground);
     int rows = answerPage();
     int y = top + panelMargin * scale;
     drawText(pixels, pitch, left, y, scale, answer_[0], answerTitleColour);
@@ -455,9 +446,10 @@ bool GameWindow::present(const host::Screens& screens, bool fresh) {
     frontend::ScreenLayout layout = frontend::layoutForWindow(size, hintShown_, arrangement_);
     int scale = textureScaleFor(layout.scale);
     shownScale_ = layout.scale;
-    if ((scale != textureScale_ || hintShown_ != textureHint_ ||
-         arrangement_ != textureArrangement_) &&
-        !makeTexture(scale, hintShown_, arrangement_))
+    bool textureFits = texture_ && scale == textureLayout_.scale &&
+                       arrangement_ == textureLayout_.arrangement &&
+                       hintShown_ == (textureLayout_.helpLine.height > 0);
+    if (!textureFits && !makeTexture(scale, hintShown_, arrangement_))
         return false;
     bool changed = !drawn_ || (fresh && std::memcmp(&screens, drawn_.get(), sizeof screens) != 0);
     // The window keeps what was presented last: the same frame again is neither drawn nor
@@ -470,9 +462,7 @@ bool GameWindow::present(const host::Screens& screens, bool fresh) {
     windowSize_ = size;
 
     // Black only where the picture is not, rather than a clear of the whole window first.
-    frontend::Rect content = layout.picture;
-    if (hintShown_)
-        content.height += layout.hint.height;
+    frontend::Rect content = layout.content();
     SDL_Rect borders[] = {
         {0, 0, size.width, content.y},
         {0, content.y + content.height, size.width, size.height - content.y - content.height},

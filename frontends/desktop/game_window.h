@@ -79,7 +79,7 @@ class GameWindow {
 
   private:
     GameWindow() = default;
-    bool makeTexture(int scale, bool hint, frontend::Arrangement arrangement);
+    bool makeTexture(int scale, bool helpLine, frontend::Arrangement arrangement);
     // The display's usable area in window coordinates and the real pixels per coordinate.
     SDL_Rect usableArea(int display) const;
     void fitWindow(int scale, int pixelsPerPoint, const SDL_Rect& usable);
@@ -94,11 +94,9 @@ class GameWindow {
 
     WindowHandle window_;
     RendererHandle renderer_;
-    TextureHandle texture_; // picture, gap and help line, at textureScale_
-    int textureScale_ = 0;
+    TextureHandle texture_; // picture, gap and help line, as textureLayout_ places them
+    frontend::ScreenLayout textureLayout_;
     int shownScale_ = 0; // the picture's scale in the window, in real pixels
-    bool textureHint_ = false;
-    frontend::Arrangement textureArrangement_ = frontend::Arrangement::stacked;
     frontend::LayoutChoice layoutChoice_ = frontend::LayoutChoice::automatic;
     std::optional<int> askedScale_;
     frontend::Arrangement arrangement_ = frontend::Arrangement::stacked; // as last laid out

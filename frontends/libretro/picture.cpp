@@ -25,33 +25,41 @@ void drawScreen(const host::Picture& screen, std::uint32_t* at, unsigned pitch) 
 
 } // namespace
 
-FrameSize frameSize(Layout layout) {
+frontend::PictureShape shapeOf(Layout layout) {
     switch (layout) {
     case Layout::stackedWithGap:
-        return {screenWidth, 2 * screenHeight + frontend::screenGap};
+        return {frontend::Arrangement::stacked, true, false};
     case Layout::sideBySide:
-        return {2 * screenWidth, screenHeight};
+        return {frontend::Arrangement::sideBySide, false, false};
     case Layout::stacked:
         break;
     }
-    return {screenWidth, 2 * screenHeight};
+    return {frontend::Arrangement::stacked, false, false};
+}
+
+FrameSize frameSize(Layout layout) {
+    frontend::Size size = frontend::pictureSize(shapeOf(layout));
+    return {unsigned(size.width), unsigned(size.height)};
 }
 
 FrameSize largestFrameSize() {
-    return {2 * screenWidth, 2 * screenHeight + frontend::screenGap};
+    FrameSize largest{0, 0};
+    for (Layout layout : {Layout::stacked, Layout::stackedWithGap, Layout::sideBySide}) {
+        FrameSize size = frameSize(layout);
+        largest = {std::max(largest.width, size.width), std::max(largest.height, size.height)};
+    }
+    return largest;
 }
 
 void drawFrame(const host::Screens& screens, Layout layout, std::vector<std::uint32_t>& frame) {
-    FrameSize size = frameSize(layout);
-    frame.assign(std::size_t(size.width) * size.height, frontend::gapColour);
-    std::uint32_t* upper = frame.data();
-    std::uint32_t* lower = upper + screenHeight * size.width;
-    if (layout == Layout::stackedWithGap)
-        lower += frontend::screenGap * size.width;
-    else if (layout == Layout::sideBySide)
-        lower = upper + screenWidth;
-    drawScreen(screens.upper, upper, size.width);
-    drawScreen(screens.lower, lower, size.width);
+    frontend::ScreenLayout placed = frontend::layoutAtScale(1, shapeOf(layout));
+    unsigned pitch = unsigned(placed.picture.width);
+    frame.assign(std::size_t(pitch) * unsigned(placed.picture.height), frontend::gapColour);
+    auto at = [&](const frontend::Rect& place) {
+        return frame.data() + std::size_t(place.y) * pitch + unsigned(place.x);
+    };
+    drawScreen(screens.upper, at(placed.upper), pitch);
+    drawScreen(screens.lower, at(placed.lower), pitch);
 }
 
 } // namespace libretro

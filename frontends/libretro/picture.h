@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/screen_layout.h"
 #include "host_model.h"
 
 namespace libretro {
@@ -20,6 +21,8 @@ struct FrameSize {
     unsigned height;
 };
 
+// Where the screens go in each: the layout every frontend draws from.
+frontend::PictureShape shapeOf(Layout layout);
 FrameSize frameSize(Layout layout);
 // Large enough for every layout, for the frontend's buffers.
 FrameSize largestFrameSize();

@@ -347,19 +347,22 @@
             return;
         const ratio = window.devicePixelRatio || 1;
         const box = screens.getBoundingClientRect();
-        const area = [Math.floor(box.width * ratio), Math.floor(box.height * ratio)];
-        const at = Module._zq_layout(layouts.indexOf(layout), ...area) / 4;
-        const [sideBySide, scale, pictureWidth, pictureHeight] =
-            Module.HEAP32.subarray(at, at + 4);
+        const at = Module._zq_layout(layouts.indexOf(layout), box.left, box.top, box.width,
+                                     box.height, ratio) / 4;
+        const [sideBySide, scale, ...rectangles] = Module.HEAP32.subarray(at, at + 14);
+        const [whole, upper, lower] = [0, 4, 8].map((from) => rectangles.slice(from, from + 4));
         const side = sideBySide === 1;
-        picture.classList.toggle("side-by-side", side);
         root.classList.toggle("side-by-side", side);
         page.pixelsPerDsPixel = scale;
         page.arrangement = side ? "side-by-side" : "stacked";
-        const width = pictureWidth / ratio;
-        const height = pictureHeight / ratio;
-        const left = Math.round((box.left + (box.width - width) / 2) * ratio);
-        const top = Math.round((box.top + (box.height - height) / 2) * ratio);
+        // Inside the picture in DS pixels, which the transform scales to device pixels.
+        const [left, top, width, height] = whole;
+        picture.style.width = `${width / scale}px`;
+        picture.style.height = `${height / scale}px`;
+        for (const [canvas, [x, y]] of [[upperCanvas, upper], [lowerCanvas, lower]]) {
+            canvas.style.left = `${(x - left) / scale}px`;
+            canvas.style.top = `${(y - top) / scale}px`;
+        }
         picture.style.transform =
             `translate(${left / ratio}px, ${top / ratio}px) scale(${scale / ratio})`;
         picture.style.visibility = "visible";
@@ -470,7 +473,6 @@
             canvas.style.width = `${facts.screenWidth}px`;
             canvas.style.height = `${facts.screenHeight}px`;
         }
-        picture.style.gap = `${facts.screenGap}px`;
         picture.style.background = "#" + facts.gapColour.toString(16).padStart(6, "0");
         const substitutes = document.createElement("ul");
         for (const phrase of facts.highContrastColours) {

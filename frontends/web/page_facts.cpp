@@ -4,6 +4,7 @@
 // contrast shows.
 #include <emscripten.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -61,6 +62,12 @@ std::string facts() {
     return text + "]}";
 }
 
+// The whole number nearest `length`, the larger on a tie, as the page's script rounds.
+int devicePixel(double length) {
+    double below = std::floor(length);
+    return int(length - below >= 0.5 ? below + 1 : below);
+}
+
 } // namespace
 
 extern "C" {
@@ -71,23 +78,33 @@ EMSCRIPTEN_KEEPALIVE const char* zq_facts() {
     return text.c_str();
 }
 
-// How the screens go in an area of device pixels, as every frontend arranges and scales them:
-// four ints, 1 for side by side (else 0), the scale, and the picture's width and height with
-// the gap, in device pixels. The page centres it itself, on the page's own fractions of a CSS
-// pixel. `choice` is 0 for the arrangement with the larger scale (stacked on a tie), 1
-// stacked, 2 side by side. Valid until the next call.
-EMSCRIPTEN_KEEPALIVE const int* zq_layout(int choice, int width, int height) {
-    static int placed[4];
+// Where the screens go in the page's box for them, given in CSS pixels, on a display of `ratio`
+// device pixels to the CSS pixel, as every frontend arranges and scales them: fourteen ints, 1
+// for side by side (else 0), the scale, then the picture's, the upper and the lower screen's
+// rectangles (x, y, width, height) in device pixels from the viewport's corner. The picture
+// is centred as the page lays out, on its own fractions of a CSS pixel, and only then put on
+// whole device pixels, half up. `choice` is 0 for the arrangement with the larger scale
+// (stacked on a tie), 1 stacked, 2 side by side. Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const int* zq_layout(int choice, double left, double top, double width,
+                                          double height, double ratio) {
+    static int placed[14];
     auto asked = choice == 1   ? frontend::LayoutChoice::stacked
                  : choice == 2 ? frontend::LayoutChoice::sideBySide
                                : frontend::LayoutChoice::automatic;
-    frontend::Size area{width, height};
+    frontend::Size area{int(std::floor(width * ratio)), int(std::floor(height * ratio))};
     frontend::Arrangement arrangement = frontend::arrangementFor(asked, area, false);
-    frontend::ScreenLayout layout = frontend::layoutForWindow(area, false, arrangement);
-    placed[0] = arrangement == frontend::Arrangement::sideBySide ? 1 : 0;
-    placed[1] = layout.scale;
-    placed[2] = layout.picture.width;
-    placed[3] = layout.picture.height;
+    int scale = frontend::scaleForWindow(area, false, arrangement);
+    frontend::Size picture = frontend::windowSizeForScale(scale, false, arrangement);
+    frontend::ScreenLayout layout =
+        frontend::layoutAtScale(scale, {arrangement, true, false},
+                                devicePixel((left + (width - picture.width / ratio) / 2) * ratio),
+                                devicePixel((top + (height - picture.height / ratio) / 2) * ratio));
+    int at = 0;
+    placed[at++] = arrangement == frontend::Arrangement::sideBySide ? 1 : 0;
+    placed[at++] = layout.scale;
+    for (const frontend::Rect& rect : {layout.picture, layout.upper, layout.lower})
+        for (int value : {rect.x, rect.y, rect.width, rect.height})
+            placed[at++] = value;
     return placed;
 }
 

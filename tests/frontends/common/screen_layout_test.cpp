@@ -226,3 +226,74 @@ TEST(ScreenLayout, ANewWindowTakesTheLargestScaleThatFitsWithRoomToSpare) {
 }
 
 } // namespace
+
+// Every shape a frontend draws, at a scale from an origin: the rectangles it draws at, the gap
+// it fills between the screens, and the whole it takes (the window's texture, the core's frame).
+TEST(ScreenLayout, EveryShapeAtAScalePlacesTheScreensTheGapAndTheHelpLine) {
+    using frontend::Arrangement;
+    using frontend::PictureShape;
+    const struct {
+        const char* name;
+        PictureShape shape;
+        int scale;
+        int left, top;
+        ScreenLayout expected;
+        Rect gap;
+        Size content;
+    } table[] = {
+        {"stacked, no gap: the runner's PNG",
+         {Arrangement::stacked, false, false},
+         1,
+         0,
+         0,
+         {1, {0, 0, 256, 384}, {0, 0, 256, 192}, {0, 192, 256, 192}},
+         {0, 192, 256, 0},
+         {256, 384}},
+        {"stacked with the gap",
+         {Arrangement::stacked, true, false},
+         1,
+         0,
+         0,
+         {1, {0, 0, 256, 392}, {0, 0, 256, 192}, {0, 200, 256, 192}},
+         {0, 192, 256, 8},
+         {256, 392}},
+        {"side by side, no gap: the core's",
+         {Arrangement::sideBySide, false, false},
+         1,
+         0,
+         0,
+         {1, {0, 0, 512, 192}, {0, 0, 256, 192}, {256, 0, 256, 192}, {}, Arrangement::sideBySide},
+         {256, 0, 0, 192},
+         {512, 192}},
+        {"side by side with the gap and the help line, at 3 from (10, 20)",
+         {Arrangement::sideBySide, true, true},
+         3,
+         10,
+         20,
+         {3,
+          {10, 20, 1560, 576},
+          {10, 20, 768, 576},
+          {802, 20, 768, 576},
+          {10, 596, 1560, 60},
+          Arrangement::sideBySide},
+         {778, 20, 24, 576},
+         {1560, 636}},
+        {"stacked with the gap and the help line, at 2",
+         {Arrangement::stacked, true, true},
+         2,
+         0,
+         0,
+         {2, {0, 0, 512, 784}, {0, 0, 512, 384}, {0, 400, 512, 384}, {0, 784, 512, 40}},
+         {0, 384, 512, 16},
+         {512, 824}},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        ScreenLayout layout = frontend::layoutAtScale(row.scale, row.shape, row.left, row.top);
+        EXPECT_EQ(layout, row.expected);
+        EXPECT_EQ(layout.gap(), row.gap);
+        EXPECT_EQ((Size{layout.content().width, layout.content().height}), row.content);
+        EXPECT_EQ(frontend::contentSize(row.shape),
+                  (Size{row.content.width / row.scale, row.content.height / row.scale}));
+    }
+}
