@@ -185,7 +185,11 @@ support::Result<OutputFile> OutputFile::open(const std::string& path,
         return OutputFile(path, options, Kind::standardOutput, STDOUT_FILENO);
 
     struct stat status {};
-    if (::stat(path.c_str(), &status) == 0) {
+    bool linkReplaced =
+        !options.followLinks && ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+    if (linkReplaced) {
+        // Replaced below like a file.
+    } else if (::stat(path.c_str(), &status) == 0) {
         if (haveStandardOutput && sameFile(status, standardOutput))
             return OutputFile(path, options, Kind::standardOutput, STDOUT_FILENO);
         if (S_ISDIR(status.st_mode))
@@ -205,7 +209,9 @@ support::Result<OutputFile> OutputFile::open(const std::string& path,
 
     std::string folderPath, name;
     bool exists = false;
-    if (int reason = followLinks(path, folderPath, name, status, exists))
+    if (linkReplaced)
+        splitPath(path, folderPath, name); // a new file as far as its mode goes
+    else if (int reason = followLinks(path, folderPath, name, status, exists))
         return refuse(std::strerror(reason));
     if (exists && !S_ISREG(status.st_mode))
         return refuse("it is not a regular file"); // replaced between the two looks

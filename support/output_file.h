@@ -8,7 +8,8 @@
 //   parallel writers leave one writer's whole file, a failure leaves the old file as it was. The
 //   temporary is removed on every failure and when SIGINT, SIGTERM or SIGHUP ends the program,
 //   through a descriptor of its folder, so a folder renamed meanwhile changes nothing.
-// - A symbolic link is followed: its final target is replaced that way and the link is kept.
+// - A symbolic link is followed: its final target is replaced that way and the link is kept
+//   (unless asked not to: a file kept up to date replaces a link put in its place).
 // - A replaced file keeps its permission bits (and, where allowed, its owner); a new one gets
 //   the umask's.
 // - A device, FIFO or socket is written directly, never replaced; so is standard output,
@@ -40,6 +41,8 @@ struct OutputOptions {
     std::string what = {};
     // Never replace an existing file: committing over one fails with EEXIST.
     bool keepExisting = false;
+    // False: a symbolic link at the path is replaced like a file, never followed.
+    bool followLinks = true;
 };
 
 class OutputFile {

@@ -1,9 +1,11 @@
 #include "common/recording_file.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,7 +15,7 @@
 namespace frontend {
 
 RecordingFile::RecordingFile(RecordingFile&& other) noexcept
-    : path_(std::move(other.path_)), keepExisting_(other.keepExisting_),
+    : path_(std::move(other.path_)), keepExisting_(other.keepExisting_), written_(other.written_),
       descriptor_(other.descriptor_), device_(other.device_), inode_(other.inode_),
       settledBytes_(other.settledBytes_), size_(other.size_),
       openWritten_(std::move(other.openWritten_)), lastErrorNumber_(other.lastErrorNumber_) {
@@ -30,10 +32,21 @@ void RecordingFile::close() {
     descriptor_ = -1;
 }
 
+bool RecordingFile::beingWritten(const std::string& path) {
+    int descriptor = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    struct stat status {};
+    bool locked = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+                  ::flock(descriptor, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(descriptor);
+    return locked;
+}
+
 bool RecordingFile::stillOurs() const {
     struct stat now {};
     struct stat held {};
-    return descriptor_ >= 0 && ::stat(path_.c_str(), &now) == 0 &&
+    return descriptor_ >= 0 && ::lstat(path_.c_str(), &now) == 0 &&
            ::fstat(descriptor_, &held) == 0 && now.st_dev == device_ && now.st_ino == inode_ &&
            held.st_dev == device_ && held.st_ino == inode_ && S_ISREG(held.st_mode) &&
            std::uint64_t(held.st_size) == size_;
@@ -41,8 +54,8 @@ bool RecordingFile::stillOurs() const {
 
 support::Result<void> RecordingFile::writeWhole(const std::string& text) {
     close();
-    support::Result<support::OutputFile> file =
-        support::OutputFile::open(path_, {.what = "recording", .keepExisting = keepExisting_});
+    support::Result<support::OutputFile> file = support::OutputFile::open(
+        path_, {.what = "recording", .keepExisting = keepExisting_, .followLinks = !written_});
     if (!file) {
         lastErrorNumber_ = errno;
         return file.failure();
@@ -55,6 +68,18 @@ support::Result<void> RecordingFile::writeWhole(const std::string& text) {
         return written;
     }
     keepExisting_ = false; // ours from now on
+    if (!written_) {
+        written_ = true;
+        // A link given as the path was followed to the file written: that file's own path
+        // from now on.
+        struct stat given {};
+        char* real = ::lstat(path_.c_str(), &given) == 0 && S_ISLNK(given.st_mode)
+                         ? ::realpath(path_.c_str(), nullptr)
+                         : nullptr;
+        if (real != nullptr)
+            path_ = real;
+        std::free(real);
+    }
     // Held open for the updates; a file put there by someone else in between is found out by
     // its size, and written whole again at the next update.
     descriptor_ = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
@@ -67,6 +92,8 @@ support::Result<void> RecordingFile::writeWhole(const std::string& text) {
     device_ = status.st_dev;
     inode_ = status.st_ino;
     size_ = std::uint64_t(status.st_size);
+    // Held until the program ends; the lock goes with the descriptor.
+    [[maybe_unused]] int locked = ::flock(descriptor_, LOCK_EX | LOCK_NB);
     return {};
 }
 

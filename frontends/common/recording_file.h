@@ -11,6 +11,10 @@
 // ones, which still make a count (see the recording's longest run). A write the system takes
 // only in part (a full disk) is cut back to the last line break in the file, so that what is
 // there still replays; the next update writes the rest.
+//
+// The file is locked while it is ours, so that another program recording into it is refused
+// (a finished recording may be replaced, a living one not). Once written, its path is never
+// followed again: a link put in its place is replaced, its target left alone.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +40,8 @@ class RecordingFile {
     support::Result<void> update(const Recording& recording, std::uint64_t frames, bool durable);
     // The system's error number behind the last failure.
     int lastErrorNumber() const { return lastErrorNumber_; }
+    // Whether the file at `path` is a recording another program is writing now.
+    static bool beingWritten(const std::string& path);
 
   private:
     support::Result<void> writeWhole(const std::string& text);
@@ -46,7 +52,8 @@ class RecordingFile {
 
     std::string path_;
     bool keepExisting_;
-    int descriptor_ = -1; // the file as we left it, for the next update
+    bool written_ = false; // once: its path is no longer followed
+    int descriptor_ = -1;  // the file as we left it, for the next update
     dev_t device_ = 0;
     ino_t inode_ = 0;
     std::uint64_t settledBytes_ = 0; // of the recording's settled text, in the file

@@ -16,6 +16,11 @@ namespace {
 constexpr std::chrono::seconds writeInterval{1};
 constexpr std::chrono::seconds syncInterval{5};
 
+std::string beingWritten(const std::string& path) {
+    return "the recording " + support::quotedArgument(path) +
+           " is being written by another program; --force replaces only a finished one";
+}
+
 std::string alreadyThere(const std::string& path) {
     return "the recording " + support::quotedArgument(path) +
            " already exists; --force replaces it";
@@ -25,6 +30,8 @@ std::string alreadyThere(const std::string& path) {
 
 support::Result<RecordingWriter> RecordingWriter::prepare(const std::string& path, bool force) {
     struct stat status {};
+    if (RecordingFile::beingWritten(path))
+        return support::failure(beingWritten(path));
     if (!force && ::lstat(path.c_str(), &status) == 0)
         return support::failure(alreadyThere(path));
     // Found unwritable now rather than once the game is on. Nothing is made yet: the output
@@ -48,6 +55,8 @@ support::Result<void> RecordingWriter::write(const Recording& recording,
         lastSync_ = now;
     if (file_)
         return file_->update(recording, framesCompleted, durable);
+    if (RecordingFile::beingWritten(path_))
+        return support::failure(beingWritten(path_));
     return support::writeOutputFile(path_, recording.text(framesCompleted), {.what = "recording"});
 }
 
@@ -55,6 +64,8 @@ support::Result<void> RecordingWriter::start(const Recording& recording) {
     if (!file_)
         return {};
     // Made only where no file is, unless --force: another program may have made one since.
+    if (RecordingFile::beingWritten(path_))
+        return support::failure(beingWritten(path_));
     support::Result<void> written = write(recording, 0, true);
     if (!written && file_->lastErrorNumber() == EEXIST)
         return support::failure(alreadyThere(path_));

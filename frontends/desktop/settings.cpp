@@ -2,8 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <sstream>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
 
 #include "desktop/options.h"
 #include "support/message_text.h"
@@ -335,8 +342,59 @@ const char* layoutName(frontend::LayoutChoice layout) {
     return "auto";
 }
 
+namespace {
+
+// How long a change waits for another program's change of the same file.
+constexpr std::chrono::seconds settingsLockPatience{2};
+
+// The settings folder locked while its file is read, changed and written, so that two
+// programs changing it at once both keep their change. The folder, not the file: the file is
+// replaced by each write.
+class SettingsLock {
+  public:
+    explicit SettingsLock(const std::filesystem::path& folder)
+        : descriptor_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    SettingsLock(const SettingsLock&) = delete;
+    SettingsLock& operator=(const SettingsLock&) = delete;
+    ~SettingsLock() {
+        if (descriptor_ >= 0)
+            ::close(descriptor_); // the lock with it
+    }
+    // 0 once locked, else the reason.
+    int take() {
+        if (descriptor_ < 0)
+            return errno;
+        auto giveUp = std::chrono::steady_clock::now() + settingsLockPatience;
+        while (::flock(descriptor_, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                return errno;
+            if (std::chrono::steady_clock::now() >= giveUp)
+                return EWOULDBLOCK;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return 0;
+    }
+
+  private:
+    int descriptor_;
+};
+
+} // namespace
+
 support::Result<void> changeSetting(const std::string& path, const std::string& section,
                                     const std::string& name, const std::string& value) {
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code made;
+    std::filesystem::create_directories(folder, made);
+    if (made)
+        return support::failure("cannot make the settings folder " +
+                                support::quotedArgument(folder.string()) + ": " + made.message());
+    SettingsLock lock(folder.empty() ? "." : folder);
+    if (int reason = lock.take())
+        return support::failure(
+            "cannot lock the settings folder " + support::quotedArgument(folder.string()) + ": " +
+            (reason == EWOULDBLOCK ? "another program holds it" : std::strerror(reason)) +
+            "; not changed");
     support::UserFile file = support::readUserFile(path, maxSettingsBytes);
     if (file.outcome == support::UserFile::Outcome::refused)
         return support::failure("cannot read settings file " + support::quotedArgument(path) +
@@ -347,12 +405,6 @@ support::Result<void> changeSetting(const std::string& path, const std::string& 
     std::vector<int> skipped;
     for (const SkippedLine& line : readSettingsText(text, ignored))
         skipped.push_back(line.number);
-    std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    std::error_code made;
-    std::filesystem::create_directories(folder, made);
-    if (made)
-        return support::failure("cannot make the settings folder " +
-                                support::quotedArgument(folder.string()) + ": " + made.message());
     return support::writeOutputFile(path, withSetting(text, section, name, value, skipped),
                                     {.what = "settings"});
 }

@@ -18,6 +18,12 @@ Xvfb) and the real terminal program (in tmux), each case its own run:
 - blocked_<signal>_terminal: the terminal's output is a pseudo-terminal nobody reads, filled
   by redraws until the program blocks writing to it; SIGTERM or SIGHUP then ends it within a
   second, its recording written whole.
+- second_writer: while the terminal program records into a file, the terminal and the window
+  with --force and the runner are refused with one line, and the first plays on and finishes
+  its recording; once it has ended, --force replaces the finished file.
+- symlink: the recording's path is replaced, while the terminal records, by a link to another
+  file: the link is not followed (the other file stays as it was), the recording is written
+  whole in its place and replays.
 
 usage: recording_faults.py --case NAME --headless PATH [--window PATH] [--term PATH]"""
 
@@ -526,6 +532,71 @@ def blocked_output(program, headless, signal_number, work):
     return "ended %.2f s after %s" % (took, name)
 
 
+def terminal_recording(program, work):
+    game = SignalledGame(work, program, "term")
+    before = after_an_update(game.recording)
+    return game, before
+
+
+def quit_terminal(game, headless):
+    game.tmux("send-keys", "-t", "game", "q")
+    wait_until("the program to end", lambda: game.status() is not None and True)
+    if game.status() != 0 or read_text(os.path.join(game.work, "stderr")):
+        raise Failure("the first program: status %s, stderr %r"
+                      % (game.status(), read_text(os.path.join(game.work, "stderr"))))
+    fault = replays(headless, game.recording)
+    if fault:
+        raise Failure("the recording: " + fault)
+
+
+def second_writer(programs, headless, work):
+    game, before = terminal_recording(programs["term"], work)
+    try:
+        refused = "the recording '%s' is being written by another program" % game.recording
+        others = [("the terminal with --force", [programs["term"], "--force"], 2),
+                  ("the runner", [headless, "--frames", "10"], 1)]
+        if programs.get("window"):
+            others.append(("the window with --force", [programs["window"], "--force"], 2))
+        for what, command, status in others:
+            run = subprocess.run(command + ["--record", game.recording], capture_output=True,
+                                 text=True, timeout=60, stdin=subprocess.DEVNULL)
+            if run.returncode != status or run.stderr.count("\n") != 1 or \
+                    refused not in run.stderr:
+                raise Failure("%s: status %s, expected %s; stderr %r"
+                              % (what, run.returncode, status, run.stderr))
+        # The first plays on, its recording its own.
+        wait_until("the next update", lambda: (recorded_frames(game.recording) or 0) > before)
+        quit_terminal(game, headless)
+    finally:
+        game.close()
+    run = subprocess.run([programs["term"], "--force", "--record", game.recording],
+                         capture_output=True, text=True, timeout=60, stdin=subprocess.DEVNULL)
+    if refused in run.stderr:
+        raise Failure("a finished recording is refused to --force: %r" % run.stderr)
+
+
+def symlink(programs, headless, work):
+    victim = os.path.join(work, "victim")
+    with open(victim, "w") as file:
+        file.write("precious\n")
+    game, before = terminal_recording(programs["term"], work)
+    try:
+        link = game.recording + ".link"
+        os.symlink(victim, link)
+        os.rename(link, game.recording)
+        wait_until("the recording to be written whole in the link's place",
+                   lambda: os.path.isfile(game.recording) and
+                   not os.path.islink(game.recording))
+        quit_terminal(game, headless)
+    finally:
+        game.close()
+    if read_text(victim) != "precious\n":
+        raise Failure("the link's target was written: %r" % read_text(victim)[:80])
+    if (recorded_frames(game.recording) or 0) <= before:
+        raise Failure("the recording holds %s frames, %s before"
+                      % (recorded_frames(game.recording), before))
+
+
 CASES = {
     "full_disk_terminal": ("term", TerminalGame, True),
     "full_disk_window": ("window", WindowGame, True),
@@ -543,6 +614,10 @@ for signal_name, signal_number in SIGNALS.items():
                                   signal_number))
 for signal_name in ("sighup", "sigterm"):
     CASES["blocked_%s_terminal" % signal_name] = ("term", "blocked", SIGNALS[signal_name])
+
+
+CASES["second_writer"] = ("term", "second_writer", None)
+CASES["symlink"] = ("term", "symlink", None)
 
 
 def main():
@@ -564,10 +639,14 @@ def main():
                 said = signalled(detail[0], program, args.headless, detail[1], work)
             elif kind == "blocked":
                 said = blocked_output(program, args.headless, detail, work)
+            elif kind == "second_writer":
+                second_writer({"term": args.term, "window": args.window}, args.headless, work)
+            elif kind == "symlink":
+                symlink({"term": args.term}, args.headless, work)
         except Failure as failure:
             print("FAIL %s: %s" % (args.case, failure))
             return 1
-        if kind in ("signalled", "blocked"):
+        if kind in ("signalled", "blocked", "second_writer", "symlink"):
             print("ok   %s%s" % (args.case, ": " + said if said else ""))
             return 0
         space_returns = detail

@@ -6,7 +6,9 @@
 #include <map>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "desktop/settings.h"
 #include "desktop/user_folders.h"
@@ -291,6 +293,44 @@ TEST(Settings, AnUnwritableFolderIsOneLineAndNoFile) {
     EXPECT_NE(changed.error().find("Not a directory"), std::string::npos) << changed.error();
     EXPECT_EQ(changed.error().find('\n'), std::string::npos);
     EXPECT_EQ(slurp(folder + "/config"), "not a folder");
+}
+
+// H in one window and F9 in another at the same moment: each reads, changes and writes the
+// file as one step, so both changes stay.
+TEST(Settings, TwoProgramsChangingAtOnceKeepBothChanges) {
+    std::string path = freshFolder("two-writers") + "/settings.ini";
+    constexpr int changes = 200;
+    const struct {
+        const char* name;
+        const char* values[2];
+    } writers[] = {{"hint", {"shown", "hidden"}}, {"layout", {"stacked", "side-by-side"}}};
+    std::vector<pid_t> children;
+    for (const auto& writer : writers) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Each change must still be there when the writer makes its next.
+            int lost = 0;
+            for (int change = 0; change < changes; ++change) {
+                std::string mine =
+                    std::string(writer.name) + " = " + writer.values[(change + 1) % 2];
+                lost += change > 0 && slurp(path).find(mine + "\n") == std::string::npos;
+                if (!changeSetting(path, "window", writer.name, writer.values[change % 2]))
+                    ::_exit(2);
+            }
+            ::_exit(lost > 0 ? 1 : 0);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << (WEXITSTATUS(status) == 1 ? "a change was lost" : "a change failed");
+    }
+    std::string text = slurp(path);
+    EXPECT_NE(text.find("hint = hidden\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("layout = side-by-side\n"), std::string::npos) << text;
 }
 
 TEST(UserFolders, ConfigurationAndPicturesByTheXdgRules) {
