@@ -7,7 +7,9 @@ the runner to the same game; `speak = yes` in settings.ini speaks too, F5 turns 
 on; with no speech-dispatcher to reach, the window says so once and plays on; and a server that
 stops answering (its client library then waits for ever) holds up neither the game nor Esc.
 
-usage: speech_e2e.py --window PATH --headless PATH"""
+usage: speech_e2e.py [--scenario NAME]... --window PATH --headless PATH
+       speech_e2e.py --list
+Each scenario is a CTest of its own, desktop_speech.NAME, with its own display and server."""
 
 import argparse
 import os
@@ -22,18 +24,16 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "helpers"))
 sys.path.insert(0, os.path.join(here, "..", "..", "words"))
+import scenarios  # noqa: E402
 import told_games  # noqa: E402
 import virtual_display  # noqa: E402
+from scenarios import Failure  # noqa: E402
 
 SETTLE_SECONDS = 20
 # Games played through the window: two of the planned clocks keep the test short.
 CLOCKS = told_games.CLOCKS[:2]
 KEYS = {"start": "Return", "up": "Up", "down": "Down", "left": "Left", "right": "Right",
         "where": "w", "speech": "F5"}
-
-
-class Failure(Exception):
-    pass
 
 
 def wait_until(condition, what, seconds=SETTLE_SECONDS):
@@ -198,38 +198,46 @@ def no_server(args, work, display):
         raise Failure("the missing server was said %d times: %s" % (said, window.errors()))
 
 
+# Each its own CTest, desktop_speech.<name>; all but the last against a server of their own.
+SCENARIOS = {
+    "spoken_games": spoken_games,
+    "settings_and_key": settings_and_key,
+    "hung_server": hung_server,
+    "no_server": lambda args, work, display, server: no_server(args, work, display),
+}
+WITHOUT_SERVER = ("no_server",)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--window", required=True)
     parser.add_argument("--headless", required=True)
-    args = parser.parse_args()
+    args = scenarios.parse(parser, list(SCENARIOS))
     args.window, args.headless = os.path.abspath(args.window), os.path.abspath(args.headless)
     for tool in ("speech-dispatcher", "xdotool", "Xvfb"):
         if shutil.which(tool) is None:
             print("speech_e2e.py: %s is missing (scripts/packages-test.txt)" % tool)
             return 1
-    work = tempfile.mkdtemp(prefix="zq-speech-")
-    started = virtual_display.start_xvfb("1280x1024x24", ["-r"])
-    server = None
-    try:
-        if started is None:
-            raise Failure("Xvfb did not start")
-        server = SpeechServer(work)
-        spoken_games(args, work, started[1], server)
-        settings_and_key(args, work, started[1], server)
-        hung_server(args, work, started[1], server)
-        no_server(args, work, started[1])
-    except (Failure, AssertionError, subprocess.TimeoutExpired) as failure:
-        print("speech_e2e.py: FAIL: %s (work left in %s)" % (failure, work))
-        return 1
-    finally:
-        if server:
-            server.stop()
-        if started:
-            virtual_display.stop(started[0])
-    shutil.rmtree(work, ignore_errors=True)
-    print("speech_e2e.py: all checks passed")
-    return 0
+
+    def run_one(name):
+        work = tempfile.mkdtemp(prefix="zq-speech-")
+        started = virtual_display.start_xvfb("1280x1024x24", ["-r"])
+        server = None
+        try:
+            if started is None:
+                raise Failure("Xvfb did not start")
+            if name not in WITHOUT_SERVER:
+                server = SpeechServer(work)
+            SCENARIOS[name](args, work, started[1], server)
+        except (Failure, AssertionError, subprocess.TimeoutExpired) as failure:
+            raise Failure("%s (work left in %s)" % (failure, work))
+        finally:
+            if server:
+                server.stop()
+            if started:
+                virtual_display.stop(started[0])
+        shutil.rmtree(work, ignore_errors=True)
+    return scenarios.run_each("speech_e2e.py", args.scenarios, run_one)
 
 
 if __name__ == "__main__":
