@@ -10,8 +10,10 @@ tells a key pressed meanwhile that it waits, and tells the hand-over at the end.
 recording's folder removed mid-game the window shows the red warning over the picture, says it
 once on stderr, and clears it once the folder is back and a write works.
 
-usage: recording_e2e.py --window PATH --headless PATH --out DIR
-On a failure the pictures compared are left in DIR."""
+usage: recording_e2e.py [--scenario NAME]... --window PATH --headless PATH --out DIR
+       recording_e2e.py --list
+Each scenario is a CTest of its own, desktop_recording.NAME. On a failure the pictures compared
+are left in DIR/NAME."""
 
 import argparse
 import json
@@ -27,6 +29,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                 "helpers"))
 import field_walk  # noqa: E402
+import scenarios  # noqa: E402
 import window_e2e  # noqa: E402
 from window_e2e import Failure, png_rgb  # noqa: E402
 
@@ -121,19 +124,26 @@ class RecordingRun(window_e2e.Run):
 
     # --- the test ---------------------------------------------------------------------------
 
-    def run(self):
-        self.make_work("zq-recording-e2e-")
+    def played_and_replayed(self):
+        """The game played under --record, its F12 marks replayed by the runner, and the
+        recording replayed in the window."""
         recording = os.path.join(self.work, "game.keys")
+        self.play_and_record(recording)
+        self.check_marks(recording)
+        self.replay_in_window(recording)
+
+    def run_scenario(self, name):
+        self.make_work("zq-recording-e2e-")
+        self.out = os.path.join(self.args.out, name)
+        shutil.rmtree(self.out, ignore_errors=True)  # pictures of an earlier failure
         try:
             self.start_display("1024x768x24")
-            self.play_and_record(recording)
-            self.check_marks(recording)
-            self.replay_in_window(recording)
-            self.folder_removed()
+            getattr(self, name)()
         finally:
             self.stop_all()
             if os.environ.get("ZQ_KEEP_RECORDING"):
-                shutil.copytree(self.work, os.environ["ZQ_KEEP_RECORDING"], dirs_exist_ok=True)
+                shutil.copytree(self.work, os.path.join(os.environ["ZQ_KEEP_RECORDING"], name),
+                                dirs_exist_ok=True)
             shutil.rmtree(self.work, ignore_errors=True)
 
     def help_rows(self, line):
@@ -298,9 +308,9 @@ class RecordingRun(window_e2e.Run):
             self.runner(file.read(), "--state")
 
     def keep_pair(self, what, window_png, runner_png):
-        os.makedirs(self.args.out, exist_ok=True)
+        os.makedirs(self.out, exist_ok=True)
         for name, rgb in (("window", window_png), ("runner", runner_png)):
-            window_e2e.write_png(os.path.join(self.args.out, "%s-%s.png" % (what, name)), rgb,
+            window_e2e.write_png(os.path.join(self.out, "%s-%s.png" % (what, name)), rgb,
                                  window_e2e.WIDTH, 2 * window_e2e.SCREEN_HEIGHT)
 
 
@@ -314,28 +324,26 @@ def walk_into_kitten(state):
     return [step.capitalize() for step in walk]
 
 
+# Each its own CTest, desktop_recording.<name>: RecordingRun's methods of these names.
+SCENARIOS = ["played_and_replayed", "folder_removed"]
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--window", required=True)
     parser.add_argument("--headless", required=True)
     parser.add_argument("--out", required=True)
-    args = parser.parse_args()
+    args = scenarios.parse(parser, SCENARIOS)
     args.window, args.headless = os.path.abspath(args.window), os.path.abspath(args.headless)
-    shutil.rmtree(args.out, ignore_errors=True)
     for tool in ("Xvfb", "xdotool", "import"):
         if shutil.which(tool) is None:
             print("recording_e2e: FAIL: %s is not installed (scripts/packages-test.txt)" % tool,
                   file=sys.stderr)
             return 1
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    try:
-        RecordingRun(args).run()
-    except (Failure, OSError, subprocess.SubprocessError, ValueError) as failure:
-        print("recording_e2e: FAIL: %s" % failure, file=sys.stderr)
-        return 1
-    print("recording_e2e: the runner replayed the window's recording to each F12 picture; the "
-          "window replayed it, fast and at the DS's pace, and handed over the keys")
-    return 0
+    return scenarios.run_each("recording_e2e", args.scenarios,
+                              lambda name: RecordingRun(args).run_scenario(name),
+                              (Failure, OSError, subprocess.SubprocessError, ValueError))
 
 
 if __name__ == "__main__":
