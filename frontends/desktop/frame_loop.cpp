@@ -315,10 +315,10 @@ void FrameLoop::takeKey(std::uint64_t frames, const SDL_KeyboardEvent& key,
     case WindowAction::keyList:
         setKeyList(!overlay);
         return;
-    case WindowAction::hideHint:
-        window_.showHint(!window_.hintShown());
-        if (hintChanged_)
-            hintChanged_(window_.hintShown());
+    case WindowAction::hideHelpLine:
+        window_.showHelpLine(!window_.helpLineShown());
+        if (helpLineChanged_)
+            helpLineChanged_(window_.helpLineShown());
         return;
     case WindowAction::layout:
         window_.switchLayout();

@@ -25,8 +25,8 @@ class FrameLoop {
     // Prints to stderr how long after `since` the first frame was on screen.
     void reportFirstFrame(std::chrono::steady_clock::time_point since) { reportSince_ = since; }
     // Called when the player hides or shows the help line.
-    void onHintChanged(std::function<void(bool shown)> changed) {
-        hintChanged_ = std::move(changed);
+    void onHelpLineChanged(std::function<void(bool shown)> changed) {
+        helpLineChanged_ = std::move(changed);
     }
     // Called when the player switches the screens' layout.
     void onLayoutChanged(std::function<void(frontend::LayoutChoice)> changed) {
@@ -61,7 +61,7 @@ class FrameLoop {
     frontend::FramePacer pacer_{host::framesPerSecond};
     bool presentedOnce_ = false;
     std::optional<std::chrono::steady_clock::time_point> reportSince_;
-    std::function<void(bool)> hintChanged_;
+    std::function<void(bool)> helpLineChanged_;
     std::function<void(frontend::LayoutChoice)> layoutChanged_;
     std::uint64_t activeAt_ = 0; // frames when the picture last changed or a key was touched
     frontend::GameWords words_;

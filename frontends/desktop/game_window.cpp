@@ -70,7 +70,7 @@ void setIcon(SDL_Window* window) {
 
 support::Result<GameWindow> GameWindow::open(const WindowRequest& request, std::string& notice) {
     GameWindow made;
-    made.hintShown_ = request.hint;
+    made.helpLineShown_ = request.helpLine;
     made.rgbOf_.resize(1 << 15);
     for (unsigned pixel = 0; pixel < made.rgbOf_.size(); ++pixel) {
         frontend::Rgb rgb = frontend::shownRgbOf(std::uint16_t(pixel), request.colours);
@@ -82,7 +82,7 @@ support::Result<GameWindow> GameWindow::open(const WindowRequest& request, std::
     // exists; then sized for the display and shown. It takes its name only once shown, so
     // that what looks for the window by name finds it ready for keys.
     int display = displayInUse();
-    frontend::Size first = frontend::windowSizeForScale(1, request.hint);
+    frontend::Size first = frontend::windowSizeForScale(1, request.helpLine);
     made.window_.reset(
         SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
                          SDL_WINDOWPOS_CENTERED_DISPLAY(display), first.width, first.height,
@@ -102,9 +102,9 @@ support::Result<GameWindow> GameWindow::open(const WindowRequest& request, std::
     made.askedScale_ = request.scale;
     made.arrangement_ = frontend::arrangementFor(
         request.layout, frontend::roomForWindow({usable.w, usable.h}, pixelsPerPoint),
-        request.hint);
+        request.helpLine);
     frontend::ScaleChoice choice = frontend::chooseScale(
-        {usable.w, usable.h}, pixelsPerPoint, request.scale, request.hint, made.arrangement_);
+        {usable.w, usable.h}, pixelsPerPoint, request.scale, request.helpLine, made.arrangement_);
     if (choice.lowered)
         notice = "scale " + std::to_string(*request.scale) + " does not fit the display (" +
                  std::to_string(usable.w * pixelsPerPoint) + "x" +
@@ -130,7 +130,7 @@ void GameWindow::fitWindow(int scale, int pixelsPerPoint, const SDL_Rect& usable
     frontend::Size least = frontend::pictureSize(arrangement_);
     SDL_SetWindowMinimumSize(window_.get(), least.width, least.height);
     frontend::Size size =
-        frontend::windowPointsForScale(scale, pixelsPerPoint, hintShown_, arrangement_);
+        frontend::windowPointsForScale(scale, pixelsPerPoint, helpLineShown_, arrangement_);
     SDL_SetWindowSize(window_.get(), size.width, size.height);
     SDL_SetWindowPosition(window_.get(), usable.x + (usable.w - size.width) / 2,
                           usable.y + (usable.h - size.height) / 2);
@@ -151,7 +151,7 @@ void GameWindow::switchLayout() {
     // on another display, or in fullscreen, the window chooses anew.
     frontend::Size area =
         fullscreen_ ? outputSize() : frontend::roomForWindow({usable.w, usable.h}, pixelsPerPoint);
-    if (frontend::arrangementFor(frontend::LayoutChoice::automatic, area, hintShown_) ==
+    if (frontend::arrangementFor(frontend::LayoutChoice::automatic, area, helpLineShown_) ==
         arrangement_)
         layoutChoice_ = frontend::LayoutChoice::automatic;
     else
@@ -160,7 +160,7 @@ void GameWindow::switchLayout() {
     if (fullscreen_)
         return;
     frontend::ScaleChoice choice = frontend::chooseScale({usable.w, usable.h}, pixelsPerPoint,
-                                                         askedScale_, hintShown_, arrangement_);
+                                                         askedScale_, helpLineShown_, arrangement_);
     fitWindow(choice.scale, pixelsPerPoint, usable);
 }
 
@@ -193,16 +193,16 @@ void GameWindow::forgetTexture() {
     drawn_.reset();
 }
 
-void GameWindow::setHelp(std::vector<std::string> hint, std::vector<std::string> keyList) {
-    hint_ = std::move(hint);
+void GameWindow::setHelp(std::vector<std::string> helpLine, std::vector<std::string> keyList) {
+    helpLine_ = std::move(helpLine);
     keyList_ = std::move(keyList);
     drawn_.reset();
 }
 
-void GameWindow::showHint(bool shown) {
-    if (shown == hintShown_)
+void GameWindow::showHelpLine(bool shown) {
+    if (shown == helpLineShown_)
         return;
-    hintShown_ = shown;
+    helpLineShown_ = shown;
     // A window fitted to its picture grows or shrinks by the line, so the scale stays.
     if (!fullscreen_ && shownScale_ > 0) {
         int width = 0;
@@ -327,43 +327,54 @@ void GameWindow::draw(const host::Screens& screens) {
                 std::memcpy(at(place.x, place.y + sourceY * scale + copy), row_.data(), rowBytes);
         }
     }
-    drawHelp(static_cast<std::uint32_t*>(pixels), pitch / int(sizeof(std::uint32_t)));
+    drawOverlays(static_cast<std::uint32_t*>(pixels), pitch / int(sizeof(std::uint32_t)));
     SDL_UnlockTexture(texture_.get());
     if (!drawn_)
         drawn_ = std::make_unique<host::Screens>();
     *drawn_ = screens;
 }
 
-void GameWindow::drawHelp(std::uint32_t* pixels, int pitch) {
-    const frontend::ScreenLayout& layout = textureLayout_;
-    const int scale = layout.scale;
-    const frontend::Rect& picture = layout.picture;
-    const int width = picture.width;
-    const int columns = picture.width / scale / 8;
+// Over the screens, in this order: W's answer, F1's list, a warning; under them the help line
+// or a notice in its place.
+void GameWindow::drawOverlays(std::uint32_t* pixels, int pitch) {
     drawAnswer(pixels, pitch);
     if (keyListShown_)
         drawKeyList(pixels, pitch);
-    if (!warning_.empty()) {
-        std::vector<std::string> lines;
-        for (std::size_t at = 0; at < warning_.size() && lines.size() < warningLines;
-             at += std::size_t(columns))
-            lines.push_back(warning_.substr(at, std::size_t(columns)));
-        int bottom = (int(lines.size()) * listLineHeight + 2) * scale;
-        for (int y = 0; y < bottom; ++y)
-            std::fill_n(pixels + std::size_t(y) * std::size_t(pitch), width, warningBackground);
-        for (std::size_t index = 0; index < lines.size(); ++index)
-            drawText(pixels, pitch, 0, (2 + int(index) * listLineHeight) * scale, scale,
-                     lines[index], warningColour);
-    }
-    // The notice takes the help line's place, or the foot of the picture while it is hidden.
-    const std::vector<std::string>& lines = notice_.empty() ? hint_ : notice_;
+    if (!warning_.empty())
+        drawWarning(pixels, pitch);
+    drawHelpLine(pixels, pitch);
+}
+
+void GameWindow::drawWarning(std::uint32_t* pixels, int pitch) {
+    const frontend::Rect& picture = textureLayout_.picture;
+    const int scale = textureLayout_.scale;
+    const int columns = picture.width / scale / 8;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < warning_.size() && lines.size() < warningLines;
+         at += std::size_t(columns))
+        lines.push_back(warning_.substr(at, std::size_t(columns)));
+    int bottom = (int(lines.size()) * listLineHeight + 2) * scale;
+    for (int y = 0; y < bottom; ++y)
+        std::fill_n(pixels + std::size_t(y) * std::size_t(pitch), picture.width, warningBackground);
+    for (std::size_t index = 0; index < lines.size(); ++index)
+        drawText(pixels, pitch, 0, (2 + int(index) * listLineHeight) * scale, scale, lines[index],
+                 warningColour);
+}
+
+// A notice takes the help line's place, or the foot of the picture while the line is hidden.
+void GameWindow::drawHelpLine(std::uint32_t* pixels, int pitch) {
+    const frontend::ScreenLayout& layout = textureLayout_;
+    const frontend::Rect& picture = layout.picture;
+    const int scale = layout.scale;
+    const int columns = picture.width / scale / 8;
+    const std::vector<std::string>& lines = notice_.empty() ? helpLine_ : notice_;
     const bool helpLine = layout.helpLine.height > 0;
     if (!helpLine && notice_.empty())
         return;
     const int lineHeight = frontend::helpLineHeight * scale;
     int top = helpLine ? layout.helpLine.y : picture.y + picture.height - lineHeight;
     for (int y = top; y < top + lineHeight; ++y)
-        std::fill_n(pixels + std::size_t(y) * std::size_t(pitch), width, 0);
+        std::fill_n(pixels + std::size_t(y) * std::size_t(pitch), picture.width, 0);
     int y = top + 2 * scale;
     for (std::size_t index = 0; index < lines.size() && index < 2; ++index) {
         const std::string& text = lines[index];
@@ -442,14 +453,14 @@ bool GameWindow::present(const host::Screens& screens, bool fresh) {
     if (!answer_.empty() && std::chrono::steady_clock::now() >= answerUntil_)
         hideAnswer();
     frontend::Size size = outputSize();
-    arrangement_ = frontend::arrangementFor(layoutChoice_, size, hintShown_);
-    frontend::ScreenLayout layout = frontend::layoutForWindow(size, hintShown_, arrangement_);
+    arrangement_ = frontend::arrangementFor(layoutChoice_, size, helpLineShown_);
+    frontend::ScreenLayout layout = frontend::layoutForWindow(size, helpLineShown_, arrangement_);
     int scale = textureScaleFor(layout.scale);
     shownScale_ = layout.scale;
     bool textureFits = texture_ && scale == textureLayout_.scale &&
                        arrangement_ == textureLayout_.arrangement &&
-                       hintShown_ == (textureLayout_.helpLine.height > 0);
-    if (!textureFits && !makeTexture(scale, hintShown_, arrangement_))
+                       helpLineShown_ == (textureLayout_.helpLine.height > 0);
+    if (!textureFits && !makeTexture(scale, helpLineShown_, arrangement_))
         return false;
     bool changed = !drawn_ || (fresh && std::memcmp(&screens, drawn_.get(), sizeof screens) != 0);
     // The window keeps what was presented last: the same frame again is neither drawn nor

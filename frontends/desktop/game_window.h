@@ -21,7 +21,7 @@ namespace desktop {
 struct WindowRequest {
     std::optional<int> scale; // in real pixels; none: the largest that fits the display
     bool fullscreen = false;
-    bool hint = true; // the help line under the screens
+    bool helpLine = true; // under the screens
     frontend::LayoutChoice layout = frontend::LayoutChoice::automatic;
     frontend::ColourScheme colours = frontend::ColourScheme::ds;
 };
@@ -43,9 +43,9 @@ class GameWindow {
     void forgetTexture();
     // The window was shown, exposed, resized or the like: draw it whole at the next frame.
     void windowChanged();
-    void setHelp(std::vector<std::string> hint, std::vector<std::string> keyList);
-    void showHint(bool shown);
-    bool hintShown() const { return hintShown_; }
+    void setHelp(std::vector<std::string> helpLine, std::vector<std::string> keyList);
+    void showHelpLine(bool shown);
+    bool helpLineShown() const { return helpLineShown_; }
     void toggleKeyList();
     // Moves F1's list, where it does not fit, by `lines` (negative: back), within its ends.
     void scrollKeyList(int lines);
@@ -83,9 +83,10 @@ class GameWindow {
     // The display's usable area in window coordinates and the real pixels per coordinate.
     SDL_Rect usableArea(int display) const;
     void fitWindow(int scale, int pixelsPerPoint, const SDL_Rect& usable);
-    void drawNotice(std::uint32_t* pixels, int pitch);
     void draw(const host::Screens& screens);
-    void drawHelp(std::uint32_t* pixels, int pitch);
+    void drawOverlays(std::uint32_t* pixels, int pitch);
+    void drawWarning(std::uint32_t* pixels, int pitch);
+    void drawHelpLine(std::uint32_t* pixels, int pitch);
     void drawKeyList(std::uint32_t* pixels, int pitch);
     void drawAnswer(std::uint32_t* pixels, int pitch);
     int keyListCapacity(bool scrolling) const;
@@ -107,9 +108,9 @@ class GameWindow {
     std::vector<std::uint32_t> row_;       // one scaled line
     bool windowHoldsPicture_ = false;      // the window shows drawn_ as laid out
     frontend::Size windowSize_;            // the size it was drawn for
-    std::vector<std::string> hint_;
+    std::vector<std::string> helpLine_;
     std::vector<std::string> keyList_;
-    bool hintShown_ = true;
+    bool helpLineShown_ = true;
     bool keyListShown_ = false;
     int keyListScroll_ = 0; // lines of the list, after its title, scrolled past
     std::vector<std::string> answer_;

@@ -107,7 +107,7 @@ std::vector<std::string> wrapped(const std::string& text, std::size_t columns, s
     return lines;
 }
 
-std::vector<std::string> hintLines(const KeyBindings& bindings) {
+std::vector<std::string> helpLineRows(const KeyBindings& bindings) {
     const std::size_t columns = helpColumns;
     // As many keys for Start as the line has room for, two at most.
     const std::vector<SDL_Keycode>& start = boundTo(bindings, keyStart);

@@ -14,7 +14,7 @@ namespace desktop {
 inline constexpr int helpColumns = 32;
 
 // The two lines under the screens.
-std::vector<std::string> hintLines(const KeyBindings& bindings);
+std::vector<std::string> helpLineRows(const KeyBindings& bindings);
 // Every key, wrapped to helpColumns: the game's, then the window's (`windowKeys`, one line each);
 // what could not be used of the settings file is said first, each of `settingsNotes` wrapped.
 std::vector<std::string> keyListLines(const KeyBindings& bindings, bool repeat,

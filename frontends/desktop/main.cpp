@@ -129,7 +129,7 @@ int run(int argc, char** argv) {
         settingsNotes.push_back(
             support::oneLine("line " + std::to_string(line.number) + ": " + line.reason));
     window->setHelp(
-        desktop::hintLines(saved.bindings),
+        desktop::helpLineRows(saved.bindings),
         desktop::keyListLines(saved.bindings, repeatOn, windowKeys.listLines(), settingsNotes));
     if (!loaded.error.empty())
         window->showNotice({"settings.ini not used:", "F1 says why"}, std::chrono::seconds(8));
@@ -146,7 +146,7 @@ int run(int argc, char** argv) {
     frontend::KeyRepeat repeat(repeatOn);
     desktop::FrameLoop loop(*window, input, *session, windowKeys);
     // Hiding or showing the help line is remembered in its own line of the file.
-    loop.onHintChanged([&](bool shown) {
+    loop.onHelpLineChanged([&](bool shown) {
         if (support::Result<void> changed =
                 desktop::changeSetting(settingsPath, "window", "hint", shown ? "shown" : "hidden");
             !changed)

@@ -5,7 +5,7 @@ namespace desktop {
 const std::vector<WindowKey>& windowKeyTable() {
     static const std::vector<WindowKey> table = {
         {WindowAction::keyList, SDLK_F1, "this list", false},
-        {WindowAction::hideHint, SDLK_h, "hide or show the help line", false},
+        {WindowAction::hideHelpLine, SDLK_h, "hide or show the help line", false},
         {WindowAction::layout, SDLK_F9, "stacked or side by side", true},
         {WindowAction::whereAmI, SDLK_w, "where am I, over the lower screen (and spoken)", true},
         {WindowAction::speech, SDLK_F5, "speech on or off (speech-dispatcher)", true},

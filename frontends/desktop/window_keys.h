@@ -16,7 +16,7 @@ namespace desktop {
 
 enum class WindowAction {
     keyList,
-    hideHint,
+    hideHelpLine,
     layout,
     whereAmI,
     speech,

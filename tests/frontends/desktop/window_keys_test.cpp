@@ -61,7 +61,7 @@ TEST(WindowKeys, TheKeysPlayersCouldNeverBindStayTheWindows) {
         std::optional<WindowAction> action;
     } table[] = {
         {SDLK_F1, 0, WindowAction::keyList},
-        {SDLK_h, 0, WindowAction::hideHint},
+        {SDLK_h, 0, WindowAction::hideHelpLine},
         {SDLK_h, KMOD_LCTRL, std::nullopt},
         {SDLK_F11, 0, WindowAction::fullscreen},
         {SDLK_RETURN, KMOD_LALT, WindowAction::fullscreen},
@@ -114,7 +114,7 @@ TEST(HelpText, TheHelpLineNamesTheKeysAsBoundInWholeWords) {
         SCOPED_TRACE(row.settings);
         LoadedSettings loaded = parseSettings(row.settings, "s.ini");
         ASSERT_EQ(settingsProblems(loaded), std::vector<std::string>{});
-        std::vector<std::string> lines = hintLines(loaded.settings.bindings);
+        std::vector<std::string> lines = helpLineRows(loaded.settings.bindings);
         EXPECT_EQ(lines, row.lines);
         for (const std::string& line : lines)
             EXPECT_LE(line.size(), std::size_t(helpColumns));
