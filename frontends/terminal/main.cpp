@@ -36,12 +36,40 @@ bool wantFirstPictureReport() {
     return setting != nullptr && std::strcmp(setting, "1") == 0;
 }
 
-terminal::Drawing drawingFor(const terminal::Terminal& terminal) {
+// Terminals that draw the sextants themselves rather than from a font, which may lack them.
+bool drawsSextants() {
+    auto has = [](const char* name, std::initializer_list<const char*> values) {
+        const char* value = std::getenv(name);
+        for (const char* wanted : values)
+            if (value != nullptr && std::strcmp(value, wanted) == 0)
+                return true;
+        return false;
+    };
+    return has("TERM", {"xterm-kitty", "foot", "foot-extra", "wezterm"}) ||
+           has("TERM_PROGRAM", {"WezTerm"}) || std::getenv("KITTY_WINDOW_ID") != nullptr;
+}
+
+terminal::Drawing drawingFor(const terminal::Terminal& terminal, terminal::BlocksChoice choice) {
     std::setlocale(LC_CTYPE, "");
     bool unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    using terminal::BlockSet;
+    BlockSet blocks = drawsSextants() ? BlockSet::sextants : BlockSet::quadrants;
+    switch (choice) {
+    case terminal::BlocksChoice::automatic:
+        break;
+    case terminal::BlocksChoice::halves:
+        blocks = BlockSet::halves;
+        break;
+    case terminal::BlocksChoice::quadrants:
+        blocks = BlockSet::quadrants;
+        break;
+    case terminal::BlocksChoice::sextants:
+        blocks = BlockSet::sextants;
+        break;
+    }
     return {terminal::chooseDepth(std::getenv("NO_COLOR"), std::getenv("COLORTERM"),
                                   terminal.colours(), terminal.describedRgb()),
-            unicode};
+            unicode, blocks};
 }
 
 int run(int argc, char** argv) {
@@ -81,7 +109,7 @@ int run(int argc, char** argv) {
             terminal.enter();
             terminal::TerminalKeys keys;
             frontend::KeyRepeat repeat(options.repeat);
-            terminal::PlayLoop loop(terminal, keys, *session, drawingFor(terminal),
+            terminal::PlayLoop loop(terminal, keys, *session, drawingFor(terminal, options.blocks),
                                     options.screenReader);
             // Lines of text need no pictures: the model draws none.
             if (options.screenReader)

@@ -27,6 +27,25 @@ const frontend::FlagTable<TermOptions>& termFlags() {
            [](TermOptions& options, const std::string&) {
                options.screenReader = true;
                return Result<void>{};
+           }},
+          {{"--blocks", "SET",
+            "the characters pictures are drawn in: sextants (2x3 a cell), quadrants (2x2), "
+            "halves (half blocks) or auto (default: sextants where the terminal is known to "
+            "draw them, else quadrants)"},
+           "sextants, quadrants, halves or auto",
+           [](TermOptions& options, const std::string& value) -> Result<void> {
+               const std::pair<const char*, BlocksChoice> names[] = {
+                   {"auto", BlocksChoice::automatic},
+                   {"halves", BlocksChoice::halves},
+                   {"quadrants", BlocksChoice::quadrants},
+                   {"sextants", BlocksChoice::sextants}};
+               for (auto [name, choice] : names)
+                   if (value == name) {
+                       options.blocks = choice;
+                       return {};
+                   }
+               return support::failure("bad --blocks " + support::quotedArgument(value) +
+                                       ": expected sextants, quadrants, halves or auto");
            }}},
          frontend::tapeFlags<TermOptions>()},
         "Keys: arrows move, Enter or Space is Start, X = A, Z = B, A = L, S = R,\n"

@@ -9,10 +9,14 @@
 
 namespace terminal {
 
+// The block characters pictures are drawn in: as the locale and the terminal allow, or one.
+enum class BlocksChoice { automatic, halves, quadrants, sextants };
+
 // --clock, --record, --replay and their company, and the terminal's own.
 struct TermOptions : frontend::TapeOptions {
     bool repeat = true;
     bool screenReader = false; // plain lines of text, no cursor addressing
+    BlocksChoice blocks = BlocksChoice::automatic;
 };
 
 using ParsedOptions = frontend::ParsedCommandLine<TermOptions>;

@@ -263,7 +263,7 @@ void PlayLoop::draw(const host::Screens& screens, bool fresh) {
     frontend::ScreenFonts fonts = frontend::screenFonts();
     frontend::CellGrid upper = frontend::readCells(screens.upper, fonts.upper);
     frontend::CellGrid lower = frontend::readCells(screens.lower, fonts.lower);
-    TermGrid grid = compose(upper, lower, size_.columns, size_.rows, drawing_);
+    TermGrid grid = compose(upper, lower, size_.columns, size_.rows, drawing_, &screens);
     Placement placement = placeScreens(size_.columns, size_.rows);
     showNotice(grid, placement, notice_);
     showAnswer(grid, placement, answer_);

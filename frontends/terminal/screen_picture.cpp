@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/ds_colour.h"
+#include "terminal/block_cells.h"
 
 namespace terminal {
 
@@ -74,30 +75,42 @@ TermCell besideOf(const frontend::CellLook& look, const TermCell& cell) {
     return cell.coloured ? TermCell{U' ', true, cell.paper, cell.paper} : TermCell{};
 }
 
-void placeScreen(TermGrid& grid, const frontend::CellGrid& screen, int left, int top, int width,
-                 const Drawing& drawing) {
+void placeScreen(TermGrid& grid, const frontend::CellGrid& screen, const host::Picture* pixels,
+                 int left, int top, int width, const Drawing& drawing) {
     bool field = width == 2 && isField(screen);
+    bool fine = pixels != nullptr && drawing.unicode && drawing.depth != ColourDepth::none &&
+                drawing.blocks != BlockSet::halves;
+    // The cell at `column` of `row` in `part` of `parts` terminal columns.
+    auto look = [&](int column, int row, int part, int parts) {
+        const frontend::CellLook& cell = screen[std::size_t(row) * screenColumns + column];
+        if (cell.character != 0 || !fine) {
+            TermCell shown = lookOf(cell, drawing);
+            return part == 0 ? shown : besideOf(cell, shown);
+        }
+        return blockOf(*pixels, column * 8 + part * 8 / parts, row * 8, 8 / parts, drawing.blocks);
+    };
     for (int row = 0; row < screenRows; ++row) {
-        const frontend::CellLook* cells = &screen[std::size_t(row) * screenColumns];
         if (width == 1 || (field && longestRun(screen, row) < wordRun)) {
-            for (int column = 0; column < screenColumns; ++column) {
-                TermCell cell = lookOf(cells[column], drawing);
-                grid.at(left + column * width, top + row) = cell;
-                if (width == 2)
-                    grid.at(left + column * width + 1, top + row) = besideOf(cells[column], cell);
-            }
+            for (int column = 0; column < screenColumns; ++column)
+                for (int part = 0; part < width; ++part)
+                    grid.at(left + column * width + part, top + row) =
+                        look(column, row, part, width);
             continue;
         }
+        // One column a cell, centred; the ends carried on to the screen's edges.
         int margin = screenColumns * (width - 1) / 2;
-        TermCell first = besideOf(cells[0], lookOf(cells[0], drawing));
-        TermCell last =
-            besideOf(cells[screenColumns - 1], lookOf(cells[screenColumns - 1], drawing));
+        auto edge = [&](int column, int part) {
+            const frontend::CellLook& cell = screen[std::size_t(row) * screenColumns + column];
+            return cell.character != 0 || !fine ? besideOf(cell, lookOf(cell, drawing))
+                                                : look(column, row, part, 2);
+        };
+        TermCell first = edge(0, 0), last = edge(screenColumns - 1, 1);
         for (int column = 0; column < margin; ++column) {
             grid.at(left + column, top + row) = first;
             grid.at(left + margin + screenColumns + column, top + row) = last;
         }
         for (int column = 0; column < screenColumns; ++column)
-            grid.at(left + margin + column, top + row) = lookOf(cells[column], drawing);
+            grid.at(left + margin + column, top + row) = look(column, row, 0, 1);
     }
 }
 
@@ -169,7 +182,7 @@ TermCell lookOf(const frontend::CellLook& cell, const Drawing& drawing) {
 }
 
 TermGrid compose(const frontend::CellGrid& upper, const frontend::CellGrid& lower, int columns,
-                 int rows, const Drawing& drawing) {
+                 int rows, const Drawing& drawing, const host::Screens* pixels) {
     TermGrid grid{columns, rows, std::vector<TermCell>(std::size_t(columns) * rows)};
     Placement placement = placeScreens(columns, rows);
     if (placement.arrangement == Arrangement::tooSmall) {
@@ -179,10 +192,10 @@ TermGrid compose(const frontend::CellGrid& upper, const frontend::CellGrid& lowe
             grid.at(column, 0).character = char32_t(line[column]);
         return grid;
     }
-    placeScreen(grid, upper, placement.upperColumn, placement.upperRow, placement.cellWidth,
-                drawing);
-    placeScreen(grid, lower, placement.lowerColumn, placement.lowerRow, placement.cellWidth,
-                drawing);
+    placeScreen(grid, upper, pixels ? &pixels->upper : nullptr, placement.upperColumn,
+                placement.upperRow, placement.cellWidth, drawing);
+    placeScreen(grid, lower, pixels ? &pixels->lower : nullptr, placement.lowerColumn,
+                placement.lowerRow, placement.cellWidth, drawing);
     if (placement.hintRow >= 0) {
         std::string hint = keyHint(columns);
         int left = (columns - int(hint.size())) / 2;

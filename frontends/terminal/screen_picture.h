@@ -60,9 +60,14 @@ struct TermGrid {
     const TermCell& at(int column, int row) const { return cells[row * columns + column]; }
 };
 
+// The block characters a cell that is no glyph is drawn with: upper half blocks, quadrants or
+// sextants (see block_cells.h).
+enum class BlockSet { halves, quadrants, sextants };
+
 struct Drawing {
     ColourDepth depth = ColourDepth::direct;
     bool unicode = true; // block and shade characters can be shown
+    BlockSet blocks = BlockSet::halves;
 };
 
 // How a DS cell looks in one character cell. A glyph is its character in its ink on its paper;
@@ -74,8 +79,10 @@ TermCell lookOf(const frontend::CellLook& cell, const Drawing& drawing);
 // (few glyphs standing alone) is drawn row by row one column a cell, centred; on a field, only
 // its rows of words are (a run of five cells or more, glyphs at most a blank apart). A row so
 // drawn has its first and last cells' looks carried on to the screen's edges.
+// With the screens' pixels, cells that are no glyph are drawn in the drawing's blocks (a DS
+// cell two columns wide in two, each of half its pixels); without, in half blocks.
 TermGrid compose(const frontend::CellGrid& upper, const frontend::CellGrid& lower, int columns,
-                 int rows, const Drawing& drawing);
+                 int rows, const Drawing& drawing, const host::Screens* pixels = nullptr);
 
 // The hint under the screens: the longest wording shorter than `columns`.
 std::string keyHint(int columns);

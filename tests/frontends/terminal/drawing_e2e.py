@@ -9,6 +9,11 @@ is letter-spaced: each line of the title, the bar and the description is the run
 one column a character, centred; the field's objects keep their places two columns a cell.
 where_am_i: w in the ordinary mode shows the whole answer over the lower screen, wrapped,
 word for word the line --screen-reader writes for the same game, and the next key takes it away.
+ending_quadrants, ending_sextants: the found-kitten picture at 80x24 in each set of blocks, read
+back from the pane (each character its blocks, each block its cell's ink or paper) and held to
+the runner's PNG: every colour shown is one of its cell's own (no blur), and of the pixels of
+the cells that are not of one colour at least a share come out exactly (quadrants 80 %,
+sextants 82 %; 82.0 and 83.6 % when written, against 14 % for half blocks and their means).
 
 usage: drawing_e2e.py [--scenario NAME]... --term PATH --headless PATH --out DIR"""
 
@@ -155,8 +160,84 @@ def where_am_i(args, work, runner):
         pane.close()
 
 
+QUADRANTS = {" ": 0, "\u2598": 1, "\u259d": 2, "\u2580": 3, "\u2596": 4, "\u258c": 5,
+             "\u259e": 6, "\u259b": 7, "\u2597": 8, "\u259a": 9, "\u2590": 10, "\u259c": 11,
+             "\u2584": 12, "\u2599": 13, "\u259f": 14, "\u2588": 15}
+SEXTANT_MASKS = [mask for mask in range(1, 63) if mask not in (21, 42)]
+SEXTANTS = dict({chr(0x1FB00 + index): mask for index, mask in enumerate(SEXTANT_MASKS)},
+                **{" ": 0, "\u258c": 21, "\u2590": 42, "\u2588": 63})
+# The block each pixel of a cell is shown by: its column of two, its row of two or three.
+BLOCK_OF_PIXEL = {
+    "quadrants": (QUADRANTS, [[(y // 4) * 2 + x // 4 for x in range(8)] for y in range(8)]),
+    "sextants": (SEXTANTS, [[band * 2 + x // 4 for x in range(8)]
+                            for band in (0, 0, 0, 1, 1, 2, 2, 2)]),
+}
+
+
+def ending_keys(args, work):
+    to_item, item, to_kitten = tmux.emulator_test.plan(args.headless)
+    script = FIELD + " " + " ".join(to_item) + " wait 30 " + " ".join(to_kitten) + " wait 400"
+    path = os.path.join(work, "ending.keys")
+    with open(path, "w") as out:
+        out.write("clock %s\n%s\n" % (tmux.CLOCK, script))
+    return path, script
+
+
+def picture_in_blocks(cells, pixels, text, blocks, least_share):
+    """None if the lower screen at column 40 shows the picture in `blocks` as it should."""
+    characters, block_of = BLOCK_OF_PIXEL[blocks]
+    exact = total = 0
+    for row in range(24):
+        for column in range(32):
+            if text[row][column] != " ":
+                continue
+            character, fore, back = cells[row][40 + column]
+            if character not in characters:
+                return "row %d column %d shows %r, none of the %s" % (row, column, character,
+                                                                       blocks)
+            mask = characters[character]
+            own = set()
+            for y in range(8):
+                for x in range(8):
+                    at = ((row * 8 + y) * 256 + column * 8 + x) * 3
+                    own.add(tuple(pixels[at:at + 3]))
+            if len(own) == 1:
+                continue  # plain: exact in any set of blocks
+            for y in range(8):
+                for x in range(8):
+                    at = ((row * 8 + y) * 256 + column * 8 + x) * 3
+                    shown = fore if mask >> block_of[y][x] & 1 else back
+                    if shown not in own:
+                        return "row %d column %d shows %s, not a colour of its cell's %s" % (
+                            row, column, shown, sorted(own))
+                    exact += shown == tuple(pixels[at:at + 3])
+                    total += 1
+    if total == 0 or exact < least_share * total:
+        return "%d of %d pixels come out exactly" % (exact, total)
+    return None
+
+
+def ending_in(blocks, least_share):
+    def scenario(args, work, runner):
+        path, script = ending_keys(args, work)
+        upper, lower = runner.text(script)
+        pixels = runner.lower_pixels(script)
+        pane = tmux.Pane(args, work, "ending-" + blocks, 80, 24, tmux.TRUE_COLOUR,
+                         flags=("--replay", path, "--fast", "--blocks", blocks))
+        try:
+            pane.wait_until("ending", lambda cells: picture_in_blocks(
+                cells, pixels, lower, blocks, least_share))
+            pane.send("q")
+            pane.wait_for_end()
+        finally:
+            pane.close()
+    return scenario
+
+
 # Each its own CTest, terminal_drawing.<name>.
-SCENARIOS = {"replay_beside": replay_beside, "wide_text": wide_text, "where_am_i": where_am_i}
+SCENARIOS = {"replay_beside": replay_beside, "wide_text": wide_text, "where_am_i": where_am_i,
+             "ending_quadrants": ending_in("quadrants", 0.80),
+             "ending_sextants": ending_in("sextants", 0.82)}
 
 
 def main():

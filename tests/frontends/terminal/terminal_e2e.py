@@ -7,9 +7,10 @@ SIGHUP, a crash) leaves the terminal as it was; Ctrl-Z stops it with the termina
 
 In detail, each pane on a tmux server socket of its own: in 80x24 the title, the first field
 after Enter, the lower screen after a bump into an item and the ending show exactly the
-characters of the runner's --text for the same clock and keys (a half block where the runner
-reads no glyph); the objects' colours are the colour table's, the bar's blocks its two shades;
-the ending picture is drawn in blocks whose colours are the means of the runner's PNG. 40x60
+characters of the runner's --text for the same clock and keys (a block where the runner reads
+no glyph); the objects' colours are the colour table's, the bar's blocks its two shades; with
+--blocks halves the ending picture is drawn in half blocks whose colours are the means of the
+runner's PNG. 40x60
 stacks the screens and 40x20 shows the request, the model stopped meanwhile (a recording made
 across two seconds too small holds none of their frames). 256 colours, 8 colours and NO_COLOR
 colour the title as they should. A game played with --record replays in the runner to what the
@@ -151,9 +152,14 @@ class Pane(tmux_pane.Pane):
                          kept=args.out, job_control=job_control)
 
 
+def is_block(character):
+    """A half block, a quadrant or a sextant, as a cell that is no glyph is drawn."""
+    return "\u2580" <= character <= "\u259f" or "\U0001fb00" <= character <= "\U0001fb3b"
+
+
 def screens_show(placement, upper, lower):
     """A check that the pane shows both screens' text at the placement: the same character in
-    each cell, or an upper half block or a space where the runner reads no glyph."""
+    each cell, or a block or a space where the runner reads no glyph."""
     (upper_column, upper_row), (lower_column, lower_row) = placement
 
     def check(cells):
@@ -162,7 +168,7 @@ def screens_show(placement, upper, lower):
             shown = region_text(region(cells, column, row))
             for y, (got, want) in enumerate(zip(shown, expected)):
                 for x, (g, w) in enumerate(zip(got, want)):
-                    if g != w and not (w == " " and g == UPPER_HALF):
+                    if g != w and not (w == " " and is_block(g)):
                         return "%s screen row %d column %d shows %r, the runner %r" % (
                             name, y, x, g, w)
         return None
@@ -205,7 +211,7 @@ def play_through(args, work, runner):
     """Title, field, a bump and the ending, in true colour; then resizes and Ctrl-C."""
     title = "wait 30"
     field = title + " start wait 30"
-    pane = Pane(args, work, "play", 80, 24, TRUE_COLOUR)
+    pane = Pane(args, work, "play", 80, 24, TRUE_COLOUR, flags=("--blocks", "halves"))
     try:
         pane.wait_until("title", screens_show(SIDE_BY_SIDE_80x24, *runner.text(title)))
         if not pane.alternate_on():
