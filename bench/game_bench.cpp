@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/game_session.h"
+#include "common/game_run.h"
 #include "ds_services.h"
 #include "host_model.h"
 #include "pg/pg.h"

@@ -76,6 +76,25 @@ template <typename Options> class FlagTable {
         return ParseOutcome::run;
     }
 
+    // The whole command line to a program's options: parsed, then made whole by `finish`
+    // (flags that must go together, one that decides over another), whose failure is a
+    // refusal as a flag's is.
+    template <typename Program>
+    ParsedCommandLine<Program>
+    parseCommandLine(const std::vector<std::string>& arguments,
+                     const std::function<support::Result<Program>(Options&)>& finish) const {
+        Options options{};
+        support::Result<ParseOutcome> outcome = parse(arguments, options);
+        if (!outcome)
+            return ParsedCommandLine<Program>::refused(outcome.error());
+        if (*outcome != ParseOutcome::run)
+            return {*outcome, {}, {}};
+        support::Result<Program> finished = finish(options);
+        if (!finished)
+            return ParsedCommandLine<Program>::refused(finished.error());
+        return {ParseOutcome::run, std::move(*finished), {}};
+    }
+
     std::string usage() const { return usageText(program_, purpose_, help(), epilogue_); }
     std::string synopsis() const { return synopsisText(program_, help()); }
     std::vector<FlagHelp> help() const {

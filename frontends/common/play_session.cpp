@@ -2,9 +2,33 @@
 
 #include <cstdio>
 
+#include "common/clock_setting.h"
 #include "support/message_text.h"
 
 namespace frontend {
+
+std::optional<host::ClockTime> chosenClock(const std::optional<host::ClockTime>& asked,
+                                           const std::optional<host::ClockTime>& recording,
+                                           ClockRule rule) {
+    if (rule == ClockRule::recordingFirst)
+        return recording ? recording : asked;
+    return asked ? asked : recording;
+}
+
+host::ClockTime powerOnClock(const std::optional<host::ClockTime>& asked,
+                             const std::optional<host::ClockTime>& recording, ClockRule rule) {
+    std::optional<host::ClockTime> chosen = chosenClock(asked, recording, rule);
+    return chosen ? *chosen : localClock();
+}
+
+PlaySession PlaySession::make(PlaySetup setup) {
+    KeyTape tape(powerOnClock(setup.clock, setup.replayClock, setup.clockRule),
+                 std::move(setup.replay));
+    if (setup.record)
+        tape.record(setup.program);
+    return PlaySession(std::move(setup.program), std::move(tape), std::move(setup.sink),
+                       setup.fast);
+}
 
 PlaySession::PlaySession(std::string program, KeyTape tape, std::unique_ptr<RecordingSink> sink,
                          bool fast)

@@ -11,8 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "common/game_session.h"
+#include "common/game_run.h"
 #include "common/idle_frames.h"
+#include "common/key_script.h"
 #include "common/key_tape.h"
 #include "common/recording_sink.h"
 #include "host_model.h"
@@ -48,13 +49,37 @@ struct PlayCallbacks {
     host::VBlankWaitHook vblankWait = {};
 };
 
+// Which clock a game powers on with. A program's --clock wins over the replayed recording's
+// clock line, as a flag wins over any file; in the core it is the other way round: its clock
+// option is a standing setting, while the recording given as content is this game, and plays
+// true only from its own clock. Local time when neither is given.
+enum class ClockRule { askedFirst, recordingFirst };
+std::optional<host::ClockTime> chosenClock(const std::optional<host::ClockTime>& asked,
+                                           const std::optional<host::ClockTime>& recording,
+                                           ClockRule rule = ClockRule::askedFirst);
+host::ClockTime powerOnClock(const std::optional<host::ClockTime>& asked,
+                             const std::optional<host::ClockTime>& recording,
+                             ClockRule rule = ClockRule::askedFirst);
+
+// What a program makes its session of, whether from flags and files (play_session_files.h) or
+// from a recording it holds in memory (the page's ?replay=, the core's content).
+struct PlaySetup {
+    // Begins the session's messages and names the recording's maker ("zovrantequimbles").
+    std::string program;
+    std::optional<host::ClockTime> clock; // asked for: --clock, the core's option
+    std::optional<KeyScript> replay;      // its keys come first
+    std::optional<host::ClockTime> replayClock;
+    ClockRule clockRule = ClockRule::askedFirst;
+    // Every frame's keys are kept in the tape's recording.
+    bool record = false;
+    // Where the recording goes as the game goes; with none the program takes it from tape().
+    std::unique_ptr<RecordingSink> sink = nullptr;
+    bool fast = false; // a replay's frames run as fast as the machine goes
+};
+
 class PlaySession {
   public:
-    // Reads the recording to replay and checks that the one to record may be written, before
-    // anything is shown. `program` ("zovrantequimbles") begins the session's messages and
-    // names the recording's maker. With the files (recording_file_sink.cpp, library key_tape).
-    static support::Result<PlaySession> prepare(const TapeOptions& options,
-                                                const std::string& program);
+    static PlaySession make(PlaySetup setup);
     // A tape that records may come with a sink for its recording; without one the frontend
     // takes the recording from tape() as it likes.
     PlaySession(std::string program, KeyTape tape, std::unique_ptr<RecordingSink> sink = nullptr,

@@ -1,5 +1,5 @@
 // Where a play session puts its recording as the game goes: a file for the programs with
-// --record (recording_file_sink.h); none for a frontend that hands the tape's recording over
+// --record (a RecordingWriter); none for a frontend that hands the tape's recording over
 // itself (the page's download, the core's save states).
 #pragma once
 

@@ -11,11 +11,12 @@
 
 #include "common/recording.h"
 #include "common/recording_file.h"
+#include "common/recording_sink.h"
 #include "support/result.h"
 
 namespace frontend {
 
-class RecordingWriter {
+class RecordingWriter final : public RecordingSink {
   public:
     // Checks that `path` may take a recording, before anything is shown: an existing file only
     // with `force`, and a place that can be written.
@@ -24,15 +25,17 @@ class RecordingWriter {
     static RecordingWriter atEnd(const std::string& path) { return RecordingWriter(path); }
 
     // Puts the empty recording in place.
-    support::Result<void> start(const Recording& recording);
+    support::Result<void> start(const Recording& recording) override;
     // After every frame: brings the file up to date once a second has passed since the last
     // time, so a crash or a kill loses at most that; on the disk itself every few seconds, so
     // a power cut loses little more. A failure is returned when it begins, to be said once.
-    std::optional<std::string> frameDone(const Recording& recording, std::uint64_t framesCompleted);
+    std::optional<std::string> frameDone(const Recording& recording,
+                                         std::uint64_t framesCompleted) override;
     // Why the last write failed, while it is so: to be shown until a write works again.
-    const std::optional<std::string>& failure() const { return failure_; }
+    const std::optional<std::string>& failure() const override { return failure_; }
     // Writes the whole recording of the first `framesCompleted` frames.
-    support::Result<void> finish(const Recording& recording, std::uint64_t framesCompleted);
+    support::Result<void> finish(const Recording& recording,
+                                 std::uint64_t framesCompleted) override;
 
   private:
     using Clock = std::chrono::steady_clock;

@@ -59,4 +59,11 @@ template <typename Options> std::vector<Flag<Options>> tapeFlags() {
     };
 }
 
+// A player's program's options once the tape's flags are found to go together.
+template <typename Options> support::Result<Options> checkedTapeOptions(Options& options) {
+    if (support::Result<void> together = checkTapeOptions(options); !together)
+        return together.failure();
+    return std::move(options);
+}
+
 } // namespace frontend

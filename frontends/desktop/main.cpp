@@ -12,19 +12,18 @@
 #include "common/clock_setting.h"
 #include "common/end_signals.h"
 #include "common/key_repeat.h"
-#include "common/play_session.h"
+#include "common/play_session_files.h"
 #include "desktop/display_messages.h"
-#include "desktop/frame_loop.h"
 #include "desktop/game_window.h"
 #include "desktop/help_text.h"
 #include "desktop/input.h"
 #include "desktop/options.h"
 #include "desktop/sdl_handles.h"
 #include "desktop/settings.h"
+#include "desktop/window_frame.h"
 #include "support/exit_status.h"
 #include "support/message_text.h"
 #include "support/standard_output.h"
-#include "support/version.h"
 
 namespace {
 
@@ -56,18 +55,13 @@ bool wantFirstFrameReport() {
 
 int run(int argc, char** argv) {
     auto started = std::chrono::steady_clock::now();
-    std::vector<std::string> arguments(argv + 1, argv + argc);
-    desktop::ParsedOptions parsed = desktop::parseWindowOptions(arguments);
-    if (parsed.outcome != frontend::ParseOutcome::run)
-        return frontend::answerCommandLine(parsed.outcome, parsed.error, "zovrantequimbles",
-                                           desktop::windowUsage().c_str(), ZQ_VERSION);
-    const desktop::WindowOptions& options = parsed.options;
-    support::Result<frontend::PlaySession> session =
-        frontend::PlaySession::prepare(options, "zovrantequimbles");
-    if (!session) {
-        std::cerr << "zovrantequimbles: " << session.error() << "\n";
-        return exitBadInput;
-    }
+    frontend::PlayStart<desktop::WindowOptions> start =
+        frontend::startPlay(desktop::parseWindowOptions({argv + 1, argv + argc}),
+                            "zovrantequimbles", desktop::windowUsage());
+    if (!start.session)
+        return start.exitStatus;
+    const desktop::WindowOptions& options = start.options;
+    std::optional<frontend::PlaySession>& session = start.session;
 
     // With no X or Wayland display named, only the console's own is left to try; asking
     // Wayland anyway has its library complain on stderr before our message.
@@ -144,7 +138,7 @@ int run(int argc, char** argv) {
     desktop::Input input;
     input.setBindings(saved.bindings);
     frontend::KeyRepeat repeat(repeatOn);
-    desktop::FrameLoop loop(*window, input, *session, windowKeys);
+    desktop::WindowFrame loop(*window, input, *session, windowKeys);
     // Hiding or showing the help line is remembered in its own line of the file.
     loop.onHelpLineChanged([&](bool shown) {
         if (support::Result<void> changed =

@@ -75,15 +75,8 @@ const std::string& windowUsage() {
 }
 
 ParsedOptions parseWindowOptions(const std::vector<std::string>& arguments) {
-    WindowOptions options;
-    Result<frontend::ParseOutcome> outcome = windowFlags().parse(arguments, options);
-    if (!outcome)
-        return ParsedOptions::refused(outcome.error());
-    if (*outcome != frontend::ParseOutcome::run)
-        return {*outcome, {}, {}};
-    if (support::Result<void> together = frontend::checkTapeOptions(options); !together)
-        return ParsedOptions::refused(together.error());
-    return {frontend::ParseOutcome::run, options, {}};
+    return windowFlags().parseCommandLine<WindowOptions>(
+        arguments, frontend::checkedTapeOptions<WindowOptions>);
 }
 
 } // namespace desktop

@@ -8,13 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "common/clock_setting.h"
 #include "common/command_line.h"
 #include "common/end_signals.h"
 #include "common/game_words.h"
 #include "common/play_session.h"
 #include "common/png_file.h"
-#include "common/recording_file_sink.h"
+#include "common/recording_writer.h"
 #include "common/text_view.h"
 #include "headless/invariants.h"
 #include "headless/options.h"
@@ -73,12 +72,9 @@ int run(int argc, char** argv) {
     }
 
     const std::uint64_t totalFrames = options.keys.frames() + options.extraFrames;
-    // The script's keys move to the tape: a long recording's are not held twice.
-    frontend::KeyTape tape(options.clock ? *options.clock : frontend::localClock(),
-                           std::move(parsed.options.keys));
-    std::unique_ptr<frontend::RecordingSink> recordingFile;
     // Written once, after the run whatever its end: standard output and a FIFO take one
     // recording, not an empty one first. A path that cannot be written is refused before.
+    std::unique_ptr<frontend::RecordingSink> recordingFile;
     if (options.recordPath) {
         if (support::Result<void> writable =
                 support::checkOutputPath(*options.recordPath, {.what = "recording"});
@@ -86,12 +82,17 @@ int run(int argc, char** argv) {
             reportError(writable.error());
             return exitBadInput;
         }
-        tape.record("zovrantequimbles-headless");
-        recordingFile =
-            frontend::recordingFileSink(frontend::RecordingWriter::atEnd(*options.recordPath));
+        recordingFile = std::make_unique<frontend::RecordingWriter>(
+            frontend::RecordingWriter::atEnd(*options.recordPath));
     }
-    frontend::PlaySession session("zovrantequimbles-headless", std::move(tape),
-                                  std::move(recordingFile));
+    // The script's keys move to the tape: a long recording's are not held twice.
+    frontend::PlaySetup setup;
+    setup.program = "zovrantequimbles-headless";
+    setup.clock = options.clock;
+    setup.replay = std::move(parsed.options.keys);
+    setup.record = options.recordPath.has_value();
+    setup.sink = std::move(recordingFile);
+    frontend::PlaySession session = frontend::PlaySession::make(std::move(setup));
     // Only the last frame's picture is looked at, and only for --png and --text.
     bool picture = options.pngPath || options.text;
     host::setFramesRead(picture ? host::FramesRead::only(totalFrames) : host::FramesRead::none());

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/flag_table.h"
+#include "common/play_session.h"
 #include "common/recording.h"
 #include "common/shared_flags.h"
 
@@ -14,7 +15,7 @@ using frontend::Flag;
 using support::failure;
 using support::Result;
 
-// --clock wins over a script's clock line, wherever each stands.
+// --clock and a script's clock line, wherever each stands: the session decides between them.
 struct RunnerFlags {
     HeadlessOptions options;
     std::optional<host::ClockTime> flagClock;
@@ -116,30 +117,27 @@ const std::string& headlessShortUsage() {
 }
 
 ParsedOptions parseHeadlessOptions(const std::vector<std::string>& arguments) {
-    RunnerFlags flags;
-    Result<frontend::ParseOutcome> outcome = runnerFlags().parse(arguments, flags);
-    if (!outcome)
-        return ParsedOptions::refused(outcome.error());
-    if (*outcome != frontend::ParseOutcome::run)
-        return {*outcome, {}, {}};
-    HeadlessOptions& options = flags.options;
-    // A PNG or a recording on standard output is of use only alone there.
-    std::vector<std::string> toStandardOutput;
-    if (options.pngPath == "-")
-        toStandardOutput.push_back("--png -");
-    if (options.recordPath == "-")
-        toStandardOutput.push_back("--record -");
-    bool whole = !toStandardOutput.empty();
-    for (auto [asked, name] : {std::pair{options.text, "--text"},
-                               {options.state, "--state"},
-                               {options.messages, "--messages"}})
-        if (asked)
-            toStandardOutput.push_back(name);
-    if (whole && toStandardOutput.size() > 1)
-        return ParsedOptions::refused(toStandardOutput[0] + " and " + toStandardOutput[1] +
-                                      " both write to standard output");
-    options.clock = flags.flagClock ? flags.flagClock : flags.scriptClock;
-    return {frontend::ParseOutcome::run, std::move(options), {}};
+    return runnerFlags().parseCommandLine<HeadlessOptions>(
+        arguments, [](RunnerFlags& flags) -> Result<HeadlessOptions> {
+            HeadlessOptions& options = flags.options;
+            // A PNG or a recording on standard output is of use only alone there.
+            std::vector<std::string> toStandardOutput;
+            if (options.pngPath == "-")
+                toStandardOutput.push_back("--png -");
+            if (options.recordPath == "-")
+                toStandardOutput.push_back("--record -");
+            bool whole = !toStandardOutput.empty();
+            for (auto [asked, name] : {std::pair{options.text, "--text"},
+                                       {options.state, "--state"},
+                                       {options.messages, "--messages"}})
+                if (asked)
+                    toStandardOutput.push_back(name);
+            if (whole && toStandardOutput.size() > 1)
+                return failure(toStandardOutput[0] + " and " + toStandardOutput[1] +
+                               " both write to standard output");
+            options.clock = frontend::chosenClock(flags.flagClock, flags.scriptClock);
+            return std::move(options);
+        });
 }
 
 } // namespace headless

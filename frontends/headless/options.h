@@ -13,7 +13,8 @@
 namespace headless {
 
 struct HeadlessOptions {
-    std::optional<host::ClockTime> clock; // local time when absent
+    // --clock, else the key script's clock line; local time when neither.
+    std::optional<host::ClockTime> clock;
     frontend::KeyScript keys;
     std::uint64_t extraFrames = 0;
     std::optional<std::string> pngPath;

@@ -10,7 +10,7 @@
 #include <optional>
 #include <thread>
 
-#include "common/game_session.h"
+#include "common/game_run.h"
 
 namespace libretro {
 

@@ -12,10 +12,11 @@
 #include "common/clock_setting.h"
 #include "common/ds_keys.h"
 #include "common/key_script.h"
+#include "common/play_session.h"
 #include "common/recording.h"
+#include "libretro/core_game.h"
 #include "libretro/core_options.h"
 #include "libretro/picture.h"
-#include "libretro/session.h"
 #include "support/message_text.h"
 #include "support/version.h"
 
@@ -31,7 +32,7 @@ retro_input_state_t inputState;
 retro_log_printf_t logPrintf;
 
 struct Core {
-    libretro::Session session;
+    libretro::CoreGame game;
     libretro::CoreSettings settings;
     std::optional<frontend::KeyScript> content;
     std::optional<host::ClockTime> contentClock;
@@ -149,14 +150,13 @@ libretro::CoreSettings readSettings() {
 }
 
 host::ClockTime powerOnClock() {
-    if (core->contentClock)
-        return *core->contentClock;
-    return core->settings.clock ? *core->settings.clock : frontend::localClock();
+    return frontend::powerOnClock(core->settings.clock, core->contentClock,
+                                  frontend::ClockRule::recordingFirst);
 }
 
 void beginGame() {
-    core->session.begin(powerOnClock(), core->content ? *core->content : frontend::KeyScript{},
-                        core->settings.repeat);
+    core->game.begin(powerOnClock(), core->content ? *core->content : frontend::KeyScript{},
+                     core->settings.repeat);
     core->stopReported = false;
     core->state.reset();
 }
@@ -174,7 +174,7 @@ void takeNewSettings() {
         return;
     libretro::Layout layout = core->settings.layout;
     core->settings = readSettings();
-    core->session.setRepeat(core->settings.repeat);
+    core->game.setRepeat(core->settings.repeat);
     core->state.reset();
     updateOptionDisplay();
     if (core->settings.layout != layout) {
@@ -261,7 +261,7 @@ void declareInputs() {
 
 const std::optional<std::string>& currentState() {
     if (!core->state || core->stateFrames != host::framesCompleted()) {
-        support::Result<std::string> state = core->session.saveState();
+        support::Result<std::string> state = core->game.saveState();
         core->stateFrames = host::framesCompleted();
         if (state)
             core->state = std::move(*state);
@@ -365,7 +365,7 @@ RETRO_API bool retro_load_game_special(unsigned, const retro_game_info*, size_t)
 
 RETRO_API void retro_unload_game() {
     core->started = false;
-    core->session.end();
+    core->game.end();
 }
 
 RETRO_API void retro_reset() {
@@ -378,10 +378,10 @@ RETRO_API void retro_run() {
         return; // no game loaded: nothing to run
     takeNewSettings();
     pollInput();
-    core->session.runFrame(retroPadKeys());
-    if (core->session.modelStop() && !core->stopReported) {
+    core->game.runFrame(retroPadKeys());
+    if (core->game.modelStop() && !core->stopReported) {
         core->stopReported = true;
-        say(RETRO_LOG_ERROR, frontend::modelStopReport(*core->session.modelStop()));
+        say(RETRO_LOG_ERROR, frontend::modelStopReport(*core->game.modelStop()));
         show("The game stopped: the DS model met something it does not implement.");
         environment(RETRO_ENVIRONMENT_SHUTDOWN, nullptr);
     }
@@ -406,8 +406,7 @@ RETRO_API bool retro_serialize(void* data, size_t size) {
 }
 
 RETRO_API bool retro_unserialize(const void* data, size_t size) {
-    if (support::Result<void> loaded =
-            core->session.loadState({static_cast<const char*>(data), size});
+    if (support::Result<void> loaded = core->game.loadState({static_cast<const char*>(data), size});
         !loaded) {
         say(RETRO_LOG_ERROR, "cannot load the save state: " + loaded.error());
         show("The save state was not loaded: " + loaded.error());

@@ -14,14 +14,13 @@
 
 #include "common/clock_setting.h"
 #include "common/key_repeat.h"
-#include "common/play_session.h"
+#include "common/play_session_files.h"
 #include "support/exit_status.h"
 #include "support/message_text.h"
 #include "support/standard_output.h"
-#include "support/version.h"
 #include "terminal/options.h"
-#include "terminal/play_loop.h"
 #include "terminal/terminal.h"
+#include "terminal/terminal_frame.h"
 
 namespace {
 
@@ -74,18 +73,13 @@ terminal::Drawing drawingFor(const terminal::Terminal& terminal, terminal::Block
 
 int run(int argc, char** argv) {
     auto started = std::chrono::steady_clock::now();
-    std::vector<std::string> arguments(argv + 1, argv + argc);
-    terminal::ParsedOptions parsed = terminal::parseTermOptions(arguments);
-    if (parsed.outcome != frontend::ParseOutcome::run)
-        return frontend::answerCommandLine(parsed.outcome, parsed.error, "zovrantequimbles-term",
-                                           terminal::termUsage().c_str(), ZQ_VERSION);
-    const terminal::TermOptions& options = parsed.options;
-    support::Result<frontend::PlaySession> session =
-        frontend::PlaySession::prepare(options, "zovrantequimbles-term");
-    if (!session) {
-        reportError(session.error());
-        return exitBadInput;
-    }
+    frontend::PlayStart<terminal::TermOptions> start =
+        frontend::startPlay(terminal::parseTermOptions({argv + 1, argv + argc}),
+                            "zovrantequimbles-term", terminal::termUsage());
+    if (!start.session)
+        return start.exitStatus;
+    const terminal::TermOptions& options = start.options;
+    std::optional<frontend::PlaySession>& session = start.session;
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         reportError("standard input and output must be a terminal; zovrantequimbles-headless "
                     "runs the game without one");
@@ -109,8 +103,9 @@ int run(int argc, char** argv) {
             terminal.enter();
             terminal::TerminalKeys keys;
             frontend::KeyRepeat repeat(options.repeat);
-            terminal::PlayLoop loop(terminal, keys, *session, drawingFor(terminal, options.blocks),
-                                    options.screenReader);
+            terminal::TerminalFrame loop(terminal, keys, *session,
+                                         drawingFor(terminal, options.blocks),
+                                         options.screenReader);
             // Lines of text need no pictures: the model draws none.
             if (options.screenReader)
                 host::setFramesRead(host::FramesRead::none());

@@ -62,15 +62,8 @@ const std::string& termUsage() {
 }
 
 ParsedOptions parseTermOptions(const std::vector<std::string>& arguments) {
-    TermOptions options;
-    Result<frontend::ParseOutcome> outcome = termFlags().parse(arguments, options);
-    if (!outcome)
-        return ParsedOptions::refused(outcome.error());
-    if (*outcome != frontend::ParseOutcome::run)
-        return {*outcome, {}, {}};
-    if (support::Result<void> together = frontend::checkTapeOptions(options); !together)
-        return ParsedOptions::refused(together.error());
-    return {frontend::ParseOutcome::run, options, {}};
+    return termFlags().parseCommandLine<TermOptions>(arguments,
+                                                     frontend::checkedTapeOptions<TermOptions>);
 }
 
 } // namespace terminal

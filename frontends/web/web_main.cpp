@@ -10,7 +10,7 @@
 
 #include "common/clock_setting.h"
 #include "common/ds_keys.h"
-#include "common/game_session.h"
+#include "common/game_run.h"
 #include "common/game_words.h"
 #include "common/key_latch.h"
 #include "common/key_repeat.h"
@@ -150,7 +150,10 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
-    std::optional<frontend::KeyScript> replay;
+    frontend::PlaySetup setup;
+    setup.program = "zovrantequimbles web page";
+    setup.clock = clock;
+    setup.record = true;
     if (replayText) {
         frontend::ParsedScript parsed = frontend::parseKeyScript(*replayText);
         replayText.reset(); // its keys are in the script now
@@ -160,13 +163,10 @@ int main(int argc, char** argv) {
             reportProblem(text.c_str());
             return 0;
         }
-        replay = std::move(parsed.script);
-        if (!clock)
-            clock = parsed.clock;
+        setup.replay = std::move(parsed.script);
+        setup.replayClock = parsed.clock;
     }
-    frontend::KeyTape tape(clock ? *clock : frontend::localClock(), std::move(replay));
-    tape.record("zovrantequimbles web page");
-    session.emplace("zovrantequimbles web page", std::move(tape));
+    session.emplace(frontend::PlaySession::make(std::move(setup)));
     frontend::RunResult result = session->run(
         {.playerKeys = [](std::uint64_t frame) { return repeat.filter(keys.read(frame), frame); },
          .frame = onFrame});

@@ -6,8 +6,8 @@
 
 #include "common/ds_keys.h"
 #include "fuzz_check.h"
+#include "libretro/core_game.h"
 #include "libretro/save_state.h"
-#include "libretro/session.h"
 #include "support/message_text.h"
 
 namespace {
@@ -15,9 +15,9 @@ namespace {
 // Past this a state is a long game, whose replay is right but slow for a fuzzer's loop.
 constexpr std::uint64_t longestReplay = 200'000;
 
-libretro::Session& session() {
-    static libretro::Session* game = [] {
-        auto* fresh = new libretro::Session;
+libretro::CoreGame& session() {
+    static libretro::CoreGame* game = [] {
+        auto* fresh = new libretro::CoreGame;
         fresh->begin({12, 34, 56}, {}, true);
         return fresh;
     }();

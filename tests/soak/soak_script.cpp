@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/clock_setting.h"
-#include "common/game_session.h"
+#include "common/game_run.h"
 #include "common/key_script.h"
 #include "headless/invariants.h"
 #include "headless/state_json.h"

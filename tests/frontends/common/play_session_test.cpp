@@ -12,14 +12,14 @@
 
 #include "common/ds_keys.h"
 #include "common/play_session.h"
-#include "common/recording_file_sink.h"
+#include "common/play_session_files.h"
+#include "common/recording_writer.h"
 
 namespace {
 
 using frontend::FramePace;
 using frontend::KeyTape;
 using frontend::PlaySession;
-using frontend::recordingFileSink;
 using frontend::RecordingWriter;
 
 const host::ClockTime clock{12, 34, 56};
@@ -64,7 +64,7 @@ TEST(PlaySession, TheReplaysKeysComeFirstThenThePlayersAndAllAreRecorded) {
     KeyTape tape(clock, script("wait 10\nhold a 20\nhold up 5\n"));
     tape.record("zovrantequimbles");
     PlaySession session("zovrantequimbles", std::move(tape),
-                        recordingFileSink(RecordingWriter::atEnd(path)));
+                        std::make_unique<RecordingWriter>(RecordingWriter::atEnd(path)));
     ASSERT_TRUE(session.start());
     std::vector<FramePace> paces;
     std::vector<std::uint64_t> asked;
@@ -222,7 +222,8 @@ TEST(PlaySession, EveryEndOfARunHasItsExitStatusAndItsLine) {
         std::string path = end.recordingWritable ? folder + "/game.zqkeys" : folder + "/none/game";
         KeyTape tape(clock);
         tape.record("zq");
-        PlaySession session("zq", std::move(tape), recordingFileSink(RecordingWriter::atEnd(path)));
+        PlaySession session("zq", std::move(tape),
+                            std::make_unique<RecordingWriter>(RecordingWriter::atEnd(path)));
         testing::internal::CaptureStderr();
         EXPECT_EQ(session.finish(), end.recordingWritable);
         support::ExitStatus status = session.exitStatus(end.result);
@@ -243,31 +244,35 @@ TEST(PlaySession, ARecordingInTheWayOrAReplayMissingIsRefusedBeforeThePlay) {
     std::ofstream(existing) << "wait 1\n";
     frontend::TapeOptions options;
     options.recordPath = existing;
-    support::Result<PlaySession> refused = PlaySession::prepare(options, "zovrantequimbles");
+    support::Result<PlaySession> refused =
+        frontend::playSessionFromFlags(options, "zovrantequimbles");
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(),
               "the recording '" + existing + "' already exists; --force replaces it");
     options.force = true;
-    support::Result<PlaySession> forced = PlaySession::prepare(options, "zovrantequimbles");
+    support::Result<PlaySession> forced =
+        frontend::playSessionFromFlags(options, "zovrantequimbles");
     ASSERT_TRUE(forced) << forced.error();
     ASSERT_TRUE(forced->start());
     EXPECT_TRUE(contents(existing).find("wait 1") == std::string::npos) << "replaced at start";
 
     frontend::TapeOptions replay;
     replay.replayPath = folder + "/missing.zqkeys";
-    support::Result<PlaySession> missing = PlaySession::prepare(replay, "zovrantequimbles");
+    support::Result<PlaySession> missing =
+        frontend::playSessionFromFlags(replay, "zovrantequimbles");
     ASSERT_FALSE(missing);
     EXPECT_NE(missing.error().find("missing.zqkeys"), std::string::npos) << missing.error();
 
     // The replayed recording's clock is the game's, unless --clock says otherwise.
     std::ofstream(folder + "/clocked.zqkeys") << "clock 01:02:03\nwait 5\n";
     replay.replayPath = folder + "/clocked.zqkeys";
-    support::Result<PlaySession> clocked = PlaySession::prepare(replay, "zovrantequimbles");
+    support::Result<PlaySession> clocked =
+        frontend::playSessionFromFlags(replay, "zovrantequimbles");
     ASSERT_TRUE(clocked) << clocked.error();
     EXPECT_EQ(clocked->clock().minutes, 2);
     EXPECT_EQ(clocked->replayFrames(), 5u);
     replay.clock = host::ClockTime{4, 5, 6};
-    EXPECT_EQ(PlaySession::prepare(replay, "zovrantequimbles")->clock().minutes, 5);
+    EXPECT_EQ(frontend::playSessionFromFlags(replay, "zovrantequimbles")->clock().minutes, 5);
 }
 
 } // namespace

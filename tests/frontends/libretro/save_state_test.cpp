@@ -9,8 +9,8 @@
 
 #include "common/ds_keys.h"
 #include "common/key_script.h"
+#include "libretro/core_game.h"
 #include "libretro/save_state.h"
-#include "libretro/session.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ const host::ClockTime clock{12, 34, 56};
 constexpr const char* keys = "wait 20 start wait 12 right wait 3 down wait 2 hold up 20 wait 4";
 
 // A state after `frames` frames of `keys`, pressed as a frontend presses them.
-std::string realState(libretro::Session& session, std::uint64_t frames) {
+std::string realState(libretro::CoreGame& session, std::uint64_t frames) {
     frontend::ParsedScript parsed = frontend::parseKeyScript(keys);
     EXPECT_TRUE(parsed.script) << parsed.error;
     session.begin(clock, {}, true);
@@ -32,7 +32,7 @@ std::string realState(libretro::Session& session, std::uint64_t frames) {
 }
 
 TEST(SaveState, RefusesCountsItDoesNotCarry) {
-    libretro::Session session;
+    libretro::CoreGame session;
     support::Result<SavedGame> real = libretro::decodeSaveState(realState(session, 60));
     ASSERT_TRUE(real) << real.error();
     struct Case {
@@ -79,7 +79,7 @@ TEST(SaveState, RefusesCountsItDoesNotCarry) {
 }
 
 TEST(SaveState, EverySingleBitFlipLoadsOrIsRefusedQuickly) {
-    libretro::Session session;
+    libretro::CoreGame session;
     const std::string real = realState(session, 90);
     int loaded = 0, refused = 0;
     std::chrono::duration<double> slowest{};

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/game_session.h"
+#include "common/game_run.h"
 #include "headless/options.h"
 #include "host_model.h"
 #include "replay_trace.h"

@@ -1,4 +1,4 @@
-#include "common/game_session.h"
+#include "common/game_run.h"
 
 int dsGameMain(); // the game's main, renamed for the host
 

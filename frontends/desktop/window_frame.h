@@ -18,9 +18,9 @@
 
 namespace desktop {
 
-class FrameLoop {
+class WindowFrame {
   public:
-    FrameLoop(GameWindow& window, Input& input, frontend::PlaySession& session, WindowKeys keys)
+    WindowFrame(GameWindow& window, Input& input, frontend::PlaySession& session, WindowKeys keys)
         : window_(window), input_(input), session_(session), keys_(std::move(keys)) {}
     // Prints to stderr how long after `since` the first frame was on screen.
     void reportFirstFrame(std::chrono::steady_clock::time_point since) { reportSince_ = since; }

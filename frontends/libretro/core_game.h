@@ -19,12 +19,12 @@
 
 namespace libretro {
 
-class Session {
+class CoreGame {
   public:
-    Session();
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
-    ~Session() { thread_.stop(); }
+    CoreGame();
+    CoreGame(const CoreGame&) = delete;
+    CoreGame& operator=(const CoreGame&) = delete;
+    ~CoreGame() { thread_.stop(); }
 
     // A fresh game from power-on: `script` gives the keys while it lasts (empty for none).
     void begin(const host::ClockTime& clock, frontend::KeyScript script, bool repeat);

@@ -1,4 +1,4 @@
-#include "desktop/frame_loop.h"
+#include "desktop/window_frame.h"
 
 #include <cctype>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "common/end_signals.h"
-#include "common/game_session.h"
+#include "common/game_run.h"
 #include "desktop/help_text.h"
 #include "desktop/screenshot.h"
 #include "desktop/user_folders.h"
@@ -65,12 +65,12 @@ std::string shownPath(const std::string& path, std::size_t columns) {
 
 // A recording that cannot be written is said on stderr when it begins, and shown over the
 // screens until a write works again.
-void FrameLoop::recordingFailed(const std::string& message) {
+void WindowFrame::recordingFailed(const std::string& message) {
     std::fprintf(stderr, "zovrantequimbles: %s\n", message.c_str());
 }
 
-void FrameLoop::onFrame(std::uint64_t frames, const host::Screens& screens,
-                        frontend::FramePace pace) {
+void WindowFrame::onFrame(std::uint64_t frames, const host::Screens& screens,
+                          frontend::FramePace pace) {
     const std::optional<std::string>& failure = session_.writeFailure();
     window_.setWarning(failure ? support::oneLine(*failure) : std::string());
     tellWords(frames);
@@ -126,14 +126,14 @@ void FrameLoop::onFrame(std::uint64_t frames, const host::Screens& screens,
     readFrames(frames);
 }
 
-void FrameLoop::setSpeaking(bool on) {
+void WindowFrame::setSpeaking(bool on) {
     speaking_ = on;
     if (on && !speech_)
         speech_ = std::make_unique<Speech>();
 }
 
 // Every frame's texts are taken, so that none is told late; a fast replay's are not spoken.
-void FrameLoop::tellWords(std::uint64_t frames) {
+void WindowFrame::tellWords(std::uint64_t frames) {
     std::vector<std::string> texts = words_.frameDone();
     if (!speech_)
         return;
@@ -152,7 +152,7 @@ void FrameLoop::tellWords(std::uint64_t frames) {
 // The frontend's own question, not a DS key: neither the game nor its recording sees it. The
 // answer is spoken while speech is on, and shown whole over the lower screen, for as long as it
 // takes to read or until the next key.
-void FrameLoop::whereAmI() {
+void WindowFrame::whereAmI() {
     std::string answer = frontend::whereAmI();
     window_.showAnswer(answerLines(answer), readingTime(answer));
     answer_ = answer;
@@ -160,7 +160,7 @@ void FrameLoop::whereAmI() {
         speech_->say(answer);
 }
 
-void FrameLoop::tellReplay(std::uint64_t frames) {
+void WindowFrame::tellReplay(std::uint64_t frames) {
     std::uint64_t length = session_.replayFrames();
     if (length == 0 || replayTold_)
         return;
@@ -180,13 +180,13 @@ void FrameLoop::tellReplay(std::uint64_t frames) {
     window_.showNotice({first, second}, std::chrono::hours(24));
 }
 
-void FrameLoop::setKeyList(bool shown) {
+void WindowFrame::setKeyList(bool shown) {
     if (shown != window_.keyListShown())
         window_.toggleKeyList();
     input_.setBlocked(shown);
 }
 
-void FrameLoop::takeScreenshot(std::uint64_t frames, const host::Screens& screens) {
+void WindowFrame::takeScreenshot(std::uint64_t frames, const host::Screens& screens) {
     std::size_t columns = window_.arrangement() == frontend::Arrangement::sideBySide ? 65 : 32;
     support::Result<std::string> folder = picturesFolder();
     support::Result<std::string> path = folder ? saveScreenshot(screens, *folder) : folder;
@@ -207,12 +207,12 @@ void FrameLoop::takeScreenshot(std::uint64_t frames, const host::Screens& screen
     std::fflush(stdout);
 }
 
-void FrameLoop::readFrames(std::uint64_t frames) {
+void WindowFrame::readFrames(std::uint64_t frames) {
     session_.idleFrames().frameDone(frames, frontend::quietLongEnough(frames - activeAt_) &&
                                                 input_.held() == 0);
 }
 
-void FrameLoop::takeEvents(std::uint64_t frames, const host::Screens& screens) {
+void WindowFrame::takeEvents(std::uint64_t frames, const host::Screens& screens) {
     // SDL turns SIGINT and SIGTERM into SDL_QUIT; SIGHUP ends the game the same way.
     if (frontend::endSignal() != 0)
         throw frontend::StopRun{};
@@ -252,8 +252,8 @@ void FrameLoop::takeEvents(std::uint64_t frames, const host::Screens& screens) {
     }
 }
 
-void FrameLoop::takeKey(std::uint64_t frames, const SDL_KeyboardEvent& key,
-                        const host::Screens& screens) {
+void WindowFrame::takeKey(std::uint64_t frames, const SDL_KeyboardEvent& key,
+                          const host::Screens& screens) {
     std::optional<WindowAction> action = keys_.actionFor(key.keysym.sym, key.keysym.mod);
     // An overlay takes Esc, F1 and a click for itself; other window keys still work, and no
     // key reaches the game. The keys that move through a text do so in F1's list.

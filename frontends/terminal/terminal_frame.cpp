@@ -1,10 +1,10 @@
-#include "terminal/play_loop.h"
+#include "terminal/terminal_frame.h"
 
 #include <cstring>
 #include <poll.h>
 #include <unistd.h>
 
-#include "common/game_session.h"
+#include "common/game_run.h"
 #include "common/text_view.h"
 #include "support/message_text.h"
 #include "terminal/overlay_text.h"
@@ -19,8 +19,8 @@ constexpr std::chrono::milliseconds resizeInterval{100};
 
 } // namespace
 
-PlayLoop::PlayLoop(Terminal& terminal, TerminalKeys& keys, frontend::PlaySession& session,
-                   Drawing drawing, bool screenReader)
+TerminalFrame::TerminalFrame(Terminal& terminal, TerminalKeys& keys, frontend::PlaySession& session,
+                             Drawing drawing, bool screenReader)
     : terminal_(terminal), keys_(keys), session_(session), screenReader_(screenReader),
       drawing_(drawing), writer_(drawing.depth, [&terminal](int column, int row) {
           return terminal.moveTo(column, row);
@@ -29,7 +29,7 @@ PlayLoop::PlayLoop(Terminal& terminal, TerminalKeys& keys, frontend::PlaySession
     writer_.forget(terminal_.clear());
 }
 
-bool PlayLoop::tooSmall() const {
+bool TerminalFrame::tooSmall() const {
     if (screenReader_)
         return false; // lines of text fit any terminal
     return placeScreens(size_.columns, size_.rows).arrangement == Arrangement::tooSmall;
@@ -37,13 +37,13 @@ bool PlayLoop::tooSmall() const {
 
 // A recording that cannot be written is shown at once over the screens (said as a line to a
 // screen reader), until a write works again.
-void PlayLoop::recordingFailed(const std::string& message) {
+void TerminalFrame::recordingFailed(const std::string& message) {
     if (screenReader_)
         writeLine(support::oneLine(message));
 }
 
-void PlayLoop::onFrame(std::uint64_t frames, const host::Screens& screens,
-                       frontend::FramePace pace) {
+void TerminalFrame::onFrame(std::uint64_t frames, const host::Screens& screens,
+                            frontend::FramePace pace) {
     if (terminal_.endSignal() != 0)
         throw frontend::StopRun{}; // a fast replay's frames too
     frame_ = frames;
@@ -103,7 +103,7 @@ void PlayLoop::onFrame(std::uint64_t frames, const host::Screens& screens,
     readFrames(frames);
 }
 
-void PlayLoop::readFrames(std::uint64_t frames) {
+void TerminalFrame::readFrames(std::uint64_t frames) {
     // The screen reader's words come from the model as it stands, not from pictures; still,
     // its frames are all read, as they always were.
     session_.idleFrames().frameDone(frames, !screenReader_ &&
@@ -111,7 +111,7 @@ void PlayLoop::readFrames(std::uint64_t frames) {
                                                 !keys_.anyDown());
 }
 
-void PlayLoop::waitForEvents(std::optional<Clock::time_point> until) {
+void TerminalFrame::waitForEvents(std::optional<Clock::time_point> until) {
     std::optional<Clock::time_point> wake = until;
     if (std::optional<Clock::time_point> keyDeadline = reader_.deadline())
         wake = wake ? std::min(*wake, *keyDeadline) : *keyDeadline;
@@ -141,7 +141,7 @@ void PlayLoop::waitForEvents(std::optional<Clock::time_point> until) {
         take(event);
 }
 
-bool PlayLoop::inputBefore(Clock::time_point until) {
+bool TerminalFrame::inputBefore(Clock::time_point until) {
     auto left = std::max(Clock::duration::zero(), until - Clock::now());
     auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
     timespec timeout{time_t(nanoseconds / 1'000'000'000), long(nanoseconds % 1'000'000'000)};
@@ -151,7 +151,7 @@ bool PlayLoop::inputBefore(Clock::time_point until) {
     return ppoll(ready, 2, &timeout, terminal_.waitMask(resizes)) != 0;
 }
 
-void PlayLoop::take(const KeyEvent& event) {
+void TerminalFrame::take(const KeyEvent& event) {
     switch (event.action) {
     case KeyEvent::Action::quit:
         throw frontend::StopRun{};
@@ -189,7 +189,7 @@ void PlayLoop::take(const KeyEvent& event) {
     }
 }
 
-void PlayLoop::takeSignals() {
+void TerminalFrame::takeSignals() {
     SignalsSeen seen = terminal_.takeSignals();
     if (seen.endAsked)
         throw frontend::StopRun{};
@@ -209,7 +209,7 @@ void PlayLoop::takeSignals() {
     }
 }
 
-std::string PlayLoop::replayNotice(std::uint64_t frames) {
+std::string TerminalFrame::replayNotice(std::uint64_t frames) {
     std::uint64_t length = session_.replayFrames();
     if (length == 0)
         return "";
@@ -230,13 +230,13 @@ std::string PlayLoop::replayNotice(std::uint64_t frames) {
     return Clock::now() - *handedOver_ < frontend::noticeTime ? over : "";
 }
 
-void PlayLoop::writeLine(const std::string& text) {
+void TerminalFrame::writeLine(const std::string& text) {
     terminal_.write(text + "\n");
 }
 
 // The upper screen as the runner's --text reads it, from the model as it stands, so that no
 // frame needs to be drawn for it; blanks at the ends of lines left out.
-void PlayLoop::writeField() {
+void TerminalFrame::writeField() {
     std::string text = frontend::readText(host::screensNow().upper, frontend::screenFonts().upper);
     std::string lines;
     std::size_t start = 0;
@@ -250,7 +250,7 @@ void PlayLoop::writeField() {
     terminal_.write(lines);
 }
 
-void PlayLoop::draw(const host::Screens& screens, bool fresh) {
+void TerminalFrame::draw(const host::Screens& screens, bool fresh) {
     if (screenReader_)
         return;
     bool same = shown_ && (!fresh || std::memcmp(&*shown_, &screens, sizeof screens) == 0);

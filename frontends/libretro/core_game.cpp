@@ -1,4 +1,4 @@
-#include "libretro/session.h"
+#include "libretro/core_game.h"
 
 #include <algorithm>
 
@@ -6,16 +6,19 @@
 
 namespace libretro {
 
-Session::Session() {
+CoreGame::CoreGame() {
     keepPowerOnImage();
 }
 
-void Session::launch(const host::ClockTime& clock, frontend::KeyScript script,
-                     std::uint64_t replayFrames) {
+void CoreGame::launch(const host::ClockTime& clock, frontend::KeyScript script,
+                      std::uint64_t replayFrames) {
     thread_.stop();
-    frontend::KeyTape tape(clock, std::move(script));
-    tape.record("zovrantequimbles libretro core");
-    session_.emplace("zovrantequimbles libretro core", std::move(tape));
+    frontend::PlaySetup setup;
+    setup.program = "zovrantequimbles libretro core";
+    setup.clock = clock;
+    setup.replay = std::move(script);
+    setup.record = true;
+    session_.emplace(frontend::PlaySession::make(std::move(setup)));
     askedFrames_ = 0;
     latch_ = frontend::KeyLatch();
     pending_ = {};
@@ -41,12 +44,12 @@ void Session::launch(const host::ClockTime& clock, frontend::KeyScript script,
     }
 }
 
-void Session::begin(const host::ClockTime& clock, frontend::KeyScript script, bool repeat) {
+void CoreGame::begin(const host::ClockTime& clock, frontend::KeyScript script, bool repeat) {
     repeat_ = frontend::KeyRepeat(repeat);
     launch(clock, std::move(script), 0);
 }
 
-void Session::setRepeat(bool enabled) {
+void CoreGame::setRepeat(bool enabled) {
     if (repeat_.snapshot().enabled != enabled)
         repeat_ = frontend::KeyRepeat(enabled);
 }
@@ -55,7 +58,7 @@ void Session::setRepeat(bool enabled) {
 // a moment later, often in the vertical blank still counted to the frame before. Keys are
 // taken by the frame the game asks for, as a key script gives them, so the same polls give the
 // same game as the runner given them as a script.
-std::uint16_t Session::playerKeys(std::uint64_t frame) {
+std::uint16_t CoreGame::playerKeys(std::uint64_t frame) {
     askedFrames_ = std::max(askedFrames_, frame + 1);
     if (replaying_)
         return 0; // the recording's keys to its end, none after
@@ -68,7 +71,7 @@ std::uint16_t Session::playerKeys(std::uint64_t frame) {
     return repeat_.filter(latch_.read(frame), frame);
 }
 
-void Session::runFrame(std::uint16_t keys) {
+void CoreGame::runFrame(std::uint16_t keys) {
     if (pending_.waiting)
         latch_.setHeld(pending_.keys);
     pending_ = {true, keys, host::framesCompleted()};
@@ -76,7 +79,7 @@ void Session::runFrame(std::uint16_t keys) {
     thread_.advance();
 }
 
-support::Result<std::string> Session::saveState() const {
+support::Result<std::string> CoreGame::saveState() const {
     if (!session_)
         return support::failure("no game has started");
     std::uint64_t frames = std::max(askedFrames_, tape().replayFrames());
@@ -88,7 +91,7 @@ support::Result<std::string> Session::saveState() const {
     return encodeSaveState(game);
 }
 
-support::Result<void> Session::loadState(std::string_view bytes) {
+support::Result<void> CoreGame::loadState(std::string_view bytes) {
     support::Result<SavedGame> game = decodeSaveState(bytes);
     if (!game)
         return game.failure();

@@ -18,14 +18,14 @@
 
 namespace terminal {
 
-class PlayLoop {
+class TerminalFrame {
     using Clock = std::chrono::steady_clock;
 
   public:
     // For a screen reader the loop writes lines of text instead of the screens: each text the
     // game shows as it comes, and what w and f ask for.
-    PlayLoop(Terminal& terminal, TerminalKeys& keys, frontend::PlaySession& session,
-             Drawing drawing, bool screenReader = false);
+    TerminalFrame(Terminal& terminal, TerminalKeys& keys, frontend::PlaySession& session,
+                  Drawing drawing, bool screenReader = false);
     void onFrame(std::uint64_t frames, const host::Screens& screens, frontend::FramePace pace);
     void recordingFailed(const std::string& message);
     // How long after `since` the first whole picture was written, once it was.
