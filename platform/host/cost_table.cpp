@@ -5,8 +5,9 @@
 // with the cascaded hardware timers, the smallest of four runs, less two timer reads with
 // nothing between. Each figure below is one such measurement, or the difference of two where
 // the note says so. The DS build starts every loop on a cache line, so a routine costs the
-// same in every program it is linked into.
-#include "cost_table.h"
+// same in every program it is linked into. The kinds, their unit and the charging are in
+// ds_access.h, where the services that charge them look.
+#include "ds_access.h"
 
 namespace host {
 

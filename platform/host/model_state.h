@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "cost_table.h"
+#include "ds_access.h"
 #include "host_model.h"
 
 namespace host {
