@@ -8,6 +8,24 @@
 const padDeadRadius = 0.2;
 const padCardinalHalfAngle = 30; // degrees either side of an axis
 
+// Where a key is on the keyboard (KeyboardEvent.code), which is what the game's table and the
+// page's own keys go by, as the window binds keys by position. Only where the browser does not
+// say (an empty or "Unidentified" code, as some virtual keyboards and drivers send) is it told
+// from the key's value: a letter at its own letter's place, Enter, the arrows and the like at
+// theirs.
+function keyPosition(event) {
+    if (event.code && event.code !== "Unidentified")
+        return event.code;
+    const key = event.key || "";
+    if (/^[a-zA-Z]$/.test(key))
+        return `Key${key.toUpperCase()}`;
+    if (/^[0-9]$/.test(key))
+        return `Digit${key}`;
+    if (key === " ")
+        return "Space";
+    return key;
+}
+
 function makeControls(facts) {
     const dsKeys = Object.freeze({ ...facts.dsKeys });
     const keyboardKeys = Object.freeze({ ...facts.keyboard });
@@ -34,4 +52,4 @@ function makeControls(facts) {
 }
 
 if (typeof module !== "undefined")
-    module.exports = { makeControls };
+    module.exports = { makeControls, keyPosition };

@@ -151,6 +151,9 @@
     }
 
     function onKey(event, down) {
+        // A key pressed says there is a keyboard: a touch layout then shows its help too.
+        if (down)
+            root.classList.add("keyboard");
         if (event.ctrlKey || event.metaKey || event.altKey)
             return;
         // F1 is the key list's, as in the window, not the browser's help.
@@ -171,25 +174,26 @@
         }
         if (onControl(event))
             return;
-        if (event.code === "KeyW") {
+        const position = keyPosition(event);
+        if (position === "KeyW") {
             event.preventDefault();
             if (down && !event.repeat)
                 whereAmI();
             return;
         }
-        if (event.code === "KeyD") {
+        if (position === "KeyD") {
             event.preventDefault();
             if (down && !event.repeat)
                 downloadRecording();
             return;
         }
-        if (!controls || !controls.keyForCode(event.code))
+        if (!controls || !controls.keyForCode(position))
             return;
         event.preventDefault();
         if (down)
-            codesDown.add(event.code);
+            codesDown.add(position);
         else
-            codesDown.delete(event.code);
+            codesDown.delete(position);
         sendKeys();
     }
     window.addEventListener("keydown", (event) => onKey(event, true));
@@ -372,7 +376,10 @@
         if (event.detail > 0)
             layoutButton.blur();
     });
-    new ResizeObserver(fitScreens).observe(screens);
+    // Placed in the next frame, not in the observer's call: fitting can change the screens' box
+    // (the side-by-side class moves the help line), and a box changed during the observers' turn
+    // is a "ResizeObserver loop completed with undelivered notifications" error.
+    new ResizeObserver(() => requestAnimationFrame(fitScreens)).observe(screens);
     window.addEventListener("resize", fitScreens);
     setLayout(parameters.get("layout") || layout, parameters.has("layout"));
 

@@ -4,7 +4,7 @@
 
 const assert = require("node:assert");
 const { test } = require("node:test");
-const { makeControls } = require("../../../frontends/web/controls.js");
+const { makeControls, keyPosition } = require("../../../frontends/web/controls.js");
 
 const facts = {
     dsKeys: { start: 0x1000, right: 0x2000, left: 0x4000, up: 0x8000, down: 0x10000 },
@@ -37,4 +37,20 @@ test("the pad presses the direction under the finger, two near a diagonal, none 
     ];
     for (const [dx, dy, keys] of table)
         assert.strictEqual(padKeys(dx, dy), keys, `at ${dx}, ${dy}`);
+});
+
+test("a key goes by its place on the keyboard; by its value only where the place is not said",
+     () => {
+    const table = [
+        // A French keyboard's A key types q: the game's table goes by the place.
+        [{ code: "KeyA", key: "q" }, "KeyA"], [{ code: "NumpadEnter", key: "Enter" }, "NumpadEnter"],
+        [{ code: "Space", key: " " }, "Space"], [{ code: "ArrowUp", key: "ArrowUp" }, "ArrowUp"],
+        [{ code: "", key: "x" }, "KeyX"], [{ code: "Unidentified", key: "X" }, "KeyX"],
+        [{ code: "", key: " " }, "Space"], [{ code: "Unidentified", key: "Enter" }, "Enter"],
+        [{ code: "", key: "ArrowLeft" }, "ArrowLeft"], [{ code: "", key: "7" }, "Digit7"],
+        [{ code: "", key: "Backspace" }, "Backspace"], [{ code: "", key: "é" }, "é"],
+        [{ code: "", key: "" }, ""], [{}, ""],
+    ];
+    for (const [event, position] of table)
+        assert.strictEqual(keyPosition(event), position, JSON.stringify(event));
 });

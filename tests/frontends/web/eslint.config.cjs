@@ -21,7 +21,7 @@ module.exports = [
         // The page's own script sees the game's Module and what the scripts before it define.
         files: ["frontends/web/page.js"],
         languageOptions: {
-            globals: Object.fromEntries(["Module", "FrameClock", "makeControls",
+            globals: Object.fromEntries(["Module", "FrameClock", "makeControls", "keyPosition",
                                          "recordingFileName", "replayAddress", "shownArgument"]
                                             .map((name) => [name, "readonly"])),
         },
@@ -32,7 +32,8 @@ module.exports = [
     },
     {
         // Their functions handed to the browser run in the page.
-        files: ["tests/frontends/web/page_test.js", "bench/web/page_figures.js"],
+        files: ["tests/frontends/web/page_test.js", "tests/frontends/web/page_engines.js",
+                "bench/web/page_figures.js"],
         languageOptions: {globals: {...globals.node, ...globals.browser, Module: "readonly"}},
     },
 ];
