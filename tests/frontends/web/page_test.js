@@ -1,4 +1,4 @@
-// The web page in the system's Chromium, against the headless runner: the same pictures for
+// The web page in the system's browsers, against the headless runner: the same pictures for
 // the same clock and keys, from the keyboard and from the touch pad; the clock setting; the
 // screens' scaling and layout (stacked or side by side, as the window chooses); the key list
 // as an overlay no key gets through; the page opened from the disk; and a console with no
@@ -24,13 +24,22 @@
 // the canvases' labels and the controls, and axe-core finds no violation after the game and with
 // the key list open; every control works from the keyboard; the page works offline and takes a
 // changed build after a reload. On a mismatch a screenshot lands in the case's folder.
+//
+// Every case runs in Chromium (web_page.CASE); those a player meets in any browser run in
+// Firefox ESR and WebKitGTK too (web_page.firefox.CASE, web_page.webkitgtk.CASE; the engines
+// are in page_engines.js): the title and a step, a whole game, a held key, the key list over
+// the game, the live region and axe-core, a recording and ?replay=, the page with its server
+// gone, the file: notice, the keys each engine's driver sends, and that each engine's error
+// watch sees errors. Touch runs in Chromium and Firefox only: WebKitGTK has no touch screen, and
+// its window is never narrower than 447 CSS pixels, so no phone's layout either. Only
+// Playwright reads the accessibility tree; axe-core runs in all three.
 // usage: node page_test.js --list | node page_test.js SITE_DIR HEADLESS_RUNNER WORK_DIR [CASE...]
 "use strict";
 
 const { spawnSync } = require("child_process");
 const fs = require("fs");
 const path = require("path");
-const { test, settings, main } = require("./page_harness");
+const { test, settings, main, everyEngine } = require("./page_harness");
 const { endless } = require("./static_server");
 
 const { site, runner, workDir } = settings;
@@ -141,7 +150,7 @@ test("title",
      "the title screen equals the runner's", async ({ open }) => {
     const page = await open(desktop, `?clock=${clock}`);
     await waitForScreens(page, runnerScreens("", 10), "title screen");
-});
+}, { engines: everyEngine });
 
 test("first_field_and_step",
      "Enter, then an arrow key, show the runner's first field and step", async ({ open }) => {
@@ -151,7 +160,7 @@ test("first_field_and_step",
     await waitForScreens(page, runnerScreens("start", 8), "first field after Enter");
     await page.keyboard.press("ArrowLeft");
     await waitForScreens(page, runnerScreens("start wait 4 left", 8), "field after ArrowLeft");
-});
+}, { engines: everyEngine });
 
 test("touch_start_and_pad",
      "taps on Start and the touch pad play as the runner's keys", async ({ open }) => {
@@ -163,7 +172,7 @@ test("touch_start_and_pad",
     const up = centreOf(await page.locator('.arm[data-key="up"]').boundingBox());
     await page.touchscreen.tap(up.x, up.y);
     await waitForScreens(page, runnerScreens("start wait 4 up", 8), "field after tapping up");
-});
+}, { engines: ["chromium", "firefox"] });
 
 test("touch_two_fingers",
      "two fingers on the pad hold two keys, and lifting one keeps the other", async ({ open }) => {
@@ -223,7 +232,7 @@ test("whole_game",
     await waitForScreens(page, runnerScreens(walk, 300), "the ending");
     await page.keyboard.press("Enter");
     await waitForScreens(page, runnerScreens(`${walk} wait 300 start`, 8), "the next field");
-});
+}, { engines: everyEngine });
 
 test("keyboard_table",
      "each keyboard key of the game's own table reaches the game as its DS keys, others none",
@@ -308,7 +317,7 @@ async function axeViolations(page) {
 
 test("live_region",
      "the live region tells each text as the runner's --messages does; axe finds nothing",
-     async ({ open }) => {
+     async ({ open, engine }) => {
     const { where_prefix: wherePrefix, games } = toldGames();
     for (const game of games.slice(0, 2)) {
         const page = await open(desktop, `?clock=${game.clock}`);
@@ -316,12 +325,13 @@ test("live_region",
         if (JSON.stringify(told) !== JSON.stringify(game.texts))
             throw new Error(`${game.clock}: the page told ${JSON.stringify(told)}, the runner ` +
                             `${JSON.stringify(game.texts)}`);
-        // The accessibility tree, as a screen reader gets it, after the walk.
-        const tree = await page.locator("body").ariaSnapshot();
+        // The accessibility tree, as a screen reader gets it, after the walk: Playwright's
+        // alone reads it.
+        const tree = engine === "chromium" ? await page.locator("body").ariaSnapshot() : null;
         const wanted = ['- log "What the game says"', 'img "Upper screen', 'img "Lower screen',
                         '- button "Where am I"', '- button "All keys (?)"',
                         ...game.texts.map((text) => text.slice(0, 40))];
-        for (const line of wanted)
+        for (const line of tree === null ? [] : wanted)
             if (!tree.includes(line))
                 throw new Error(`${game.clock}: the accessibility tree lacks ${line}:\n${tree}`);
         const violations = await axeViolations(page);
@@ -329,7 +339,7 @@ test("live_region",
             throw new Error(`axe after a game: ${violations.join("; ")}`);
         console.log(`# ${game.clock}: ${told.length} texts told as the runner's; axe: 0 violations`);
     }
-});
+}, { engines: everyEngine });
 
 test("controls_by_keyboard",
      "controls work from the keyboard with a visible focus; the key list is a dialog",
@@ -511,7 +521,7 @@ async function downloadRecording(page, how, file) {
 
 test("recording_and_replay",
      "the page's recording replays in the runner to its picture; ?replay= plays one back",
-     async ({ open }) => {
+     async ({ open, engine }) => {
     // No key repeat: on a loaded machine a held key could outlast the first repeat and walk
     // past kitten; what is recorded is the same either way.
     const page = await open(desktop, `?clock=${clock}&repeat=0`);
@@ -556,8 +566,9 @@ test("recording_and_replay",
     await waitForScreens(page, runnerScreensOf(recorded), "the page at its recording's end");
 
     // Played back from the site, with the recording's own clock; then the player's keys.
-    fs.copyFileSync(recorded, path.join(site, "page-test.keys"));
-    const replayed = await open(desktop, "?replay=page-test.keys");
+    // (A file of each engine's, as the engines' cases run side by side on one site.)
+    fs.copyFileSync(recorded, path.join(site, `page-test-${engine}.keys`));
+    const replayed = await open(desktop, `?replay=page-test-${engine}.keys`);
     // The status line says it is a replay, and whose keys count; a key pressed meanwhile is
     // told it waits; at the end, the hand-over.
     await waitFor(replayed, () => /^Replay: .* your keys count at its end/.test(
@@ -575,7 +586,7 @@ test("recording_and_replay",
     const again = path.join(workDir, "again.keys");
     await downloadRecording(replayed, () => replayed.click("#save-recording"), again);
     await waitForScreens(replayed, runnerScreensOf(again), "the replay's own recording");
-});
+}, { engines: everyEngine });
 
 // ?replay= takes a recording of this site's only, and names what is wrong with a bad one.
 for (const [name, query, file, shown] of [
@@ -711,7 +722,8 @@ for (const [name, query, what, check] of [
         const cells = await cellsWalkedRight(page);
         if (!check(cells))
             throw new Error(`holding ArrowRight walked ${cells || "an unknown number of"} cells`);
-    });
+    }, { engines: everyEngine });
+
 }
 
 test("zoom_favicon_key_names",
@@ -931,7 +943,7 @@ test("key_list_overlay",
     const text = await downloadRecording(page, () => page.keyboard.press("d"), file);
     if (/left|\ba\b/.test(text.split("\n").filter((line) => !line.startsWith("#")).join("\n")))
         throw new Error(`keys pressed with the key list open reached the recording:\n${text}`);
-});
+}, { engines: everyEngine });
 
 // The runner's RGBA pixels as high contrast shows them: each dark item colour lighter.
 function inHighContrast(rgba) {
@@ -1005,6 +1017,128 @@ test("where_am_i_shown",
                              `the step the key took on a ${what}`);
     }
 });
+test("error_watch",
+     "the test sees the page's errors: one thrown, a promise rejected, console.error",
+     async ({ open, errors }) => {
+    const page = await open(desktop, `?clock=${clock}`);
+    await waitForScreens(page, runnerScreens("", 10), "title screen");
+    await page.evaluate(() => {
+        setTimeout(() => { throw new Error("thrown for the test"); }, 0);
+        Promise.reject(new Error("rejected for the test"));
+        console.error("told for the test");
+    });
+    const kinds = ["thrown", "rejected", "told"];
+    const missing = () => kinds.filter((kind) => !errors.some((text) =>
+        text.includes(`${kind} for the test`)));
+    for (const deadline = Date.now() + 5000; missing().length && Date.now() < deadline;)
+        await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    if (missing().length)
+        throw new Error(`errors the test did not see: ${missing().join(", ")} (saw ` +
+                        `${JSON.stringify(errors)})`);
+    errors.splice(0);
+}, { engines: everyEngine });
+
+test("offline_server_gone",
+     "after a first visit the page opens and plays with its server gone",
+     async ({ open, serve, errors }) => {
+    const server = await serve(site);
+    const page = await open(desktop, `?clock=${clock}`, server.url);
+    await waitForScreens(page, runnerScreens("", 10), "title screen, first visit");
+    await waitFor(page, () => navigator.serviceWorker.controller !== null, undefined,
+                  "the service worker takes the page");
+    server.close();
+    await page.reload();
+    await waitForScreens(page, runnerScreens("", 10), "title screen, the server gone");
+    await page.keyboard.press("Enter");
+    await waitForScreens(page, runnerScreens("start", 8), "first field, the server gone");
+    // The browser's look for a new build's worker finds no server, as it should.
+    errors.splice(0, errors.length, ...errors.filter((text) => !/service-worker\.js/.test(text)));
+}, { engines: everyEngine });
+
+// The keys of the game's table as a player presses them, by Playwright's name of the place,
+// and the key and code each engine's driver sends for them where these are not the name and
+// its value: Firefox sends Enter from NumpadEnter's place, as its WebDriver tables have it.
+const pressedKeys = [["ArrowUp", "ArrowUp"], ["ArrowDown", "ArrowDown"],
+                     ["ArrowLeft", "ArrowLeft"], ["ArrowRight", "ArrowRight"], ["Enter", "Enter"],
+                     ["Space", " "], ["KeyX", "x"], ["KeyZ", "z"], ["KeyA", "a"], ["KeyS", "s"],
+                     ["Backspace", "Backspace"]];
+const keysSentOtherwise = { chromium: {}, firefox: { Enter: ["Enter", "NumpadEnter"] },
+                            webkitgtk: {} };
+
+test("key_codes",
+     "each engine sends its table's key and code; every pair, and a key with no code, is its DS key",
+     async ({ open, engine }) => {
+    const page = await open(desktop, `?clock=${clock}&repeat=0`);
+    await waitForScreens(page, runnerScreens("", 10), "title screen");
+    const { keyboard } = await page.evaluate(() => window.zqPage.facts);
+    // After the page's own listener: the key and code, and the DS keys they hold.
+    await page.evaluate(() => {
+        window.keysSent = [];
+        window.addEventListener("keydown", (event) =>
+            window.keysSent.push([event.key, event.code, window.zqPage.keysHeld]));
+    });
+    const problems = [];
+    for (const [name, value] of pressedKeys) {
+        await page.keyboard.down(name);
+        await waitFor(page, () => window.keysSent.length > 0, undefined, `${name} sent`);
+        const [[key, code, held]] = await page.evaluate(() => window.keysSent.splice(0));
+        await page.keyboard.up(name);
+        const [wantKey, wantCode] = keysSentOtherwise[engine][name] || [value, name];
+        if (key !== wantKey || code !== wantCode)
+            problems.push(`${name} sent key ${JSON.stringify(key)} code ${code}, not ` +
+                          `${JSON.stringify(wantKey)} ${wantCode}`);
+        if (held !== keyboard[name])
+            problems.push(`${name} (code ${code}) held DS keys ${held}, not ${keyboard[name]}`);
+    }
+    // The same keys with no code said, and keys whose value is another place's letter (a
+    // French keyboard's A types q): the place counts wherever it is said.
+    const given = [...pressedKeys.flatMap(([name, value]) => [
+        [name, { key: value, code: "" }], [name, { key: value, code: "Unidentified" }]]),
+                   ["KeyA", { key: "q", code: "KeyA" }], ["KeyQ", { key: "a", code: "KeyQ" }]];
+    const held = await page.evaluate((events) => events.map((init) => {
+        window.dispatchEvent(new KeyboardEvent("keydown", { ...init, bubbles: true }));
+        const keys = window.zqPage.keysHeld;
+        window.dispatchEvent(new KeyboardEvent("keyup", { ...init, bubbles: true }));
+        return keys;
+    }), given.map(([, init]) => init));
+    given.forEach(([name, init], at) => {
+        const want = keyboard[name] || 0;
+        if (held[at] !== want)
+            problems.push(`key ${JSON.stringify(init.key)} code "${init.code}" held ${held[at]}, ` +
+                          `not ${want}`);
+    });
+    if (problems.length)
+        throw new Error(problems.join("; "));
+}, { engines: everyEngine });
+
+test("touch_key_list",
+     "a touch screen's Tab reaches the key list's button, and a key pressed shows the keys' help",
+     async ({ open }) => {
+    const page = await open(phone, `?clock=${clock}`);
+    await waitForScreens(page, runnerScreens("", 10), "title screen");
+    const shown = () => page.evaluate(() => ({
+        focused: document.activeElement.id,
+        button: document.getElementById("show-keys").getBoundingClientRect().width,
+        help: getComputedStyle(document.querySelector("span.keys-help")).display,
+        touch: document.documentElement.classList.contains("touch"),
+    }));
+    const before = await shown();
+    if (!before.touch || before.help !== "none" || before.button > 1)
+        throw new Error(`before a key, the keyboard's help is shown: ${JSON.stringify(before)}`);
+    let now = before;
+    for (let tabs = 0; tabs < 12 && now.focused !== "show-keys"; ++tabs) {
+        await page.keyboard.press("Tab");
+        now = await shown();
+    }
+    if (now.focused !== "show-keys" || now.help === "none" || now.button <= 1)
+        throw new Error(`Tab does not reach a shown key list button: ${JSON.stringify(now)}`);
+    await page.keyboard.press("Enter");
+    await waitFor(page, () => document.getElementById("key-list").open, undefined,
+                  "Enter on All keys opens the list");
+    await page.keyboard.press("Escape");
+    await waitFor(page, () => !document.getElementById("key-list").open, undefined,
+                  "Esc closes the key list");
+}, { engines: ["chromium", "firefox"] });
 
 test("file_notice",
      "opened from the disk, the page says to serve it, with no error", async ({ open, errors }) => {
@@ -1016,6 +1150,6 @@ test("file_notice",
     const status = await page.evaluate(() => document.getElementById("status").textContent);
     if (errors.length)
         throw new Error(`opened from the disk: ${errors.join(" | ")} (status: ${status})`);
-});
+}, { engines: everyEngine });
 
 main();

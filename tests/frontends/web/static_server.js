@@ -41,7 +41,8 @@ function serveEndless(response) {
     more();
 }
 
-function serveFolder(folder) {
+// `intoPages`, where given, is put at the start of every HTML page's head, before its scripts.
+function serveFolder(folder, { intoPages = "" } = {}) {
     const root = path.resolve(folder);
     const server = http.createServer((request, response) => {
         let name = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
@@ -67,6 +68,8 @@ function serveFolder(folder) {
                 return;
             }
             const type = contentTypes[path.extname(file)] || "application/octet-stream";
+            if (intoPages && type.startsWith("text/html"))
+                data = data.toString("utf8").replace("<head>", `<head>${intoPages}`);
             response.writeHead(200, { "content-type": type }).end(data);
         });
     });
