@@ -1,6 +1,7 @@
 #include "common/screen_layout.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace frontend {
 
@@ -16,7 +17,58 @@ int wholeScaleIn(Size area, PictureShape shape) {
     return std::min(area.width / content.width, area.height / content.height);
 }
 
+// The fitted ratio, numerator over denominator: the area's side over the content's, of the side
+// that limits it.
+struct Ratio {
+    std::int64_t over = 1;
+    std::int64_t under = 1;
+    int of(int length) const { return int(length * over / under); }
+};
+
+Ratio fitRatio(Size area, PictureShape shape) {
+    Size content = contentSize(shape);
+    if (std::int64_t(area.width) * content.height <= std::int64_t(area.height) * content.width)
+        return {area.width, content.width};
+    return {area.height, content.height};
+}
+
+bool larger(Ratio a, Ratio b) {
+    return a.over * b.under > b.over * a.under;
+}
+
+ScreenLayout fittedLayout(Size window, PictureShape shape) {
+    Ratio ratio = fitRatio(window, shape);
+    Size content = contentSize(shape);
+    Size picture = pictureSize(shape);
+    Size shown{ratio.of(content.width), ratio.of(content.height)};
+    int left = (window.width - shown.width) / 2;
+    int top = (window.height - shown.height) / 2;
+    int pictureHeight = ratio.of(picture.height);
+    int gap = shape.gap ? screenGap : 0;
+    Rect upper{left, top, ratio.of(host::screenWidth), ratio.of(host::screenHeight)};
+    Rect lower =
+        shape.arrangement == Arrangement::sideBySide
+            ? Rect{left + ratio.of(host::screenWidth + gap), top, upper.width, upper.height}
+            : Rect{left, top + ratio.of(host::screenHeight + gap), upper.width, upper.height};
+    return {int(ratio.over / ratio.under),
+            {left, top, shown.width, pictureHeight},
+            upper,
+            lower,
+            shape.helpLine
+                ? Rect{left, top + pictureHeight, shown.width, shown.height - pictureHeight}
+                : Rect{},
+            shape.arrangement,
+            ratio.over % ratio.under != 0};
+}
+
 } // namespace
+
+Size fittedSize(Size area, bool helpLine, Arrangement arrangement) {
+    PictureShape shape = withGap(arrangement, helpLine);
+    Ratio ratio = fitRatio(area, shape);
+    Size content = contentSize(shape);
+    return {ratio.of(content.width), ratio.of(content.height)};
+}
 
 Size pictureSize(PictureShape shape) {
     int gap = shape.gap ? screenGap : 0;
@@ -62,11 +114,16 @@ int scaleForWindow(Size window, bool helpLine, Arrangement arrangement) {
     return std::max(1, wholeScaleIn(window, withGap(arrangement, helpLine)));
 }
 
-Arrangement arrangementFor(LayoutChoice choice, Size area, bool helpLine) {
+Arrangement arrangementFor(LayoutChoice choice, Size area, bool helpLine, Sizing sizing) {
     if (choice == LayoutChoice::stacked)
         return Arrangement::stacked;
     if (choice == LayoutChoice::sideBySide)
         return Arrangement::sideBySide;
+    PictureShape side = withGap(Arrangement::sideBySide, helpLine);
+    PictureShape stacked = withGap(Arrangement::stacked, helpLine);
+    if (sizing == Sizing::fit && wholeScaleIn(area, side) > 0 && wholeScaleIn(area, stacked) > 0)
+        return larger(fitRatio(area, side), fitRatio(area, stacked)) ? Arrangement::sideBySide
+                                                                     : Arrangement::stacked;
     // One that fits whole at scale 1 wins over one that would be cropped.
     return wholeScaleIn(area, withGap(Arrangement::sideBySide, helpLine)) >
                    wholeScaleIn(area, withGap(Arrangement::stacked, helpLine))
@@ -74,7 +131,9 @@ Arrangement arrangementFor(LayoutChoice choice, Size area, bool helpLine) {
                : Arrangement::stacked;
 }
 
-ScreenLayout layoutForWindow(Size window, bool helpLine, Arrangement arrangement) {
+ScreenLayout layoutForWindow(Size window, bool helpLine, Arrangement arrangement, Sizing sizing) {
+    if (sizing == Sizing::fit && wholeScaleIn(window, withGap(arrangement, helpLine)) > 0)
+        return fittedLayout(window, withGap(arrangement, helpLine));
     int scale = scaleForWindow(window, helpLine, arrangement);
     Size content = windowSizeForScale(scale, helpLine, arrangement);
     // Division rounds toward zero, so an odd pixel of border, or of crop, always falls on the

@@ -23,6 +23,9 @@ inline constexpr int helpLineHeight = 20;
 enum class Arrangement { stacked, sideBySide };
 // What the player asked for: the arrangement with the larger scale for the area, or one.
 enum class LayoutChoice { automatic, stacked, sideBySide };
+// Whole factors of the DS's pixels only; or the largest size that fits, drawn sharp: a whole
+// factor first, then a smooth step to the size, so that pixels stay square and edges crisp.
+enum class Sizing { whole, fit };
 
 // What the picture is made of: the screens in an arrangement, the gap between them or none
 // (the runner's PNG and the libretro core's plain layouts have none), the help line under them
@@ -51,12 +54,13 @@ struct Rect {
 // Where everything goes, in the pixels of whatever it is drawn in; every frontend draws the
 // screens, the gap and the help line at these rectangles.
 struct ScreenLayout {
-    int scale = 1;
-    Rect picture; // both screens and the gap
+    int scale = 1; // fitted: the whole factor below the size
+    Rect picture;  // both screens and the gap
     Rect upper;
     Rect lower;
     Rect helpLine = {}; // under the picture; empty when there is none
     Arrangement arrangement = Arrangement::stacked;
+    bool fitted = false; // not a whole factor: the smooth step after `scale` is needed
     bool operator==(const ScreenLayout&) const = default;
     // The picture and the help line together.
     Rect content() const {
@@ -88,11 +92,17 @@ Size windowSizeForScale(int scale, bool helpLine = false, Arrangement = Arrangem
 int scaleForWindow(Size window, bool helpLine = false, Arrangement = Arrangement::stacked);
 // The arrangement whose scale is the larger in `area` (one that does not fit at all counting
 // as none); stacked on a tie. A choice other than automatic is kept as it is.
-Arrangement arrangementFor(LayoutChoice choice, Size area, bool helpLine);
+Arrangement arrangementFor(LayoutChoice choice, Size area, bool helpLine,
+                           Sizing sizing = Sizing::whole);
 // The screens' rectangles in the window, picture and help line centred together. A window too
 // small for scale 1 shows the middle of them at scale 1, cropped evenly on each side.
+// Fitted, the picture and help line take the largest size with their shape that fits (each
+// length the scale-1 length times the same ratio, rounded down), where that is at least scale 1.
 ScreenLayout layoutForWindow(Size window, bool helpLine = false,
-                             Arrangement arrangement = Arrangement::stacked);
+                             Arrangement arrangement = Arrangement::stacked,
+                             Sizing sizing = Sizing::whole);
+// The picture and help line fitted into `area`, as layoutForWindow fits them.
+Size fittedSize(Size area, bool helpLine, Arrangement arrangement);
 
 struct ScaleChoice {
     int scale = 1;

@@ -100,9 +100,10 @@ support::Result<GameWindow> GameWindow::open(const WindowRequest& request, std::
     SDL_Rect usable = made.usableArea(display);
     made.layoutChoice_ = request.layout;
     made.askedScale_ = request.scale;
+    made.fitAsked_ = request.fit;
     made.arrangement_ = frontend::arrangementFor(
         request.layout, frontend::roomForWindow({usable.w, usable.h}, pixelsPerPoint),
-        request.helpLine);
+        request.helpLine, made.sizing());
     frontend::ScaleChoice choice = frontend::chooseScale(
         {usable.w, usable.h}, pixelsPerPoint, request.scale, request.helpLine, made.arrangement_);
     if (choice.lowered)
@@ -131,6 +132,14 @@ void GameWindow::fitWindow(int scale, int pixelsPerPoint, const SDL_Rect& usable
     SDL_SetWindowMinimumSize(window_.get(), least.width, least.height);
     frontend::Size size =
         frontend::windowPointsForScale(scale, pixelsPerPoint, helpLineShown_, arrangement_);
+    if (fitAsked_) {
+        // As large as the room for a new window allows, in its shape.
+        frontend::Size fitted =
+            frontend::fittedSize(frontend::roomForWindow({usable.w, usable.h}, pixelsPerPoint),
+                                 helpLineShown_, arrangement_);
+        size = {std::max(least.width, fitted.width / pixelsPerPoint),
+                std::max(least.height, fitted.height / pixelsPerPoint)};
+    }
     SDL_SetWindowSize(window_.get(), size.width, size.height);
     SDL_SetWindowPosition(window_.get(), usable.x + (usable.w - size.width) / 2,
                           usable.y + (usable.h - size.height) / 2);
@@ -151,8 +160,8 @@ void GameWindow::switchLayout() {
     // on another display, or in fullscreen, the window chooses anew.
     frontend::Size area =
         fullscreen_ ? outputSize() : frontend::roomForWindow({usable.w, usable.h}, pixelsPerPoint);
-    if (frontend::arrangementFor(frontend::LayoutChoice::automatic, area, helpLineShown_) ==
-        arrangement_)
+    if (frontend::arrangementFor(frontend::LayoutChoice::automatic, area, helpLineShown_,
+                                 sizing()) == arrangement_)
         layoutChoice_ = frontend::LayoutChoice::automatic;
     else
         layoutChoice_ =
@@ -453,9 +462,12 @@ bool GameWindow::present(const host::Screens& screens, bool fresh) {
     if (!answer_.empty() && std::chrono::steady_clock::now() >= answerUntil_)
         hideAnswer();
     frontend::Size size = outputSize();
-    arrangement_ = frontend::arrangementFor(layoutChoice_, size, helpLineShown_);
-    frontend::ScreenLayout layout = frontend::layoutForWindow(size, helpLineShown_, arrangement_);
-    int scale = textureScaleFor(layout.scale);
+    arrangement_ = frontend::arrangementFor(layoutChoice_, size, helpLineShown_, sizing());
+    frontend::ScreenLayout layout =
+        frontend::layoutForWindow(size, helpLineShown_, arrangement_, sizing());
+    // Fitted, the texture is the whole factor below the size, and the renderer's smooth step
+    // does the rest: each DS pixel stays a square of its colour, only its edges blend.
+    int scale = layout.fitted ? std::min(layout.scale, maxScale) : textureScaleFor(layout.scale);
     shownScale_ = layout.scale;
     bool textureFits = texture_ && scale == textureLayout_.scale &&
                        arrangement_ == textureLayout_.arrangement &&
@@ -486,6 +498,8 @@ bool GameWindow::present(const host::Screens& screens, bool fresh) {
         if (border.w > 0 && border.h > 0)
             SDL_RenderFillRect(renderer_.get(), &border);
     SDL_Rect target = toSdl(content);
+    SDL_SetTextureScaleMode(texture_.get(),
+                            layout.fitted ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &target);
     SDL_RenderPresent(renderer_.get());
     return changed;

@@ -24,6 +24,7 @@ struct WindowRequest {
     bool helpLine = true; // under the screens
     frontend::LayoutChoice layout = frontend::LayoutChoice::automatic;
     frontend::ColourScheme colours = frontend::ColourScheme::ds;
+    bool fit = false; // windowed too, the largest size that fits rather than a whole factor
 };
 
 class GameWindow {
@@ -100,6 +101,11 @@ class GameWindow {
     int shownScale_ = 0; // the picture's scale in the window, in real pixels
     frontend::LayoutChoice layoutChoice_ = frontend::LayoutChoice::automatic;
     std::optional<int> askedScale_;
+    bool fitAsked_ = false;
+    // Fullscreen always fits: whole factors alone would leave wide borders.
+    frontend::Sizing sizing() const {
+        return fitAsked_ || fullscreen_ ? frontend::Sizing::fit : frontend::Sizing::whole;
+    }
     frontend::Arrangement arrangement_ = frontend::Arrangement::stacked; // as last laid out
     std::vector<std::string> notice_;
     std::chrono::steady_clock::time_point noticeUntil_;

@@ -95,10 +95,10 @@ int run(int argc, char** argv) {
     bool repeatOn = options.repeat.value_or(saved.repeat);
 
     std::string notice;
-    support::Result<desktop::GameWindow> window =
-        desktop::GameWindow::open({options.scale ? options.scale : saved.scale, options.fullscreen,
-                                   saved.hint, saved.layout, saved.colours},
-                                  notice);
+    support::Result<desktop::GameWindow> window = desktop::GameWindow::open(
+        {options.scale || options.fit ? options.scale : saved.scale, options.fullscreen, saved.hint,
+         saved.layout, saved.colours, options.scale ? false : options.fit || saved.fit},
+        notice);
     quiet.reset();
     if (!window) {
         std::cerr << "zovrantequimbles: " << support::oneLine(window.error())

@@ -39,14 +39,15 @@ const frontend::FlagTable<WindowOptions>& windowFlags() {
         "zovrantequimbles", "Plays the game in a window.",
         {{frontend::clockFlag<WindowOptions>(&WindowOptions::clock)},
          {{{"--scale", "N",
-            "window size in multiples of the DS's pixels, 1 to 16 (default: the largest that "
-            "fits the display)"},
-           "a whole number from 1 to 16",
+            "window size in multiples of the DS's pixels, 1 to 16, or fit: the largest size "
+            "that fits, kept sharp (default: the largest multiple that fits the display)"},
+           "a whole number from 1 to 16, or fit",
            [](WindowOptions& options, const std::string& text) -> Result<void> {
-               options.scale = parseScale(text);
-               if (!options.scale)
+               options.fit = text == "fit";
+               options.scale = options.fit ? std::nullopt : parseScale(text);
+               if (!options.scale && !options.fit)
                    return support::failure("bad scale " + support::quotedArgument(text) +
-                                           ": expected a whole number from 1 to 16");
+                                           ": expected a whole number from 1 to 16, or fit");
                return {};
            }},
           settingFlag("--fullscreen", "start in fullscreen", &WindowOptions::fullscreen, true),

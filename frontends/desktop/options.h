@@ -17,6 +17,7 @@ inline constexpr int maxScale = 16;
 // --clock, --record, --replay and their company, and the window's own.
 struct WindowOptions : frontend::TapeOptions {
     std::optional<int> scale; // none: the largest that fits the display
+    bool fit = false;         // --scale fit: the largest size that fits, not a whole factor
     bool fullscreen = false;
     // Unset: as the settings file says. Held directions step again and again while on.
     std::optional<bool> repeat;

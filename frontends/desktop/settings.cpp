@@ -111,8 +111,9 @@ std::string takeWindowSetting(const std::string& name, const std::string& value,
             return "speak is yes or no, not " + support::quotedArgument(value);
         settings.speak = word == "yes";
     } else if (setting == "scale") {
-        if (word == "auto") {
+        if (word == "auto" || word == "fit") {
             settings.scale.reset();
+            settings.fit = word == "fit";
             return "";
         }
         bool digits =
@@ -120,9 +121,10 @@ std::string takeWindowSetting(const std::string& name, const std::string& value,
             std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
         int scale = digits ? std::stoi(word) : 0;
         if (!digits || scale < minScale || scale > maxScale || word[0] == '0')
-            return "scale is auto or a whole number from 1 to 16, not " +
+            return "scale is auto, fit or a whole number from 1 to 16, not " +
                    support::quotedArgument(value);
         settings.scale = scale;
+        settings.fit = false;
     } else if (setting == "layout") {
         const frontend::LayoutChoice choices[] = {frontend::LayoutChoice::automatic,
                                                   frontend::LayoutChoice::stacked,
@@ -323,7 +325,11 @@ std::string settingsText(const Settings& settings) {
     text += "\n[window]\n";
     text += std::string("repeat = ") + (settings.repeat ? "on" : "off") + "\n";
     text += std::string("hint = ") + (settings.hint ? "shown" : "hidden") + "\n";
-    text += "scale = " + (settings.scale ? std::to_string(*settings.scale) : "auto") + "\n";
+    text += "scale = " +
+            (settings.scale ? std::to_string(*settings.scale)
+             : settings.fit ? "fit"
+                            : "auto") +
+            "\n";
     text += std::string("layout = ") + layoutName(settings.layout) + "\n";
     text += std::string("speak = ") + (settings.speak ? "yes" : "no") + "\n";
     text += std::string("colours = ") + frontend::colourSchemeName(settings.colours) + "\n";

@@ -31,6 +31,7 @@ struct Settings {
     bool repeat = true;
     bool hint = true;
     std::optional<int> scale; // none: the largest that fits the display
+    bool fit = false;         // scale = fit: the largest size that fits, not a whole factor
     // automatic: stacked or side by side, whichever is the larger on the display
     frontend::LayoutChoice layout = frontend::LayoutChoice::automatic;
     bool speak = false; // texts spoken through speech-dispatcher

@@ -225,6 +225,93 @@ TEST(ScreenLayout, ANewWindowTakesTheLargestScaleThatFitsWithRoomToSpare) {
     }
 }
 
+// Fitted: the largest size with the picture's shape, whatever the whole factors leave.
+TEST(ScreenLayout, FittedThePictureTakesTheLimitingSideWhole) {
+    using frontend::Arrangement;
+    using frontend::Rect;
+    using frontend::Sizing;
+    const struct {
+        const char* name;
+        Size window;
+        bool hint;
+        Arrangement arrangement;
+        int scale;
+        bool fitted;
+        Rect picture;
+        Rect lower;
+        Rect hintLine;
+    } table[] = {
+        {"1366x768 side by side, help line: the width whole",
+         {1366, 768},
+         true,
+         Arrangement::sideBySide,
+         2,
+         true,
+         {0, 106, 1366, 504},
+         {693, 106, 672, 504},
+         {0, 610, 1366, 52}},
+        {"1920x1080 side by side",
+         {1920, 1080},
+         false,
+         Arrangement::sideBySide,
+         3,
+         true,
+         {0, 186, 1920, 708},
+         {974, 186, 945, 708},
+         {}},
+        {"a phone upright, stacked: the width whole",
+         {1080, 1920},
+         true,
+         Arrangement::stacked,
+         4,
+         true,
+         {0, 91, 1080, 1653},
+         {0, 934, 1080, 810},
+         {0, 1744, 1080, 85}},
+        {"an exact factor is the whole layout",
+         {768, 1236},
+         true,
+         Arrangement::stacked,
+         3,
+         false,
+         {0, 0, 768, 1176},
+         {0, 600, 768, 576},
+         {0, 1176, 768, 60}},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        frontend::ScreenLayout layout =
+            frontend::layoutForWindow(row.window, row.hint, row.arrangement, Sizing::fit);
+        EXPECT_EQ(layout.scale, row.scale);
+        EXPECT_EQ(layout.fitted, row.fitted);
+        EXPECT_EQ(layout.picture, row.picture);
+        EXPECT_EQ(layout.lower, row.lower);
+        EXPECT_EQ(layout.helpLine, row.hintLine);
+        Size content{layout.picture.width, layout.picture.height + layout.helpLine.height};
+        EXPECT_EQ(frontend::fittedSize(row.window, row.hint, row.arrangement), content);
+        if (!row.fitted) {
+            EXPECT_EQ(layout, frontend::layoutForWindow(row.window, row.hint, row.arrangement));
+        }
+    }
+    // Smaller than scale 1, it is cropped as with whole factors.
+    EXPECT_EQ(frontend::layoutForWindow({200, 200}, false, Arrangement::stacked, Sizing::fit),
+              frontend::layoutForWindow({200, 200}, false, Arrangement::stacked));
+}
+
+TEST(ScreenLayout, FittedTheArrangementIsTheOneThatShowsTheScreensLarger) {
+    using frontend::Arrangement;
+    using frontend::LayoutChoice;
+    using frontend::Sizing;
+    // 1366x768: 2.6 side by side against 1.9 stacked; whole, 2 against 1 alike. 1280x1024
+    // without the help line: 2.46 side by side, 2.61 stacked, where whole factors tie at 2.
+    EXPECT_EQ(frontend::arrangementFor(LayoutChoice::automatic, {1366, 768}, true, Sizing::fit),
+              Arrangement::sideBySide);
+    EXPECT_EQ(frontend::arrangementFor(LayoutChoice::automatic, {1280, 1024}, false, Sizing::fit),
+              Arrangement::stacked);
+    EXPECT_EQ(frontend::arrangementFor(LayoutChoice::sideBySide, {1280, 1024}, false, Sizing::fit),
+              Arrangement::sideBySide);
+}
+
 } // namespace
 
 // Every shape a frontend draws, at a scale from an origin: the rectangles it draws at, the gap

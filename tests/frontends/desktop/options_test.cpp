@@ -68,6 +68,7 @@ const FlagCase flagCases[] = {
     refused({"--scale", "-2"}, "bad scale '-2'"),
     refused({"--scale", "2x"}, "bad scale '2x'"),
     refused({"--scale", "002"}, "bad scale '002'"),
+    refused({"--scale", "Fit"}, "bad scale 'Fit': expected a whole number from 1 to 16, or fit"),
     refused({"--scale="}, "bad scale ''"),
     refused({"--record"}, "--record needs a file name"),
     refused({"--replay", "--fast"}, "--replay needs a file name"),
@@ -83,6 +84,17 @@ std::string joined(const std::vector<std::string>& arguments) {
     for (const std::string& argument : arguments)
         text += "[" + argument + "]";
     return text;
+}
+
+TEST(WindowOptions, ScaleFitAndAWholeScaleTheLastWins) {
+    desktop::ParsedOptions fit = desktop::parseWindowOptions({"--scale", "3", "--scale", "fit"});
+    ASSERT_EQ(fit.outcome, ParseOutcome::run) << fit.error;
+    EXPECT_TRUE(fit.options.fit);
+    EXPECT_EQ(fit.options.scale, std::nullopt);
+    desktop::ParsedOptions whole = desktop::parseWindowOptions({"--scale", "fit", "--scale", "3"});
+    ASSERT_EQ(whole.outcome, ParseOutcome::run) << whole.error;
+    EXPECT_FALSE(whole.options.fit);
+    EXPECT_EQ(whole.options.scale, 3);
 }
 
 TEST(WindowOptions, ParsesEveryFlagOrRefusesItInOneLine) {

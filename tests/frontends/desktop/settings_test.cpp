@@ -74,6 +74,11 @@ TEST(Settings, WhatIsWrittenReadsBackTheSame) {
     settings.speak = true;
     settings.colours = frontend::ColourScheme::highContrast;
     LoadedSettings loaded = parseSettings(settingsText(settings), "s.ini");
+    EXPECT_EQ(settingsProblems(loaded), std::vector<std::string>{});
+    EXPECT_EQ(loaded.settings, settings);
+    settings.scale.reset();
+    settings.fit = true;
+    loaded = parseSettings(settingsText(settings), "s.ini");
     ASSERT_EQ(settingsProblems(loaded), std::vector<std::string>{});
     EXPECT_EQ(loaded.settings, settings);
     EXPECT_EQ(parseSettings(settingsText(Settings{}), "s.ini").settings, Settings{});
@@ -92,7 +97,7 @@ TEST(Settings, ABadLineIsSkippedAndNamedAndTheRestIsKept) {
         {"[window]\nhint = gone\n", "line 2: hint is shown or hidden, not 'gone'"},
         {"[window]\nspeak = on\n", "line 2: speak is yes or no, not 'on'"},
         {"[window]\ncolours = bright\n", "line 2: colours is ds or high-contrast, not 'bright'"},
-        {"[window]\nscale = 17\n", "line 2: scale is auto or a whole number from 1 to 16"},
+        {"[window]\nscale = 17\n", "line 2: scale is auto, fit or a whole number from 1 to 16"},
         {"[window]\nscale = 02\n", "line 2: scale is auto"},
         {"[window]\nvolume = 3\n", "line 2: unknown setting 'volume'"},
         {"[sound]\n", "line 1: unknown section '[sound]'"},

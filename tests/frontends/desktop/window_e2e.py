@@ -16,8 +16,10 @@ F1's list open Left does not reach the game (nor its recording) and Esc closes t
 than the game; F12 says so where the help line was; F9 stacks it, the next run opens stacked,
 and F9 back is remembered as the window's own choice; --scale 1 there opens side by side and
 draws it so. Fullscreen on 1366x768, 1920x1080 and an upright phone's 1080x1920, by
---fullscreen or F11, shows the screens in the layout and at the whole scale that are the
-largest there (side by side at 2 and 3, stacked at 4), with the help line; with the line hidden
+--fullscreen or F11, shows the screens in the layout and at the size that are the largest
+there (side by side, side by side, stacked), fitted and sharp: read back at the DS's pixels,
+they are the runner's, with the help line; --scale fit opens the window at the largest such
+size nine tenths of each of those displays allow; with the line hidden
 by H, F12's notice stands over the foot of the screens for its seconds, then goes.
 
 Keys are pressed with xdotool; the icon is read with `xprop _NET_WM_ICON`, the window's
@@ -460,21 +462,19 @@ class Run(WindowSession):
             raise Failure("the lowered scale was not reported: " + self.game_errors())
         self.press("F11")
         self.wait_for_geometry("F11 fills the display", (0, 0, display_width, display_height))
-        scale = min(display_width // WIDTH, display_height // PICTURE_HEIGHT)
-        left = (display_width - WIDTH * scale) // 2
-        top = (display_height - PICTURE_HEIGHT * scale) // 2
-        expected = scaled(self.headless_screens(TITLE_SCRIPT), scale)
+        # Fitted, stacked (2.6 times the DS's pixels against 2.5 side by side), the help line
+        # hidden.
+        expected = self.headless_screens(TITLE_SCRIPT)
         deadline = time.monotonic() + SETTLE_SECONDS
         while True:
-            root = self.capture("root", display_width, display_height)
-            shown = crop(root, display_width, left, top, WIDTH * scale, PICTURE_HEIGHT * scale)
-            screens, _ = split_picture(shown, scale)
+            screens, root = self.screens_on_display((display_width, display_height), "stacked",
+                                                    False)
             if screens == expected:
                 break
             if time.monotonic() > deadline:
-                self.keep("fullscreen", shown, expected)
-                raise Failure("fullscreen does not show the title at scale %d in the middle "
-                              "of the display (pictures in %s)" % (scale, self.out))
+                self.keep("fullscreen", screens, expected)
+                raise Failure("fullscreen does not show the title fitted in the middle of the "
+                              "display (pictures in %s)" % self.out)
             time.sleep(0.1)
         self.press("F11")
         self.wait_for_geometry("F11 brings the window back", windowed)
@@ -587,27 +587,52 @@ class Run(WindowSession):
                 raise Failure("settings.ini does not remember %s as %r:\n%s" % (what, line, text))
             time.sleep(0.05)
 
-    def screens_on_display(self, display, arrangement, scale, hint):
-        """Both screens as the runner writes them, from the root window of a display the window
-        fills, laid out as the window's rule places them: centred with the help line if shown.
-        Also the whole capture."""
+    def screens_on_display(self, display, arrangement, hint):
+        """Both screens as the runner writes them, read back from the root window of a display
+        the window fills, fitted as the window's rule places them: centred with the help line
+        if shown. Also the whole capture."""
         display_width, display_height = display
-        side = arrangement == "side by side"
-        width = (2 * WIDTH + GAP if side else WIDTH) * scale
-        height = ((SCREEN_HEIGHT if side else PICTURE_HEIGHT) + (HINT_HEIGHT if hint else 0)) * scale
-        left = (display_width - width) // 2
-        top = (display_height - height) // 2
         root = self.capture("root", display_width, display_height)
-        lower_left = left + (WIDTH + GAP) * scale if side else left
-        lower_top = top if side else top + (SCREEN_HEIGHT + GAP) * scale
-        upper = crop(root, display_width, left, top, WIDTH * scale, SCREEN_HEIGHT * scale)
-        lower = crop(root, display_width, lower_left, lower_top, WIDTH * scale,
-                     SCREEN_HEIGHT * scale)
-        return upper + lower, root
+        return read_back(root, display_width, fitted_layout(display, arrangement, hint),
+                         arrangement), root
 
-    def full_display_run(self, display, arrangement, scale, windowed, by_flag):
-        """Fullscreen on a display takes the layout and the whole scale that show the screens
-        largest, help line included; with the line hidden by H, F12's notice stands for its
+    def fit_window_run(self, display, arrangement):
+        """--scale fit opens the window as large as nine tenths of the display allow, in the
+        layout that is larger so; what it shows, read back at the DS's pixels, is the runner's,
+        with the gap in its grey."""
+        self.start_display("%dx%dx24" % display)
+        self.open_window("--scale", "fit")
+        room = (display[0] * 9 // 10, display[1] * 9 // 10)
+        width, height = fitted_size(room, arrangement, True)
+        self.wait_for_geometry("--scale fit on %dx%d" % display, (None, None, width, height))
+        # Within its own size the window fits the picture anew, maybe a pixel narrower.
+        layout = fitted_layout((width, height), arrangement, True)
+        title = self.headless_screens(TITLE_SCRIPT)
+        deadline = time.monotonic() + SETTLE_SECONDS
+        while True:
+            shot = self.capture(self.window, width, height)
+            screens = read_back(shot, width, layout, arrangement)
+            # The middle of the gap, fitted too.
+            side = arrangement == "side by side"
+            gap_x = layout[0] + (int((WIDTH + GAP / 2) * layout[2] / layout[4]) if side
+                                 else layout[2] // 2)
+            gap_y = layout[1] + (layout[3] // 4 if side
+                                 else int((SCREEN_HEIGHT + GAP / 2) * layout[3] / layout[5]))
+            gap = shot[(gap_y * width + gap_x) * 3:(gap_y * width + gap_x) * 3 + 3]
+            if screens == title and gap == GAP_RGB:
+                break
+            if time.monotonic() > deadline:
+                self.keep("fit %dx%d" % display, screens, title)
+                raise Failure("--scale fit on %dx%d: the window read back at the DS's pixels "
+                              "is not the runner's title, or the gap not grey (pictures in %s)"
+                              % (display[0], display[1], self.out))
+            time.sleep(0.05)
+        self.shot("fit %dx%d" % display, shot, width)
+        self.close_window()
+
+    def full_display_run(self, display, arrangement, windowed, by_flag):
+        """Fullscreen on a display takes the layout and the size that show the screens largest,
+        help line included, fitted and sharp: read back at the DS's pixels, the runner's; with the line hidden by H, F12's notice stands for its
         seconds over the foot of the screens, then goes; F11 brings the window back."""
         display_width, display_height = display
         what = "%dx%d fullscreen" % display
@@ -620,25 +645,30 @@ class Run(WindowSession):
             self.wait_for_geometry(what + ": the window first", (None, None, *windowed))
             self.press("F11")
         self.wait_for_geometry(what, (0, 0, display_width, display_height))
-        title = scaled(self.headless_screens(TITLE_SCRIPT), scale)
-        shown = self.wait_on_display(what, display, arrangement, scale, True, title)
+        title = self.headless_screens(TITLE_SCRIPT)
+        shown = self.wait_on_display(what, display, arrangement, True, title)
+        left, top, width, height = fitted_layout(display, arrangement, True)[:4]
+        if (width, height) != fitted_size(display, arrangement, True) or \
+                (width != display_width and height != display_height):
+            raise Failure("%s: the screens are fitted to %dx%d, not the display's side"
+                          % (what, width, height))
         self.shot(what + " help line", shown, display_width)
 
         self.press("h")
         self.wait_for_setting(settings, "hint = hidden", "the help line hidden")
-        self.wait_on_display(what + " without the help line", display, arrangement,
-                                     scale, False, title)
+        self.wait_on_display(what + " without the help line", display, arrangement, False,
+                             title)
         self.press("F12")
         pressed = time.monotonic()
         path = self.read_stdout_line(10)
         if not path or not os.path.isfile(path):
             raise Failure("%s: F12 printed %r, not a screenshot's path" % (what, path))
         # The notice covers the foot of the screens, in the help line's colour, and nothing else.
-        foot = (SCREEN_HEIGHT - HINT_HEIGHT) * scale
-        row = WIDTH * scale * 3
+        foot = SCREEN_HEIGHT - HINT_HEIGHT
+        row = WIDTH * 3
         deadline = pressed + SETTLE_SECONDS
         while True:
-            screens, root = self.screens_on_display(display, arrangement, scale, False)
+            screens, root = self.screens_on_display(display, arrangement, False)
             lower = len(title) // 2
             told = screens[lower + foot * row:] != title[lower + foot * row:]
             if told:
@@ -659,8 +689,7 @@ class Run(WindowSession):
                           "in %s)" % (what, self.out))
         if HELP_RGB not in set(screens[i:i + 3] for i in range(lower + foot * row, len(screens), 3)):
             raise Failure("%s: F12's notice is not in the help line's colour" % what)
-        self.wait_on_display(what + ": the notice gone", display, arrangement, scale, False,
-                             title)
+        self.wait_on_display(what + ": the notice gone", display, arrangement, False, title)
         lasted = time.monotonic() - pressed
         if lasted < NOTICE_SECONDS - 1:
             raise Failure("%s: F12's notice went after %.1f s, not its %d"
@@ -669,17 +698,17 @@ class Run(WindowSession):
         self.wait_for_geometry(what + ": F11 brings the window back", (None, None, *windowed))
         self.close_window()
 
-    def wait_on_display(self, what, display, arrangement, scale, hint, expected):
+    def wait_on_display(self, what, display, arrangement, hint, expected):
         deadline = time.monotonic() + SETTLE_SECONDS
         while True:
             self.check_alive()
-            screens, root = self.screens_on_display(display, arrangement, scale, hint)
+            screens, root = self.screens_on_display(display, arrangement, hint)
             if screens == expected:
                 return root
             if time.monotonic() > deadline:
                 self.keep(what, screens, expected)
-                raise Failure("%s: the display never showed the runner's screens %s at scale %d "
-                              "(pictures in %s)" % (what, arrangement, scale, self.out))
+                raise Failure("%s: the display never showed the runner's screens %s, fitted "
+                              "(pictures in %s)" % (what, arrangement, self.out))
             time.sleep(0.1)
 
     def shot(self, what, rgb, width):
@@ -761,11 +790,15 @@ SCENARIOS = {
     "side_by_side_scale_1": side_by_side_at_scale_1,
     # Fullscreen, by flag or F11, against the window first opened on the display.
     "fullscreen_1366x768_by_flag": lambda session: session.full_display_run(
-        (1366, 768), "side by side", 2, (1040, 424), by_flag=True),
+        (1366, 768), "side by side", (1040, 424), by_flag=True),
     "fullscreen_1920x1080_by_f11": lambda session: session.full_display_run(
-        (1920, 1080), "side by side", 3, (1560, 636), by_flag=False),
+        (1920, 1080), "side by side", (1560, 636), by_flag=False),
     "fullscreen_1080x1920_by_f11": lambda session: session.full_display_run(
-        (1080, 1920), "stacked", 4, (768, 1236), by_flag=False),
+        (1080, 1920), "stacked", (768, 1236), by_flag=False),
+    # --scale fit windowed: as large as nine tenths of the display allow, in its shape.
+    "fit_window_1366x768": lambda session: session.fit_window_run((1366, 768), "side by side"),
+    "fit_window_1920x1080": lambda session: session.fit_window_run((1920, 1080), "side by side"),
+    "fit_window_phone": lambda session: session.fit_window_run((1080, 1920), "stacked"),
 }
 
 
@@ -795,6 +828,47 @@ def check_answer(lines, state):
                                                   abs(item["y"] - robot["y"])) == steps
                    for item in field):
             raise Failure("W's answer says %r, which no thing on the field is" % thing)
+
+
+def fitted_size(area, arrangement, hint):
+    """The picture and help line at the largest size with their shape that fits `area`, each
+    side the scale-1 side times one ratio, rounded down."""
+    side = arrangement == "side by side"
+    content = (2 * WIDTH + GAP if side else WIDTH,
+               (SCREEN_HEIGHT if side else PICTURE_HEIGHT) + (HINT_HEIGHT if hint else 0))
+    if area[0] * content[1] <= area[1] * content[0]:
+        over, under = area[0], content[0]
+    else:
+        over, under = area[1], content[1]
+    return content[0] * over // under, content[1] * over // under
+
+
+def fitted_layout(area, arrangement, hint):
+    """(left, top, width, height) of the fitted picture and help line, centred in `area`, and
+    the scale-1 size it stands for."""
+    width, height = fitted_size(area, arrangement, hint)
+    side = arrangement == "side by side"
+    content = (2 * WIDTH + GAP if side else WIDTH,
+               (SCREEN_HEIGHT if side else PICTURE_HEIGHT) + (HINT_HEIGHT if hint else 0))
+    return ((area[0] - width) // 2, (area[1] - height) // 2, width, height) + content
+
+
+def read_back(rgb, rgb_width, layout, arrangement):
+    """Both screens at the DS's pixels, upper above lower, from a picture fitted at `layout`:
+    each DS pixel the picture's pixel at its centre, where a sharp fit keeps its colour."""
+    left, top, width, height, content_width, content_height = layout
+    side = arrangement == "side by side"
+    columns = [left + int((x + 0.5) * width / content_width) for x in range(content_width)]
+    rows = [top + int((y + 0.5) * height / content_height) for y in range(content_height)]
+    out = []
+    for screen in (0, 1):
+        for y in range(SCREEN_HEIGHT):
+            row = rows[y + (0 if side or screen == 0 else SCREEN_HEIGHT + GAP)]
+            first = (WIDTH + GAP) * screen if side else 0
+            start = row * rgb_width
+            out.extend(rgb[(start + columns[first + x]) * 3:(start + columns[first + x]) * 3 + 3]
+                       for x in range(WIDTH))
+    return b"".join(out)
 
 
 def png_rgb(path):
