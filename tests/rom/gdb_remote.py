@@ -113,7 +113,9 @@ class GdbStub:
             interrupts += 1
             reply = self._reply(INTERRUPT_AGAIN_SECONDS * interrupts)
         if reply is None:
-            raise TimeoutError("the GDB stub did not stop the CPU")
+            raise TimeoutError(f"the GDB stub did not stop the CPU: {interrupts} interrupts sent "
+                               f"over {REPLY_SECONDS} s, the last go "
+                               f"{time.monotonic() - self.went:.1f} s ago")
         # The CPU may have stopped by itself just before (an exception, a breakpoint), or a
         # later interrupt found it stopped: either may bring a second stop reply. The
         # registers' reply, all hex digits, comes after any such.
