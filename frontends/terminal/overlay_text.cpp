@@ -69,7 +69,7 @@ std::vector<std::string> wrapWords(const std::string& text, int width) {
 }
 
 std::optional<Area> noticeArea(const Placement& placement, int columns, int rows) {
-    if (placement.arrangement == Arrangement::tooSmall || columns < 2)
+    if (!placement.arrangement || columns < 2)
         return std::nullopt;
     int width = screenColumns * placement.cellWidth;
     int left = placement.upperColumn;
@@ -119,7 +119,7 @@ void showAnswer(TermGrid& grid, const Placement& placement, const std::string& a
         return;
     Area whole{0, 0, grid.columns - 1, grid.rows};
     Area box = whole;
-    if (placement.arrangement != Arrangement::tooSmall) {
+    if (placement.arrangement) {
         box.column = placement.lowerColumn;
         box.row = placement.lowerRow;
         box.columns = std::min(screenColumns * placement.cellWidth, grid.columns - 1 - box.column);

@@ -43,6 +43,8 @@ bool standsAlone(const frontend::CellGrid& screen, int column, int row) {
 // A field holds about twenty objects standing alone; a page of text or a title hardly any.
 constexpr int fieldObjects = 6;
 constexpr int wordRun = 5;
+// The pixels a side of a DS cell, which the terminal draws as one row.
+constexpr int cellPixels = host::screenWidth / screenColumns;
 
 bool isField(const frontend::CellGrid& screen) {
     int glyphs = 0, alone = 0;
@@ -117,41 +119,37 @@ void placeScreen(TermGrid& grid, const frontend::CellGrid& screen, const host::P
 } // namespace
 
 Placement placeScreens(int columns, int rows) {
-    Placement placement;
-    int width = 0;
-    int height = 0;
-    if (columns >= wideStackedColumns && rows >= stackedRows) {
-        placement.arrangement = Arrangement::stacked;
-        placement.cellWidth = 2;
-        width = 2 * screenColumns;
-        height = stackedRows;
-    } else if (columns >= sideBySideColumns && rows >= sideBySideRows) {
-        placement.arrangement = Arrangement::sideBySide;
-        placement.cellWidth = columns >= wideColumns ? 2 : 1;
-        width = placement.cellWidth == 2 ? wideColumns : sideBySideColumns;
-        height = sideBySideRows;
-    } else if (columns >= stackedColumns && rows >= stackedRows) {
-        placement.arrangement = Arrangement::stacked;
-        width = stackedColumns;
-        height = stackedRows;
-    } else {
-        return placement;
+    // In the order of preference, each with the least terminal it takes. Side by side a column a
+    // cell is centred with its column spare.
+    const struct {
+        Arrangement arrangement;
+        int cellWidth;
+        int leastColumns, leastRows;
+        int spareColumns;
+    } choices[] = {
+        {Arrangement::stacked, 2, wideStackedColumns, stackedRows, 0},
+        {Arrangement::sideBySide, 2, wideColumns, sideBySideRows, 0},
+        {Arrangement::sideBySide, 1, sideBySideColumns, sideBySideRows, 1},
+        {Arrangement::stacked, 1, stackedColumns, stackedRows, 0},
+    };
+    for (const auto& choice : choices) {
+        if (columns < choice.leastColumns || rows < choice.leastRows)
+            continue;
+        const frontend::ScreenLayout layout =
+            frontend::layoutAtScale(1, {choice.arrangement, true, false});
+        auto across = [&](int x) { return x / cellPixels * choice.cellWidth; };
+        auto down = [](int y) { return y / cellPixels; };
+        int width = across(layout.picture.width) + choice.spareColumns;
+        int height = down(layout.picture.height);
+        bool hint = rows > height;
+        int left = (columns - width) / 2;
+        int top = (rows - height - (hint ? 1 : 0)) / 2;
+        return {choice.arrangement,         left + across(layout.upper.x),
+                top + down(layout.upper.y), left + across(layout.lower.x),
+                top + down(layout.lower.y), choice.cellWidth,
+                hint ? top + height : -1};
     }
-    bool hint = rows > height;
-    int left = (columns - width) / 2;
-    int top = (rows - height - (hint ? 1 : 0)) / 2;
-    int screenWidth = screenColumns * placement.cellWidth;
-    placement.upperColumn = left;
-    placement.upperRow = top;
-    if (placement.arrangement == Arrangement::sideBySide) {
-        placement.lowerColumn = left + screenWidth + placement.cellWidth;
-        placement.lowerRow = top;
-    } else {
-        placement.lowerColumn = left;
-        placement.lowerRow = top + screenRows + 1;
-    }
-    placement.hintRow = hint ? top + height : -1;
-    return placement;
+    return {};
 }
 
 std::string keyHint(int columns) {
@@ -185,7 +183,7 @@ TermGrid compose(const frontend::CellGrid& upper, const frontend::CellGrid& lowe
                  int rows, const Drawing& drawing, const host::Screens* pixels) {
     TermGrid grid{columns, rows, std::vector<TermCell>(std::size_t(columns) * rows)};
     Placement placement = placeScreens(columns, rows);
-    if (placement.arrangement == Arrangement::tooSmall) {
+    if (!placement.arrangement) {
         std::string line = enlargeRequest(columns, rows);
         for (int column = 0; column < columns - 1 && column < int(line.size()) && rows > 0;
              ++column)

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/screen_layout.h"
 #include "common/text_view.h"
 #include "terminal/colours.h"
 
@@ -26,11 +28,11 @@ inline constexpr int stackedRows = 2 * screenRows + 1;
 inline constexpr int wideColumns = 2 * sideBySideColumns - 2;
 inline constexpr int wideStackedColumns = 2 * screenColumns + 1;
 
-enum class Arrangement { sideBySide, stacked, tooSmall };
+using frontend::Arrangement;
 
 struct Placement {
-    Arrangement arrangement = Arrangement::tooSmall;
-    int upperColumn = 0, upperRow = 0; // of the screens' top left cells, from 0
+    std::optional<Arrangement> arrangement; // none: the terminal is too small for either
+    int upperColumn = 0, upperRow = 0;      // of the screens' top left cells, from 0
     int lowerColumn = 0, lowerRow = 0;
     int cellWidth = 1; // terminal columns a DS cell takes
     int hintRow = -1;  // the row of the key hint under the screens; -1 without one
@@ -39,7 +41,9 @@ struct Placement {
 
 // The arrangement with the wider cells, stacked on a tie: stacked with each DS cell two columns
 // wide, else side by side (two wide from wideColumns), else stacked with a column a cell;
-// centred either way together with the hint's row where there is one.
+// centred either way together with the hint's row where there is one. The screens stand where
+// the frontends' one layout puts them, a DS cell of 8 x 8 pixels a row high and cellWidth
+// columns wide.
 Placement placeScreens(int columns, int rows);
 
 // One character cell. `coloured` cells have their own ink and paper (BGR555); the others

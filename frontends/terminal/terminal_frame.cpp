@@ -32,7 +32,7 @@ TerminalFrame::TerminalFrame(Terminal& terminal, TerminalKeys& keys, frontend::P
 bool TerminalFrame::tooSmall() const {
     if (screenReader_)
         return false; // lines of text fit any terminal
-    return placeScreens(size_.columns, size_.rows).arrangement == Arrangement::tooSmall;
+    return !placeScreens(size_.columns, size_.rows).arrangement;
 }
 
 // A recording that cannot be written is shown at once over the screens (said as a line to a

@@ -147,7 +147,7 @@ TEST(CellLook, GlyphsBlocksAndShades) {
 }
 
 TEST(Placement, SideBySideStackedOrTooSmall) {
-    using terminal::Arrangement;
+    using frontend::Arrangement;
     struct Row {
         int columns, rows;
         terminal::Placement expected;
