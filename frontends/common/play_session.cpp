@@ -26,19 +26,28 @@ PlaySession PlaySession::make(PlaySetup setup) {
                  std::move(setup.replay));
     if (setup.record)
         tape.record(setup.program);
-    return PlaySession(std::move(setup.program), std::move(tape), std::move(setup.sink),
-                       setup.fast);
+    PlaySession session(std::move(setup.program), std::move(tape), std::move(setup.sink),
+                        setup.fast);
+    session.replayNotice_ =
+        ReplayNotice(session.replayFrames(), session.fast_, setup.replayPercentStep);
+    session.setRepeat(setup.repeat);
+    return session;
 }
 
 PlaySession::PlaySession(std::string program, KeyTape tape, std::unique_ptr<RecordingSink> sink,
                          bool fast)
     : program_(std::move(program)), tape_(std::move(tape)), sink_(std::move(sink)),
-      fast_(fast && tape_.replayFrames() > 0) {}
+      fast_(fast && tape_.replayFrames() > 0), replayNotice_(tape_.replayFrames(), fast_) {}
 
-std::string PlaySession::replayProgress(std::uint64_t framesCompleted) const {
-    std::uint64_t length = tape_.replayFrames();
-    return (fastForwarding(framesCompleted) ? "Replay, fast: " : "Replay: ") +
-           std::to_string(framesCompleted * 100 / length) + " % of " + playTime(length);
+void PlaySession::setHeld(std::uint16_t keys) {
+    if (keys & ~latch_.snapshot().held)
+        keyPressed(host::framesCompleted());
+    latch_.setHeld(keys);
+}
+
+void PlaySession::setRepeat(bool enabled) {
+    if (repeat_.snapshot().enabled != enabled)
+        repeat_ = KeyRepeat(enabled);
 }
 
 support::Result<void> PlaySession::start() {
@@ -53,7 +62,10 @@ RunResult PlaySession::run(PlayCallbacks callbacks, bool pictures) {
     return runGame(tape_.clock(),
                    {.keys =
                         [this](std::uint64_t frame) {
-                            return tape_.keys(frame, callbacks_.playerKeys(frame));
+                            std::uint16_t held = callbacks_.latchedKeys
+                                                     ? callbacks_.latchedKeys(frame)
+                                                     : latch_.read(frame);
+                            return tape_.keys(frame, repeat_.filter(held, frame));
                         },
                     .frame = [this](std::uint64_t frames,
                                     const host::Screens& screens) { frameDone(frames, screens); },

@@ -13,9 +13,12 @@
 
 #include "common/game_run.h"
 #include "common/idle_frames.h"
+#include "common/key_latch.h"
+#include "common/key_repeat.h"
 #include "common/key_script.h"
 #include "common/key_tape.h"
 #include "common/recording_sink.h"
+#include "common/replay_notice.h"
 #include "host_model.h"
 #include "support/exit_status.h"
 #include "support/result.h"
@@ -24,9 +27,6 @@ namespace frontend {
 
 // How often a fast replay shows where it is and looks at the player's input.
 inline constexpr std::chrono::milliseconds fastLookInterval{100};
-// How long a notice over the screens stays (the replay's hand-over, a screenshot taken): long
-// enough to read two lines.
-inline constexpr std::chrono::milliseconds noticeTime{4000};
 
 // What the frontend is to do with a frame.
 enum class FramePace {
@@ -37,9 +37,11 @@ enum class FramePace {
 };
 
 struct PlayCallbacks {
-    // The player's keys during a frame. Asked while a recording plays too, so that none pressed
-    // meanwhile is left over for the game when the player takes over.
-    std::function<std::uint16_t(std::uint64_t frame)> playerKeys;
+    // The keys the player holds as a read during `frame` sees them, where the frontend latches
+    // them itself (the window's keyboards and gamepads, the terminal's taps); else the
+    // session's latch, which setHeld fills. Asked while a recording plays too, so that none
+    // pressed meanwhile is left over for the game when the player takes over.
+    std::function<std::uint16_t(std::uint64_t frame)> latchedKeys = {};
     // After every frame; ends the run by throwing StopRun.
     std::function<void(std::uint64_t framesCompleted, const host::Screens& screens, FramePace pace)>
         frame;
@@ -74,7 +76,10 @@ struct PlaySetup {
     bool record = false;
     // Where the recording goes as the game goes; with none the program takes it from tape().
     std::unique_ptr<RecordingSink> sink = nullptr;
-    bool fast = false; // a replay's frames run as fast as the machine goes
+    bool fast = false;  // a replay's frames run as fast as the machine goes
+    bool repeat = true; // held directions step again and again
+    // The replay's progress is told in steps of this many percent.
+    int replayPercentStep = 1;
 };
 
 class PlaySession {
@@ -93,8 +98,21 @@ class PlaySession {
     bool fastForwarding(std::uint64_t framesCompleted) const {
         return fast_ && framesCompleted < tape_.replayFrames();
     }
-    // "Replay: 12 % of 1:03" while a replay plays ("Replay, fast: " with --fast).
-    std::string replayProgress(std::uint64_t framesCompleted) const;
+    // What the replay tells the player once `framesCompleted` frames have run, when it is new.
+    std::optional<Notice> replayNotice(std::uint64_t framesCompleted) {
+        return replayNotice_.after(framesCompleted);
+    }
+    // The player pressed a key before the frame `frame` ran: during a replay it waits.
+    void keyPressed(std::uint64_t frame) { replayNotice_.keyPressed(frame); }
+
+    // The key chain: the player's keys held (latched as the game reads them), then the hold to
+    // walk, then the tape, which gives the replay's keys while it lasts.
+    void setHeld(std::uint16_t keys);
+    void setRepeat(bool enabled);
+    KeyLatch& keyLatch() { return latch_; }
+    const KeyLatch& keyLatch() const { return latch_; }
+    KeyRepeat& keyRepeat() { return repeat_; }
+    const KeyRepeat& keyRepeat() const { return repeat_; }
     // Which frames' pictures a frontend that shows them asks of the model.
     IdleFrames& idleFrames() { return idleFrames_; }
 
@@ -123,6 +141,9 @@ class PlaySession {
     KeyTape tape_;
     std::unique_ptr<RecordingSink> sink_;
     bool fast_;
+    ReplayNotice replayNotice_;
+    KeyLatch latch_;
+    KeyRepeat repeat_;
     bool finished_ = true; // the last finish() wrote the recording
     PlayCallbacks callbacks_;
     bool pictures_ = true;

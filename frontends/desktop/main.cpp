@@ -11,7 +11,6 @@
 
 #include "common/clock_setting.h"
 #include "common/end_signals.h"
-#include "common/key_repeat.h"
 #include "common/play_session_files.h"
 #include "desktop/display_messages.h"
 #include "desktop/game_window.h"
@@ -137,7 +136,7 @@ int run(int argc, char** argv) {
 
     desktop::Input input;
     input.setBindings(saved.bindings);
-    frontend::KeyRepeat repeat(repeatOn);
+    session->setRepeat(repeatOn);
     desktop::WindowFrame loop(*window, input, *session, windowKeys);
     // Hiding or showing the help line is remembered in its own line of the file.
     loop.onHelpLineChanged([&](bool shown) {
@@ -161,8 +160,7 @@ int run(int argc, char** argv) {
         return exitBadInput;
     }
     frontend::RunResult result = session->run({
-        .playerKeys =
-            [&](std::uint64_t frame) { return repeat.filter(input.latch().read(frame), frame); },
+        .latchedKeys = [&](std::uint64_t frame) { return input.latch().read(frame); },
         .frame = [&](std::uint64_t frames, const host::Screens& screens,
                      frontend::FramePace pace) { loop.onFrame(frames, screens, pace); },
         .recordingFailed = [&](const std::string& message) { loop.recordingFailed(message); },

@@ -161,23 +161,10 @@ void WindowFrame::whereAmI() {
 }
 
 void WindowFrame::tellReplay(std::uint64_t frames) {
-    std::uint64_t length = session_.replayFrames();
-    if (length == 0 || replayTold_)
-        return;
-    bool pressed = input_.takePressed();
-    if (frames >= length) {
-        replayTold_ = true;
-        window_.showNotice({"Replay over:", "the keys are yours now"}, frontend::noticeTime);
-        return;
-    }
-    std::string first = session_.replayProgress(frames);
-    std::string second =
-        pressed || replayShown_.ends_with("!") ? "Keys wait for its end!" : "Your keys at its end";
-    // Said anew only when the words change: a second's progress, a key pressed.
-    if (first + second == replayShown_)
-        return;
-    replayShown_ = first + second;
-    window_.showNotice({first, second}, std::chrono::hours(24));
+    if (input_.takePressed())
+        session_.keyPressed(frames);
+    if (std::optional<frontend::Notice> notice = session_.replayNotice(frames))
+        window_.showNotice(notice->lines, notice->shownFor);
 }
 
 void WindowFrame::setKeyList(bool shown) {

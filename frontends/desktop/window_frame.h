@@ -55,9 +55,7 @@ class WindowFrame {
     Input& input_;
     frontend::PlaySession& session_;
     WindowKeys keys_;
-    std::string replayShown_; // the replay's notice as last shown
-    std::string answer_;      // W's, as last shown
-    bool replayTold_ = false; // its end was told
+    std::string answer_; // W's, as last shown
     frontend::FramePacer pacer_{host::framesPerSecond};
     bool presentedOnce_ = false;
     std::optional<std::chrono::steady_clock::time_point> reportSince_;

@@ -105,7 +105,6 @@ int run(int argc, char** argv) {
     frontend::RunResult result{frontend::RunEnd::stopped, {}};
     if (totalFrames > 0) {
         result = session.run({
-            .playerKeys = [](std::uint64_t) { return std::uint16_t(0); },
             .frame =
                 [&](std::uint64_t frames, const host::Screens&, frontend::FramePace) {
                     if (options.messages)

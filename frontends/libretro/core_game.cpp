@@ -18,9 +18,9 @@ void CoreGame::launch(const host::ClockTime& clock, frontend::KeyScript script,
     setup.clock = clock;
     setup.replay = std::move(script);
     setup.record = true;
+    setup.repeat = repeat_;
     session_.emplace(frontend::PlaySession::make(std::move(setup)));
     askedFrames_ = 0;
-    latch_ = frontend::KeyLatch();
     pending_ = {};
     handBackAt_ = replayFrames;
     replaying_ = replayFrames > 0;
@@ -30,7 +30,7 @@ void CoreGame::launch(const host::ClockTime& clock, frontend::KeyScript script,
                                    : host::FramesRead::every());
     thread_.start([this] {
         return session_->run(
-            {.playerKeys = [this](std::uint64_t frame) { return playerKeys(frame); },
+            {.latchedKeys = [this](std::uint64_t frame) { return playerKeys(frame); },
              .frame =
                  [this](std::uint64_t frames, const host::Screens&, frontend::FramePace) {
                      if (frames >= handBackAt_)
@@ -45,13 +45,14 @@ void CoreGame::launch(const host::ClockTime& clock, frontend::KeyScript script,
 }
 
 void CoreGame::begin(const host::ClockTime& clock, frontend::KeyScript script, bool repeat) {
-    repeat_ = frontend::KeyRepeat(repeat);
+    repeat_ = repeat;
     launch(clock, std::move(script), 0);
 }
 
 void CoreGame::setRepeat(bool enabled) {
-    if (repeat_.snapshot().enabled != enabled)
-        repeat_ = frontend::KeyRepeat(enabled);
+    repeat_ = enabled;
+    if (session_)
+        session_->setRepeat(enabled);
 }
 
 // The RetroPad is polled once a frame, for the frame about to run; the game looks at the keys
@@ -63,17 +64,15 @@ std::uint16_t CoreGame::playerKeys(std::uint64_t frame) {
     if (replaying_)
         return 0; // the recording's keys to its end, none after
     if (pending_.waiting && frame >= pending_.frame) {
-        latch_.setHeld(pending_.keys);
+        session_->keyLatch().setHeld(pending_.keys);
         pending_.waiting = false;
     }
-    // Read even while a recording plays, so that none pressed meanwhile is left over for the
-    // game when the player takes over.
-    return repeat_.filter(latch_.read(frame), frame);
+    return session_->keyLatch().read(frame);
 }
 
 void CoreGame::runFrame(std::uint16_t keys) {
     if (pending_.waiting)
-        latch_.setHeld(pending_.keys);
+        session_->keyLatch().setHeld(pending_.keys);
     pending_ = {true, keys, host::framesCompleted()};
     handBackAt_ = host::framesCompleted() + 1;
     thread_.advance();
@@ -86,8 +85,8 @@ support::Result<std::string> CoreGame::saveState() const {
     frontend::Recording recording = *tape().recording();
     for (std::uint64_t frame = askedFrames_; frame < tape().replayFrames(); ++frame)
         recording.setKeys(frame, tape().replayKeys(frame));
-    SavedGame game{host::framesCompleted(), pending_, latch_.snapshot(), repeat_.snapshot(),
-                   recording.text(frames)};
+    SavedGame game{host::framesCompleted(), pending_, session_->keyLatch().snapshot(),
+                   session_->keyRepeat().snapshot(), recording.text(frames)};
     return encodeSaveState(game);
 }
 
@@ -96,11 +95,10 @@ support::Result<void> CoreGame::loadState(std::string_view bytes) {
     if (!game)
         return game.failure();
     frontend::ParsedScript parsed = frontend::parseKeyScript(game->recording);
-    bool repeat = repeat_.snapshot().enabled;
     launch(*parsed.clock, std::move(*parsed.script), game->frames);
-    latch_.restore(game->latch);
-    repeat_ = frontend::KeyRepeat::restored(game->repeat);
-    setRepeat(repeat);
+    session_->keyLatch().restore(game->latch);
+    session_->keyRepeat() = frontend::KeyRepeat::restored(game->repeat);
+    setRepeat(repeat_);
     pending_ = game->pending;
     return {};
 }

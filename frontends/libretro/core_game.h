@@ -44,6 +44,7 @@ class CoreGame {
   private:
     void launch(const host::ClockTime& clock, frontend::KeyScript script,
                 std::uint64_t replayFrames);
+    // The RetroPad's keys as the game reads them, before the session's hold to walk.
     std::uint16_t playerKeys(std::uint64_t frame);
     const frontend::KeyTape& tape() const { return session_->tape(); }
 
@@ -52,8 +53,7 @@ class CoreGame {
     // states.
     std::optional<frontend::PlaySession> session_;
     std::uint64_t askedFrames_ = 0; // frames the game has asked the keys of
-    frontend::KeyLatch latch_;
-    frontend::KeyRepeat repeat_;
+    bool repeat_ = true;            // the core option, which a state loaded does not change
     PendingKeys pending_;
     std::uint64_t handBackAt_ = 0; // the frame at whose end the game hands the turn back
     bool replaying_ = false;       // a save state is being replayed: script keys only

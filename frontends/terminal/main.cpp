@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "common/clock_setting.h"
-#include "common/key_repeat.h"
 #include "common/play_session_files.h"
 #include "support/exit_status.h"
 #include "support/message_text.h"
@@ -102,7 +101,7 @@ int run(int argc, char** argv) {
         try {
             terminal.enter();
             terminal::TerminalKeys keys;
-            frontend::KeyRepeat repeat(options.repeat);
+            session->setRepeat(options.repeat);
             terminal::TerminalFrame loop(terminal, keys, *session,
                                          drawingFor(terminal, options.blocks),
                                          options.screenReader);
@@ -113,8 +112,7 @@ int run(int argc, char** argv) {
                 loop.timeFirstPicture(started);
             result = session->run(
                 {
-                    .playerKeys =
-                        [&](std::uint64_t frame) { return repeat.filter(keys.read(frame), frame); },
+                    .latchedKeys = [&](std::uint64_t frame) { return keys.read(frame); },
                     .frame = [&](std::uint64_t frames, const host::Screens& screens,
                                  frontend::FramePace pace) { loop.onFrame(frames, screens, pace); },
                     .recordingFailed =

@@ -175,8 +175,7 @@ void TerminalFrame::take(const KeyEvent& event) {
         keys_.useKittyKeyboard();
         break;
     case KeyEvent::Action::dsKeys:
-        if (frame_ < session_.replayFrames())
-            keysDuringReplay_ = true;
+        session_.keyPressed(frame_);
         keys_.take(event, frame_);
         activeAt_ = frame_;
         if (!answer_.empty()) {
@@ -210,24 +209,13 @@ void TerminalFrame::takeSignals() {
 }
 
 std::string TerminalFrame::replayNotice(std::uint64_t frames) {
-    std::uint64_t length = session_.replayFrames();
-    if (length == 0)
-        return "";
-    if (frames < length) {
-        if (screenReader_ && !replayStartTold_)
-            writeLine("Replay of a recording, " + frontend::playTime(length) +
-                      " long: your keys at its end");
-        replayStartTold_ = true;
-        return session_.replayProgress(frames) +
-               (keysDuringReplay_ ? "; keys wait for its end!" : "; your keys at its end");
+    if (std::optional<frontend::Notice> notice = session_.replayNotice(frames)) {
+        replayLine_ = notice->oneLine();
+        replayUntil_ = Clock::now() + notice->shownFor;
+        if (screenReader_ && notice->aloud)
+            writeLine(replayLine_);
     }
-    const std::string over = "Replay over: the keys are yours now";
-    if (!handedOver_) {
-        handedOver_ = Clock::now();
-        if (screenReader_)
-            writeLine(over);
-    }
-    return Clock::now() - *handedOver_ < frontend::noticeTime ? over : "";
+    return Clock::now() < replayUntil_ ? replayLine_ : "";
 }
 
 void TerminalFrame::writeLine(const std::string& text) {

@@ -53,12 +53,11 @@ class TerminalFrame {
     TerminalKeys& keys_;
     frontend::PlaySession& session_;
     bool screenReader_;
-    std::string notice_; // beside the screens: the recording cannot be written, or the replay
-    std::string answer_; // where am I, over the lower screen until the next key
-    bool replayStartTold_ = false;
-    bool keysDuringReplay_ = false; // pressed while the recording plays: they wait for its end
-    std::optional<Clock::time_point> handedOver_; // when the replay's end was told
-    Clock::time_point lastResize_{};              // when a resize was last taken
+    std::string notice_;     // beside the screens: the recording cannot be written, or the replay
+    std::string answer_;     // where am I, over the lower screen until the next key
+    std::string replayLine_; // the replay's notice as one line, shown until replayUntil_
+    Clock::time_point replayUntil_{};
+    Clock::time_point lastResize_{}; // when a resize was last taken
     Drawing drawing_;
     ScreenWriter writer_;
     KeyReader reader_;

@@ -527,7 +527,6 @@
         },
         // Called by the game whenever it has run every frame due so far.
         waitForDueFrames(completed) {
-            tellReplay(completed);
             const idle = () => !document.hidden && page.keysHeld === 0 &&
                                Module._zq_quiet_long_enough(completed - drawnAtFrame) === 1;
             return new Promise((resolve) => {
@@ -574,38 +573,27 @@
             }
         },
         reportProblem,
+        showNotice,
         tell,
     };
 
-    // While ?replay='s recording plays the status line says so, how far it is, and whose keys
-    // count (told when the player presses one meanwhile); then, for a few seconds, that the
-    // keys are the player's. In steps of a tenth, so that a screen reader is not flooded.
-    const replayOverShownMs = 4000;
-    let replayLength = null;
-    let replayShown = "";
-    let replayOverAt = null;
-    let keysDuringReplay = false;
-    function tellReplay(completed) {
-        if (replayLength === null && page.firstFrameAt !== null)
-            replayLength = Module._zq_replay_frames();
-        if (!replayLength || page.problem)
+    // The game's notices (a replay's progress and hand-over) on the status line, each for as
+    // long as the game says; a problem shown there stays.
+    let noticeTimer = null;
+    function showNotice(text, milliseconds) {
+        if (page.problem)
             return;
-        let text;
-        if (completed >= replayLength) {
-            replayOverAt ??= performance.now();
-            text = performance.now() - replayOverAt < replayOverShownMs
-                       ? "Replay over: the keys are yours now." : "";
-        } else {
-            keysDuringReplay ||= page.keysHeld !== 0;
-            text = `Replay: ${Math.floor((completed * 10) / replayLength) * 10} % played; ` +
-                   (keysDuringReplay ? "keys wait for its end." : "your keys count at its end.");
-        }
-        if (text === replayShown)
-            return;
-        replayShown = text;
-        status.textContent = text;
-        status.hidden = text === "";
-        page.replayStatus = text;
+        clearTimeout(noticeTimer);
+        const show = (shown) => {
+            status.textContent = shown;
+            status.hidden = shown === "";
+            page.replayStatus = shown;
+        };
+        show(text);
+        noticeTimer = setTimeout(() => {
+            if (!page.problem)
+                show("");
+        }, milliseconds);
     }
 
     function startGame() {

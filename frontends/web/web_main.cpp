@@ -12,8 +12,6 @@
 #include "common/ds_keys.h"
 #include "common/game_run.h"
 #include "common/game_words.h"
-#include "common/key_latch.h"
-#include "common/key_repeat.h"
 #include "common/key_tape.h"
 #include "common/play_session.h"
 #include "support/message_text.h"
@@ -27,11 +25,15 @@ EM_JS(void, drawScreen, (int screen, int left, int top, int width, int height),
       { Module["drawScreen"](screen, left, top, width, height); });
 EM_JS(void, reportProblem, (const char* text), { Module["reportProblem"](UTF8ToString(text)); });
 EM_JS(void, tellText, (const char* text), { Module["tell"](UTF8ToString(text)); });
+// A notice of the play layer on the status line, for `milliseconds`.
+EM_JS(void, showNotice, (const char* text, double milliseconds),
+      { Module["showNotice"](UTF8ToString(text), milliseconds); });
 
 namespace {
 
-frontend::KeyLatch keys;
-frontend::KeyRepeat repeat;
+// The keys held and the repeat as the page sets them, until the session takes them over.
+std::uint16_t heldEarly = 0;
+bool repeatOn = true;
 web::PagePixels pixels;
 frontend::GameWords words;
 std::string whereAnswer;
@@ -58,6 +60,9 @@ void onFrame(std::uint64_t frame, const host::Screens& screens, frontend::FrameP
     web::ChangedScreens changed = pixels.update(screens);
     drawChanges(0, changed.upper);
     drawChanges(1, changed.lower);
+    // The status line is read aloud as it changes: the replay's progress in steps of a tenth.
+    if (std::optional<frontend::Notice> notice = session->replayNotice(frame))
+        showNotice(notice->oneLine().c_str(), double(notice->shownFor.count()));
     framesAllowed = waitForDueFrames(double(frame));
     // The page shows only the last frame of each run of frames: the model makes no picture
     // for the others.
@@ -95,11 +100,15 @@ std::string percentDecoded(std::string_view text) {
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void zq_set_keys(std::uint32_t held) {
-    keys.setHeld(std::uint16_t(held & frontend::allKeys));
+    std::uint16_t keys = std::uint16_t(held & frontend::allKeys);
+    if (session)
+        session->setHeld(keys);
+    else
+        heldEarly = keys;
 }
 // Called before main, with 0 for the DS's own one step per press.
 EMSCRIPTEN_KEEPALIVE void zq_set_repeat(int enabled) {
-    repeat = frontend::KeyRepeat(enabled != 0);
+    repeatOn = enabled != 0;
 }
 // 1 for high contrast, 0 for the DS's own colours; both screens are shown anew.
 EMSCRIPTEN_KEEPALIVE void zq_set_colours(int highContrast) {
@@ -117,11 +126,6 @@ EMSCRIPTEN_KEEPALIVE const char* zq_where_am_i() {
 EMSCRIPTEN_KEEPALIVE double zq_frames_completed() {
     return double(host::framesCompleted());
 }
-// The frames ?replay='s recording lasts; 0 without one, or before it is read.
-EMSCRIPTEN_KEEPALIVE double zq_replay_frames() {
-    return session ? double(session->replayFrames()) : 0;
-}
-
 // Room for a recording of `bytes` bytes, which the page then writes; called before main.
 EMSCRIPTEN_KEEPALIVE char* zq_replay_buffer(std::uint32_t bytes) {
     replayText.emplace(bytes, '\0');
@@ -154,6 +158,8 @@ int main(int argc, char** argv) {
     setup.program = "zovrantequimbles web page";
     setup.clock = clock;
     setup.record = true;
+    setup.repeat = repeatOn;
+    setup.replayPercentStep = 10;
     if (replayText) {
         frontend::ParsedScript parsed = frontend::parseKeyScript(*replayText);
         replayText.reset(); // its keys are in the script now
@@ -167,9 +173,8 @@ int main(int argc, char** argv) {
         setup.replayClock = parsed.clock;
     }
     session.emplace(frontend::PlaySession::make(std::move(setup)));
-    frontend::RunResult result = session->run(
-        {.playerKeys = [](std::uint64_t frame) { return repeat.filter(keys.read(frame), frame); },
-         .frame = onFrame});
+    session->setHeld(heldEarly);
+    frontend::RunResult result = session->run({.frame = onFrame});
     std::string text = "The game " + frontend::modelStopReport(result);
     reportProblem(text.c_str());
     return 0;

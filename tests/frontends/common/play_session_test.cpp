@@ -49,7 +49,7 @@ frontend::KeyScript script(const std::string& text) {
 frontend::PlayCallbacks stopAfter(std::uint64_t frames, std::vector<FramePace>& paces,
                                   std::uint16_t player = 0) {
     return {
-        .playerKeys = [player](std::uint64_t) { return player; },
+        .latchedKeys = [player](std::uint64_t) { return player; },
         .frame =
             [frames, &paces](std::uint64_t done, const host::Screens&, FramePace pace) {
                 paces.push_back(pace);
@@ -70,7 +70,7 @@ TEST(PlaySession, TheReplaysKeysComeFirstThenThePlayersAndAllAreRecorded) {
     std::vector<std::uint64_t> asked;
     frontend::PlayCallbacks callbacks = stopAfter(60, paces);
     // The player holds B from the start: it counts only once the replay has ended.
-    callbacks.playerKeys = [&asked](std::uint64_t frame) {
+    callbacks.latchedKeys = [&asked](std::uint64_t frame) {
         asked.push_back(frame);
         return std::uint16_t(frontend::keyB);
     };
@@ -106,8 +106,76 @@ TEST(PlaySession, AFastReplayIsRunThenGlimpsedThenPacedFromItsEnd) {
     EXPECT_EQ(paces.front(), FramePace::fastGlimpse) << "where it is, shown at once";
     for (std::size_t frames = 1; frames < paces.size(); ++frames)
         EXPECT_EQ(paces[frames] == FramePace::paced, frames + 1 >= 40) << "frame " << frames + 1;
-    EXPECT_EQ(session.replayProgress(20), "Replay, fast: 50 % of 0:00");
-    EXPECT_EQ(session.replayProgress(40), "Replay: 100 % of 0:00");
+}
+
+// Every program tells a replay in these words, as two lines or joined as one; each is given
+// once, when its words change.
+TEST(ReplayNotice, SaysHowFarWhoseKeysAndTheHandOverOnceEach) {
+    using frontend::Notice;
+    const std::uint64_t length = 2222; // 37.14 s at the DS's pace
+    frontend::ReplayNotice notice(length, false);
+    std::optional<Notice> start = notice.after(1);
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->lines,
+              (std::vector<std::string>{"Replay: 0 % of 0:37", "Your keys at its end"}));
+    EXPECT_EQ(start->oneLine(), "Replay: 0 % of 0:37; Your keys at its end");
+    EXPECT_EQ(start->shownFor, frontend::untilReplaced);
+    EXPECT_TRUE(start->aloud) << "a screen reader hears the start";
+    EXPECT_FALSE(notice.after(2)) << "the same words are not given again";
+    std::optional<Notice> step = notice.after(156);
+    ASSERT_TRUE(step);
+    EXPECT_EQ(step->oneLine(), "Replay: 7 % of 0:37; Your keys at its end");
+    EXPECT_FALSE(step->aloud) << "nor each step";
+    notice.keyPressed(157);
+    EXPECT_EQ(notice.after(158)->oneLine(), "Replay: 7 % of 0:37; Keys wait for its end!");
+    notice.keyPressed(length); // after its end: the player's own key
+    std::optional<Notice> over = notice.after(length);
+    ASSERT_TRUE(over);
+    EXPECT_EQ(over->lines, (std::vector<std::string>{"Replay over:", "the keys are yours now"}));
+    EXPECT_EQ(over->oneLine(), "Replay over: the keys are yours now");
+    EXPECT_EQ(over->shownFor, frontend::noticeTime);
+    EXPECT_TRUE(over->aloud);
+    EXPECT_FALSE(notice.after(length + 1)) << "the hand-over is told once";
+
+    // A fast replay says so while it runs; the page counts in tenths.
+    frontend::ReplayNotice fast(40, true);
+    EXPECT_EQ(fast.progress(20), "Replay, fast: 50 % of 0:00");
+    frontend::ReplayNotice tenths(length, false, 10);
+    EXPECT_EQ(tenths.after(250)->oneLine(), "Replay: 10 % of 0:37; Your keys at its end");
+    EXPECT_FALSE(tenths.after(440)) << "19 % is still the first tenth";
+    EXPECT_FALSE(frontend::ReplayNotice(0, false).after(5)) << "no replay, no notice";
+}
+
+// The key chain: the player's keys latched, then the hold to walk, then the tape; setHeld
+// tells a key pressed during a replay.
+TEST(PlaySession, TheSessionsLatchAndRepeatStandBetweenThePlayerAndTheTape) {
+    KeyTape tape(clock, script("wait 5\n"));
+    tape.record("zovrantequimbles");
+    PlaySession session("zovrantequimbles", std::move(tape));
+    session.setRepeat(false);
+    std::vector<FramePace> paces;
+    frontend::PlayCallbacks callbacks = stopAfter(40, paces);
+    callbacks.latchedKeys = nullptr;
+    callbacks.frame = [&](std::uint64_t done, const host::Screens&, FramePace) {
+        if (done == 2)
+            session.setHeld(frontend::keyRight); // during the replay: it waits for its end
+        if (done == 3)
+            session.setHeld(0);
+        if (done == 20)
+            session.setHeld(frontend::keyLeft);
+        if (done >= 40)
+            throw frontend::StopRun{};
+    };
+    ASSERT_EQ(session.run(callbacks).end, frontend::RunEnd::stopped);
+    const frontend::Recording& recorded = *session.tape().recording();
+    frontend::ParsedScript parsed = frontend::parseKeyScript(recorded.text(40));
+    ASSERT_TRUE(parsed.script) << parsed.error;
+    for (std::uint64_t frame = 0; frame < 40; ++frame)
+        EXPECT_EQ(parsed.script->keysAt(frame), frame >= 20 ? frontend::keyLeft : 0)
+            << "frame " << frame << ": right only during the replay, left held, no repeat";
+    std::optional<frontend::Notice> notice = session.replayNotice(4);
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->lines[1], "Keys wait for its end!");
 }
 
 // A sink stands for wherever a frontend keeps the recording: it sees the recording after
@@ -170,7 +238,7 @@ TEST(PlaySession, TheRecordingGoesToTheSinkGivenOrStaysOnTheTape) {
 TEST(PlaySession, TheModelsHooksAreClearedHoweverTheRunEnds) {
     int calls = 0;
     frontend::PlayCallbacks counting = {
-        .playerKeys = [&calls](std::uint64_t) { return std::uint16_t(++calls * 0); },
+        .latchedKeys = [&calls](std::uint64_t) { return std::uint16_t(++calls * 0); },
         .frame =
             [&calls](std::uint64_t, const host::Screens&, FramePace) {
                 if (++calls > 20)

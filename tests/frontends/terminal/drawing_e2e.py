@@ -58,7 +58,7 @@ def replay_beside(args, work, runner):
             return problem
         return check
     try:
-        pane.wait_until("replaying", both("your keys at its end", title))
+        pane.wait_until("replaying", both("Your keys at its end", title))
         pane.wait_until("handed over", both("Replay over: the keys are yours now", field))
         pane.send("q")
         pane.wait_for_end()

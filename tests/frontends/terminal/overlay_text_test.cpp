@@ -19,9 +19,9 @@ TEST(WrapWords, BreaksAtBlanksAndLongWordsAcross) {
         std::vector<std::string> lines;
     };
     const Row table[] = {
-        {"Replay: 7 % of 0:37; your keys at its end",
+        {"Replay: 7 % of 0:37; Your keys at its end",
          7,
-         {"Replay:", "7 % of", "0:37;", "your", "keys at", "its end"}},
+         {"Replay:", "7 % of", "0:37;", "Your", "keys at", "its end"}},
         {"Replay: 7 % of 0:37", 40, {"Replay: 7 % of 0:37"}},
         {"cannot write '/tmp/abcdefghij'", 8, {"cannot", "write", "'/tmp/ab", "cdefghij", "'"}},
         {"  two  blanks\nand a line ", 20, {"two blanks", "and a line"}},
@@ -84,7 +84,7 @@ frontend::CellGrid lettered() {
 }
 
 TEST(ShowNotice, NeverOverTheScreens) {
-    const std::string notice = "Replay: 7 % of 0:37; your keys at its end";
+    const std::string notice = "Replay: 7 % of 0:37; Your keys at its end";
     for (auto [columns, rows] : {std::pair{80, 24}, {81, 24}, {66, 24}, {80, 25}, {200, 60}}) {
         Placement placement = terminal::placeScreens(columns, rows);
         TermGrid plain = terminal::compose(lettered(), lettered(), columns, rows, {});
@@ -104,7 +104,7 @@ TEST(ShowNotice, NeverOverTheScreens) {
     // A row too short for it: cut, its end marked.
     TermGrid grid = terminal::compose({}, {}, 40, 50, {});
     terminal::showNotice(grid, terminal::placeScreens(40, 50), notice);
-    EXPECT_EQ(textIn(grid, 0, 49, 39, 1), " Replay: 7 % of 0:37; your keys at...  ");
+    EXPECT_EQ(textIn(grid, 0, 49, 39, 1), " Replay: 7 % of 0:37; Your keys at...  ");
 }
 
 TEST(ShowAnswer, WholeOverTheLowerScreenElseTheTerminal) {

@@ -419,9 +419,9 @@ def recording(args, work, runner):
 
     pane = Pane(args, work, "replay", 80, 24, TRUE_COLOUR, flags=("--replay", path))
     try:
-        pane.wait_until("replay's sign", top_line_says("your keys at its end"))
+        pane.wait_until("replay's sign", top_line_says("Your keys at its end"))
         pane.send("Down")
-        pane.wait_until("a key told to wait", top_line_says("keys wait for its end!"))
+        pane.wait_until("a key told to wait", top_line_says("Keys wait for its end!"))
         pane.wait_until("the hand-over", top_line_says("Replay over: the keys are yours now"))
         pane.wait_until("replayed", check)
         pane.send("q")

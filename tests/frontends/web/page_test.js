@@ -571,11 +571,13 @@ test("recording_and_replay",
     const replayed = await open(desktop, `?replay=page-test-${engine}.keys`);
     // The status line says it is a replay, and whose keys count; a key pressed meanwhile is
     // told it waits; at the end, the hand-over.
-    await waitFor(replayed, () => /^Replay: .* your keys count at its end/.test(
+    // The page counts in tenths: its status line is read aloud as it changes.
+    await waitFor(replayed, () => /^Replay: \d*0 % of \d+:\d\d; Your keys at its end$/.test(
                       window.zqPage.replayStatus || ""), undefined, "the replay's sign");
     await replayed.keyboard.down("x");
-    await waitFor(replayed, () => /keys wait for its end/.test(window.zqPage.replayStatus),
-                  undefined, "a key pressed during the replay is told it waits");
+    await waitFor(replayed, () => /^Replay: \d*0 % of \d+:\d\d; Keys wait for its end!$/.test(
+                      window.zqPage.replayStatus), undefined,
+                  "a key pressed during the replay is told it waits");
     await replayed.keyboard.up("x");
     await waitFor(replayed, () => /^Replay over: the keys are yours/.test(
                       window.zqPage.replayStatus), undefined, "the hand-over is told");
