@@ -1,5 +1,6 @@
 // The model itself: its state, what power-on sets, and what the frontend plugs in.
 #include <cstddef>
+#include <cstring>
 #include <new>
 
 #include "ds_services.h"
@@ -38,6 +39,26 @@ void powerOn(const ClockTime& clock) {
     model.transferRegion[hoursOffset] = std::uint8_t(clock.hours);
     model.transferRegion[minutesOffset] = std::uint8_t(clock.minutes);
     model.transferRegion[secondsOffset] = std::uint8_t(clock.seconds);
+}
+
+// The model is plain data but for a refusal's text, empty while the model runs: copied whole,
+// at the same address, it is the model again.
+std::size_t modelStateSize() {
+    return sizeof model + sizeof timeInLine;
+}
+
+bool copyModelState(void* to) {
+    for (const Engine& engine : model.engine)
+        if (!engine.plan.refusal.empty())
+            return false;
+    std::memcpy(to, static_cast<const void*>(&model), sizeof model);
+    std::memcpy(static_cast<char*>(to) + sizeof model, &timeInLine, sizeof timeInLine);
+    return true;
+}
+
+void restoreModelState(const void* from) {
+    std::memcpy(static_cast<void*>(&model), from, sizeof model);
+    std::memcpy(&timeInLine, static_cast<const char*>(from) + sizeof model, sizeof timeInLine);
 }
 
 void setKeySource(KeySource source) {

@@ -88,4 +88,10 @@ Screens screensNow();
 // True while the main engine is shown on the upper screen.
 bool mainEngineOnUpperScreen();
 
+// The model's whole state (registers, memory, time, pictures) as bytes, to be put back in the
+// same process: it holds the model's own addresses. Not while the model refuses a setting.
+std::size_t modelStateSize();
+bool copyModelState(void* to);
+void restoreModelState(const void* from);
+
 } // namespace host
