@@ -1,28 +1,68 @@
 #include "libretro/game_thread.h"
 
+#include <cstring>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace libretro {
+
+namespace {
+
+// The game waits this far below its stack's top, under all its frames (a few kilobytes), so
+// that a copy of them put back never reaches the frames it waits in.
+constexpr std::size_t parkDepth = GameThread::stackRoom;
+
+// Byte by byte, unseen by AddressSanitizer: stack frames hold its poisoned red zones.
+__attribute__((no_sanitize_address)) void copyBytes(char* to, const char* from, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        to[i] = from[i];
+}
+
+// Below handBack's frame: moves the stack pointer down to the fixed depth, and waits there.
+[[gnu::noinline]] void parkBelow(GameThread* game, char* stackTop, char** parkedLow) {
+    char here = 0;
+    char* low = &here;
+    std::uintptr_t lowest = reinterpret_cast<std::uintptr_t>(stackTop) - parkDepth;
+    std::uintptr_t now = reinterpret_cast<std::uintptr_t>(low);
+    if (now > lowest + 256) {
+        *parkedLow = low;
+        volatile char* room = static_cast<char*>(__builtin_alloca(now - lowest));
+        room[0] = here;
+    } else {
+        *parkedLow = nullptr; // deeper than a copy may go: none is taken here
+    }
+    game->waitForTurn();
+}
+
+} // namespace
 
 void GameThread::start(std::function<frontend::RunResult()> game) {
     stop();
     turn_ = Turn::caller;
     stopping_ = false;
     ended_ = false;
+    restoring_ = false;
     result_.reset();
-    thread_ = std::thread([this, game = std::move(game)] {
-        std::optional<frontend::RunResult> result;
-        {
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return turn_ == Turn::game; });
-        }
-        if (!stopping_)
-            result = game();
-        std::lock_guard lock(mutex_);
-        if (result && result->end == frontend::RunEnd::modelStop)
-            result_ = std::move(result);
-        ended_ = true;
-        turn_ = Turn::caller;
-        changed_.notify_all();
-    });
+    thread_ = std::thread([this, game = std::move(game)] { runGame(game); });
+}
+
+[[gnu::noinline]] void GameThread::runGame(const std::function<frontend::RunResult()>& game) {
+    stackTop_ = static_cast<char*>(__builtin_frame_address(0));
+    std::optional<frontend::RunResult> result;
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return turn_ == Turn::game; });
+    }
+    if (!stopping_)
+        result = game();
+    std::lock_guard lock(mutex_);
+    if (result && result->end == frontend::RunEnd::modelStop)
+        result_ = std::move(result);
+    ended_ = true;
+    turn_ = Turn::caller;
+    changed_.notify_all();
 }
 
 void GameThread::advance() {
@@ -35,12 +75,47 @@ void GameThread::advance() {
 }
 
 void GameThread::handBack() {
-    std::unique_lock lock(mutex_);
-    turn_ = Turn::caller;
-    changed_.notify_all();
-    changed_.wait(lock, [&] { return turn_ == Turn::game; });
+    // Goes on here at a turn, from this frame or, once a copy was put back, from the copy's.
+    if (__builtin_setjmp(resume_) == 0)
+        parkBelow(this, stackTop_, &parkedLow_);
     if (stopping_)
         throw frontend::StopRun{};
+}
+
+void GameThread::waitForTurn() {
+    bool restore = false;
+    {
+        std::unique_lock lock(mutex_);
+        turn_ = Turn::caller;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return turn_ == Turn::game; });
+        restore = restoring_; // even to stop: the frames here may be a copy's now
+        restoring_ = false;
+    }
+    if (restore) {
+#if defined(__SANITIZE_ADDRESS__)
+        __asan_handle_no_return(); // the frames left behind keep no poisoned red zones
+#endif
+        __builtin_longjmp(resume_, 1);
+    }
+}
+
+bool GameThread::copyStack(ParkedStack& out) const {
+    if (!parkedLow_ || ended_)
+        return false;
+    out.low = reinterpret_cast<std::uintptr_t>(parkedLow_);
+    out.frames.resize(std::size_t(stackTop_ - parkedLow_));
+    copyBytes(out.frames.data(), parkedLow_, out.frames.size());
+    std::memcpy(out.resume, resume_, sizeof resume_);
+    return true;
+}
+
+void GameThread::restoreStack(const ParkedStack& from) {
+    char* low = reinterpret_cast<char*>(from.low);
+    copyBytes(low, from.frames.data(), from.frames.size());
+    std::memcpy(resume_, from.resume, sizeof resume_);
+    parkedLow_ = low;
+    restoring_ = true;
 }
 
 void GameThread::stop() {

@@ -2,17 +2,30 @@
 // thread of its own, and the turn passes between it and the caller once a frame. Only one of
 // the two runs at any moment, so the model's globals need no other guard; the same code serves
 // Linux, on any processor, and Windows.
+//
+// While the game waits for its turn, its stack can be copied and a copy put back: the game
+// then goes on from where the copy was taken. It waits below a fixed depth of its stack, under
+// every frame a copy holds, so that putting one back never touches the frames it waits in.
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "common/game_run.h"
 
 namespace libretro {
+
+// The game's stack where it waited for its turn: its frames and where to go on in them.
+struct ParkedStack {
+    std::uintptr_t low = 0; // the lowest address copied; the copy runs to the stack's top
+    std::string frames;
+    void* resume[5] = {}; // __builtin_setjmp's buffer
+};
 
 class GameThread {
   public:
@@ -34,15 +47,35 @@ class GameThread {
     // Set once the game has ended by itself (the model refused something).
     const std::optional<frontend::RunResult>& result() const { return result_; }
 
+    // While the game waits in handBack: a copy of its stack, false if it cannot be copied.
+    bool copyStack(ParkedStack& out) const;
+    // Puts a copy of this same game's stack back: at its next turn the game goes on from there.
+    void restoreStack(const ParkedStack& from);
+
+    // Called in the game's thread only.
+    void waitForTurn();
+
+    // How far below its top the game waits: room enough for all its frames.
+    static constexpr std::size_t stackRoom = 64 * 1024;
+
   private:
+    void runGame(const std::function<frontend::RunResult()>& game);
+
     enum class Turn { caller, game };
     std::mutex mutex_;
     std::condition_variable changed_;
     Turn turn_ = Turn::caller;
     bool stopping_ = false;
     bool ended_ = false; // the thread's function has returned
+    bool restoring_ = false;
     std::optional<frontend::RunResult> result_;
     std::thread thread_;
+
+    // The game's stack: its top (frames above stay for the whole run) and, while it waits,
+    // the lowest address of its frames and where handBack goes on.
+    char* stackTop_ = nullptr;
+    char* parkedLow_ = nullptr;
+    void* resume_[5] = {};
 };
 
 } // namespace libretro
