@@ -2,7 +2,9 @@
 """Figures for the libretro core: its size for each system (stripped, as a package ships it),
 the frames a second it runs at alone (in libretro-probe, drawing every frame) and inside
 RetroArch unthrottled (vsync and audio sync off, on a virtual X display), and the size of a save
-state and the time to load one after 1 minute and after 1 hour of play. The play is
+state and the time to load one after 1 minute, 1 hour and 10 hours of play, in the process
+that saved it (the game copied whole; run-ahead's state too) and in another (its recording
+replayed). The play is
 soak-script's generated games (walks, bumps, held keys, Start during the ending, games in a
 row), pressed through the input callback; each loaded state must give the frame of never
 stopping.
@@ -103,22 +105,37 @@ def main():
 
         script = Path(work) / "games.script"
         hour = int(3600 * FRAMES_PER_SECOND)
-        run([args.soak_script, "--seed", "1", "--games", "800", "--clock", "12:34:56",
+        run([args.soak_script, "--seed", "1", "--games", "8000", "--clock", "12:34:56",
              "--script", str(script)])
-        for label, frames in (("1 minute", int(60 * FRAMES_PER_SECOND)), ("1 hour", hour)):
+        for label, frames in (("1 minute", int(60 * FRAMES_PER_SECOND)), ("1 hour", hour),
+                              ("10 hours", 10 * hour)):
             state = Path(work) / "state"
             straight = Path(work) / "straight.ppm"
             loaded = Path(work) / "loaded.ppm"
-            run(probe + ["--keys", "@%s" % script, "--run", str(frames), "--save", str(state),
-                         "--run", "30", "--frame", str(straight)])
+            instant = Path(work) / "instant.state"
+            # In the same process: the state just saved and run-ahead's, loaded at once.
+            same = run(probe + ["--keys", "@%s" % script, "--run", str(frames),
+                                "--save", str(state), "--context", "same-instance",
+                                "--save", str(instant), "--context", "normal",
+                                *["--time-load", str(state)] * 5,
+                                "--context", "same-instance",
+                                *["--time-load", str(instant)] * 5, "--context", "normal",
+                                "--at", str(frames), "--run", "30", "--frame", str(straight)])
+            loads = [float(line.split()[1]) for line in same.splitlines()
+                     if line.startswith("load-seconds ")]
+            print("in the process that saved them, after %s: a state of %d bytes loaded in "
+                  "%.0f us (best of 5; worst %.0f us), run-ahead's of %d bytes in %.0f us "
+                  "(worst %.0f us)" % (label, state.stat().st_size, min(loads[:5]) * 1e6,
+                                       max(loads[:5]) * 1e6, instant.stat().st_size,
+                                       min(loads[5:]) * 1e6, max(loads[5:]) * 1e6))
             times = [value(run(probe + ["--keys", "@%s" % script, "--time-load", str(state),
                                         "--at", str(frames), "--run", "30", "--frame",
                                         str(loaded)]), "load-seconds") for _ in range(3)]
             if loaded.read_bytes() != straight.read_bytes():
                 sys.exit("the state of %s did not load to the frame of never stopping" % label)
-            print("save state after %s of play (%d frames): %d bytes, loaded in %.3f s "
-                  "(best of 3; worst %.3f s)" % (label, frames, state.stat().st_size,
-                                                min(times), max(times)))
+            print("save state after %s of play (%d frames): %d bytes, loaded in another "
+                  "process in %.3f s (best of 3; worst %.3f s)" % (
+                      label, frames, state.stat().st_size, min(times), max(times)))
 
 
 if __name__ == "__main__":

@@ -53,6 +53,7 @@ class KeyTape {
     void mark(std::uint64_t framesCompleted, const std::string& note);
     // What the game was given so far; null unless recorded.
     const Recording* recording() const { return recording_ ? &*recording_ : nullptr; }
+    Recording* recording() { return recording_ ? &*recording_ : nullptr; }
 
   private:
     host::ClockTime clock_;

@@ -91,6 +91,7 @@ class PlaySession {
                 bool fast = false);
 
     const KeyTape& tape() const { return tape_; }
+    KeyTape& tape() { return tape_; }
     // The clock at power-on: --clock, else the replayed recording's clock line, else local time.
     const host::ClockTime& clock() const { return tape_.clock(); }
     std::uint64_t replayFrames() const { return tape_.replayFrames(); }

@@ -34,6 +34,23 @@ class Recording {
     std::string openLines(std::uint64_t frames) const;
     std::string text(std::uint64_t frames) const { return settled_ + openLines(frames); }
 
+    // Where the recording stands, to go back to when a game goes back to an earlier moment
+    // of itself (a save state kept in memory): the settled lines since must be cut off.
+    struct Position {
+        std::size_t settledLength = 0;
+        std::uint64_t settledFrames = 0;
+        std::uint16_t openKeys = 0;
+        std::uint64_t recorded = 0;
+    };
+    Position position() const { return {settled_.size(), settledFrames_, openKeys_, recorded_}; }
+    // Back to `position`, which must be of this recording, its settled lines unchanged since.
+    void rewindTo(const Position& position) {
+        settled_.resize(position.settledLength);
+        settledFrames_ = position.settledFrames;
+        openKeys_ = position.openKeys;
+        recorded_ = position.recorded;
+    }
+
   private:
     void settle(std::uint64_t frames); // the open run's first `frames` become a line
     std::string settled_;

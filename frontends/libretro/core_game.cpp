@@ -4,6 +4,10 @@
 
 #include "libretro/program_memory.h"
 
+#include <chrono>
+#include <cstring>
+#include <random>
+
 namespace libretro {
 
 CoreGame::CoreGame() {
@@ -13,6 +17,8 @@ CoreGame::CoreGame() {
 void CoreGame::launch(const host::ClockTime& clock, frontend::KeyScript script,
                       std::uint64_t replayFrames) {
     thread_.stop();
+    ++launches_;
+    rewinds_.clear();
     frontend::PlaySetup setup;
     setup.program = "zovrantequimbles libretro core";
     setup.clock = clock;
@@ -85,12 +91,19 @@ support::Result<std::string> CoreGame::saveState() const {
     frontend::Recording recording = *tape().recording();
     for (std::uint64_t frame = askedFrames_; frame < tape().replayFrames(); ++frame)
         recording.setKeys(frame, tape().replayKeys(frame));
-    SavedGame game{host::framesCompleted(), pending_, session_->keyLatch().snapshot(),
-                   session_->keyRepeat().snapshot(), recording.text(frames)};
+    support::Result<std::string> instant = saveInstant();
+    SavedGame game{host::framesCompleted(),         pending_,
+                   session_->keyLatch().snapshot(), session_->keyRepeat().snapshot(),
+                   recording.text(frames),          instant ? std::move(*instant) : std::string()};
     return encodeSaveState(game);
 }
 
 support::Result<void> CoreGame::loadState(std::string_view bytes) {
+    // The game copied whole, where this process took it; else its recording, replayed.
+    if (std::string_view instant = instantPart(bytes);
+        !instant.empty() && loadInstant(instant, false))
+        return {};
+    lastLoadInstant_ = false;
     support::Result<SavedGame> game = decodeSaveState(bytes);
     if (!game)
         return game.failure();
@@ -100,6 +113,157 @@ support::Result<void> CoreGame::loadState(std::string_view bytes) {
     session_->keyRepeat() = frontend::KeyRepeat::restored(game->repeat);
     setRepeat(repeat_);
     pending_ = game->pending;
+    return {};
+}
+
+} // namespace libretro
+
+namespace libretro {
+
+namespace {
+
+constexpr std::string_view instantMagic = "ZQNOW\n";
+// Room for the game's stack in a copy: all of it down to where the game waits.
+constexpr std::size_t stackRoom = GameThread::stackRoom;
+
+// What of the session a copy holds beside the memory, the model and the stack: plain values.
+struct InstantFields {
+    std::uint64_t process; // this process's token
+    std::uint64_t launch;
+    std::uint64_t epoch; // rewinds of the recording before it was taken
+    frontend::Recording::Position recording;
+    std::uint64_t frames;
+    std::uint64_t askedFrames;
+    frontend::KeyLatch::Snapshot latch;
+    frontend::KeyRepeat::Snapshot repeat;
+    PendingKeys pending;
+    std::uint64_t handBackAt;
+    std::uintptr_t stackLow;
+    std::uint64_t stackSize;
+    void* resume[5];
+};
+
+std::size_t programMemorySize() {
+    std::size_t size = 0;
+    for (const MemoryRegion& each : programMemory())
+        size += each.size;
+    return size;
+}
+
+// Tells this process from any other, even one of the same build at the same addresses.
+std::uint64_t processToken() {
+    static const std::uint64_t token = [] {
+        std::random_device device;
+        return std::uint64_t(device()) << 32 ^ device() ^
+               std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    }();
+    return token;
+}
+
+// A check of a copy's bytes: a state read back from a disk may be damaged, and a copy put
+// back whole must be exactly the one taken. Four lanes, so that it keeps up with a copy.
+std::uint64_t checksum(const char* bytes, std::size_t size) {
+    std::uint64_t lanes[4] = {1, 2, 3, 4};
+    std::size_t words = size / 32 * 4;
+    for (std::size_t i = 0; i < words; i += 4)
+        for (int lane = 0; lane < 4; ++lane) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + (i + lane) * 8, 8);
+            lanes[lane] = (lanes[lane] ^ word) * 0x9E3779B97F4A7C15ULL;
+            lanes[lane] ^= lanes[lane] >> 29;
+        }
+    std::uint64_t sum = size;
+    for (std::size_t i = words * 8; i < size; ++i)
+        sum = (sum ^ std::uint8_t(bytes[i])) * 0x100000001B3ULL;
+    for (std::uint64_t lane : lanes)
+        sum = (sum ^ lane) * 0x9E3779B97F4A7C15ULL;
+    return sum ^ sum >> 31;
+}
+
+} // namespace
+
+std::size_t CoreGame::instantSize() {
+    return instantMagic.size() + sizeof(std::uint64_t) + sizeof(InstantFields) +
+           programMemorySize() + host::modelStateSize() + stackRoom;
+}
+
+support::Result<std::string> CoreGame::saveInstant() const {
+    ParkedStack stack;
+    if (!session_ || !tape().recording() || !thread_.copyStack(stack))
+        return support::failure("the game cannot be copied where it stands");
+    InstantFields fields{processToken(),
+                         launches_,
+                         rewinds_.size(),
+                         tape().recording()->position(),
+                         host::framesCompleted(),
+                         askedFrames_,
+                         session_->keyLatch().snapshot(),
+                         session_->keyRepeat().snapshot(),
+                         pending_,
+                         handBackAt_,
+                         stack.low,
+                         stack.frames.size(),
+                         {}};
+    std::memcpy(fields.resume, stack.resume, sizeof fields.resume);
+    std::string out(instantSize(), '\0');
+    char* to = out.data();
+    std::memcpy(to, instantMagic.data(), instantMagic.size());
+    to += instantMagic.size() + sizeof(std::uint64_t); // the checksum, once the rest is in
+    std::memcpy(to, &fields, sizeof fields);
+    to += sizeof fields;
+    for (const MemoryRegion& each : programMemory()) {
+        std::memcpy(to, each.address, each.size);
+        to += each.size;
+    }
+    if (!host::copyModelState(to))
+        return support::failure("the model has stopped the game");
+    to += host::modelStateSize();
+    std::memcpy(to, stack.frames.data(), stack.frames.size());
+    std::size_t checked = instantMagic.size() + sizeof(std::uint64_t);
+    std::uint64_t sum = checksum(out.data() + checked, out.size() - checked);
+    std::memcpy(out.data() + instantMagic.size(), &sum, sizeof sum);
+    return out;
+}
+
+support::Result<void> CoreGame::loadInstant(std::string_view bytes, bool checked) {
+    if (!bytes.starts_with(instantMagic) || bytes.size() != instantSize())
+        return support::failure("not a state of the game kept in memory");
+    std::size_t at = instantMagic.size() + sizeof(std::uint64_t);
+    InstantFields fields;
+    std::memcpy(&fields, bytes.data() + at, sizeof fields);
+    if (fields.process != processToken() || fields.launch != launches_ || !session_ ||
+        !tape().recording())
+        return support::failure("a state of a game this process no longer runs");
+    // The recording since must still be the one the state was taken in.
+    for (std::size_t i = fields.epoch; i < rewinds_.size(); ++i)
+        if (rewinds_[i] < fields.recording.settledLength)
+            return support::failure("a state of a game since taken back past it");
+    std::uint64_t sum = 0;
+    std::memcpy(&sum, bytes.data() + instantMagic.size(), sizeof sum);
+    if (fields.stackSize > stackRoom ||
+        (!checked && sum != checksum(bytes.data() + at, bytes.size() - at)))
+        return support::failure("the save state is damaged");
+    const char* from = bytes.data() + at + sizeof fields;
+    for (const MemoryRegion& each : programMemory()) {
+        std::memcpy(each.address, from, each.size);
+        from += each.size;
+    }
+    host::restoreModelState(from);
+    from += host::modelStateSize();
+    ParkedStack stack;
+    stack.low = fields.stackLow;
+    stack.frames.assign(from, fields.stackSize);
+    std::memcpy(stack.resume, fields.resume, sizeof stack.resume);
+    thread_.restoreStack(stack);
+    session_->tape().recording()->rewindTo(fields.recording);
+    rewinds_.push_back(fields.recording.settledLength);
+    askedFrames_ = fields.askedFrames;
+    session_->keyLatch().restore(fields.latch);
+    session_->keyRepeat() = frontend::KeyRepeat::restored(fields.repeat);
+    setRepeat(repeat_);
+    pending_ = fields.pending;
+    handBackAt_ = fields.handBackAt;
+    lastLoadInstant_ = true;
     return {};
 }
 

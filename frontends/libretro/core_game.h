@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/key_latch.h"
 #include "common/key_repeat.h"
@@ -41,6 +42,17 @@ class CoreGame {
     // Replays a state to the frame it was taken at; on failure the game is as it was.
     support::Result<void> loadState(std::string_view bytes);
 
+    // The game as it stands copied whole (the game's and the services' memory, the model, the
+    // game's stack, the key stages, where the recording stands), for this process only: loaded
+    // at once, into the same game (no reset or replayed state since) whose recording has not
+    // been taken back past it. Always instantSize() bytes. `checked` says the bytes never left
+    // this process's memory (a state for run-ahead), so that their checksum need not be seen.
+    support::Result<std::string> saveInstant() const;
+    support::Result<void> loadInstant(std::string_view bytes, bool checked = false);
+    static std::size_t instantSize();
+    // Whether the last load that worked put back the game copied whole (else it replayed).
+    bool lastLoadInstant() const { return lastLoadInstant_; }
+
   private:
     void launch(const host::ClockTime& clock, frontend::KeyScript script,
                 std::uint64_t replayFrames);
@@ -57,6 +69,11 @@ class CoreGame {
     PendingKeys pending_;
     std::uint64_t handBackAt_ = 0; // the frame at whose end the game hands the turn back
     bool replaying_ = false;       // a save state is being replayed: script keys only
+    std::uint64_t launches_ = 0;   // games started in this process, so that an instant state
+                                   // is put back only into the game it was taken in
+    bool lastLoadInstant_ = false;
+    // The recording's settled length each instant load took it back to, this game.
+    std::vector<std::size_t> rewinds_;
 };
 
 } // namespace libretro

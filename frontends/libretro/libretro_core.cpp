@@ -44,6 +44,7 @@ struct Core {
     // The last state made, kept from the size query to the copy that follows it.
     std::optional<std::string> state;
     std::uint64_t stateFrames = 0;
+    bool stateInstant = false;
 };
 Core* core;
 
@@ -259,9 +260,29 @@ void declareInputs() {
                 const_cast<retro_input_descriptor*>(descriptors));
 }
 
+// A state's size stays the same all along a game, as rewinding sizes its buffer once: room
+// for this much recording (more than ten hours of busy play) beside the game copied whole.
+constexpr std::size_t recordingRoom = 4 << 20;
+
+// Which kind of state the frontend asks for: one for this instance only (run-ahead in the same
+// instance) is the game copied whole and nothing else; any other also holds the game's
+// recording, for another process, machine or version.
+bool instantWanted() {
+    int context = RETRO_SAVESTATE_CONTEXT_NORMAL;
+    return environment(RETRO_ENVIRONMENT_GET_SAVESTATE_CONTEXT, &context) &&
+           context == RETRO_SAVESTATE_CONTEXT_RUNAHEAD_SAME_INSTANCE;
+}
+
 const std::optional<std::string>& currentState() {
-    if (!core->state || core->stateFrames != host::framesCompleted()) {
-        support::Result<std::string> state = core->game.saveState();
+    bool instant = instantWanted();
+    if (!core->state || core->stateFrames != host::framesCompleted() ||
+        core->stateInstant != instant) {
+        core->stateInstant = instant;
+        support::Result<std::string> state =
+            instant ? core->game.saveInstant() : core->game.saveState();
+        std::size_t room = libretro::CoreGame::instantSize() + recordingRoom;
+        if (state && !instant && state->size() < room)
+            state->resize(room, '\0'); // a reader takes the zeros after a state as its end
         core->stateFrames = host::framesCompleted();
         if (state)
             core->state = std::move(*state);
@@ -338,8 +359,7 @@ RETRO_API bool retro_load_game(const retro_game_info* game) {
         say(RETRO_LOG_ERROR, "the frontend does not take XRGB8888 pictures");
         return false;
     }
-    // A state is the game so far, replayed: its size grows as the game goes, and loading one
-    // takes a replay, far too slow for rewinding or running ahead.
+    // A state's size is the same all along a game, but for one past its recording's room.
     std::uint64_t quirks = RETRO_SERIALIZATION_QUIRK_CORE_VARIABLE_SIZE;
     environment(RETRO_ENVIRONMENT_SET_SERIALIZATION_QUIRKS, &quirks);
     declareInputs();
@@ -406,12 +426,17 @@ RETRO_API bool retro_serialize(void* data, size_t size) {
 }
 
 RETRO_API bool retro_unserialize(const void* data, size_t size) {
-    if (support::Result<void> loaded = core->game.loadState({static_cast<const char*>(data), size});
+    std::string_view bytes(static_cast<const char*>(data), size);
+    if (support::Result<void> loaded = bytes.starts_with("ZQNOW\n")
+                                           ? core->game.loadInstant(bytes, instantWanted())
+                                           : core->game.loadState(bytes);
         !loaded) {
         say(RETRO_LOG_ERROR, "cannot load the save state: " + loaded.error());
         show("The save state was not loaded: " + loaded.error());
         return false;
     }
+    say(RETRO_LOG_DEBUG, core->game.lastLoadInstant() ? "state loaded from the game's copy"
+                                                      : "state loaded by replay");
     core->stopReported = false;
     core->state.reset();
     return true;

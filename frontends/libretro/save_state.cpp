@@ -124,7 +124,34 @@ std::string encodeSaveState(const SavedGame& game) {
     out.bytes(magic);
     out.number(saveStateVersion, 4);
     codeFields(out, game);
+    out.text(game.instant);
     return out.take();
+}
+
+std::string_view instantPart(std::string_view bytes) {
+    Reader in(bytes);
+    std::string_view head, skipped;
+    std::uint32_t version = 0;
+    SavedGame fields;
+    std::uint64_t size = 0;
+    // The fields before the recording, read as they are; the recording passed over unread.
+    if (!in.bytes(magic.size(), head) || head != magic || !in.number(version, 4) ||
+        version != saveStateVersion)
+        return {};
+    std::string none;
+    auto before = [&](auto& code) {
+        return code.number(fields.frames, 8) && code.flag(fields.pending.waiting) &&
+               code.number(fields.pending.keys, 2) && code.number(fields.pending.frame, 8) &&
+               code.number(fields.latch.held, 2) && code.number(fields.latch.pressed, 2) &&
+               code.number(fields.latch.shown, 2) && code.number(fields.latch.readFrame, 8) &&
+               code.flag(fields.latch.readOnce) && code.flag(fields.repeat.enabled) &&
+               code.number(fields.repeat.held, 2) && code.number(fields.repeat.nextRepeat, 8) &&
+               code.flag(fields.repeat.letGo) && code.number(fields.repeat.letGoFrame, 8);
+    };
+    if (!before(in) || !in.number(size, 8) || !in.bytes(size, skipped) || !in.number(size, 8) ||
+        !in.bytes(size, head))
+        return {};
+    return head;
 }
 
 support::Result<SavedGame> decodeSaveState(std::string_view bytes) {
@@ -135,11 +162,12 @@ support::Result<SavedGame> decodeSaveState(std::string_view bytes) {
     std::uint32_t version = 0;
     if (!in.number(version, 4))
         return support::failure("the save state is cut short");
-    if (version != saveStateVersion)
+    if (version != 1 && version != saveStateVersion)
         return support::failure("a save state of format " + std::to_string(version) +
-                                "; this core reads format " + std::to_string(saveStateVersion));
+                                "; this core reads formats 1 to " +
+                                std::to_string(saveStateVersion));
     SavedGame game;
-    bool whole = codeFields(in, game) && in.atEnd();
+    bool whole = codeFields(in, game) && (version == 1 || in.text(game.instant)) && in.atEnd();
     if (!whole)
         return support::failure("the save state is damaged or cut short");
     if (support::Result<void> counts = checkCounts(game); !counts)

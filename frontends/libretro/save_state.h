@@ -16,7 +16,7 @@
 
 namespace libretro {
 
-inline constexpr std::uint32_t saveStateVersion = 1;
+inline constexpr std::uint32_t saveStateVersion = 2;
 
 // A state may be taken some frames past the last the game asked the keys of (the ending's walk
 // reads none), and its recording then stops short of its frame; by no more than this, far
@@ -36,9 +36,15 @@ struct SavedGame {
     frontend::KeyLatch::Snapshot latch;
     frontend::KeyRepeat::Snapshot repeat;
     std::string recording; // a key script with its clock line
+    // From format 2: the game copied whole (CoreGame::saveInstant), which the process that
+    // made it loads at once; empty where it could not be copied, and in format 1.
+    std::string instant;
 };
 
 std::string encodeSaveState(const SavedGame& game);
+// The game copied whole in a state of this format, found without reading the rest; empty if
+// there is none.
+std::string_view instantPart(std::string_view bytes);
 // Fails, with the reason, for anything but a whole state of this version whose counts agree
 // with what it carries.
 support::Result<SavedGame> decodeSaveState(std::string_view bytes);

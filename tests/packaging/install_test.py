@@ -180,7 +180,7 @@ def check_libretro(prefix):
         fail(f"the core's descriptor names {fields.get('Module')!r}, which is not beside it")
     info = key_values(prefix / "share/libretro/info/zovrantequimbles_libretro.info")
     wanted = {"supported_extensions": "keys", "supports_no_game": "true", "license": "MIT",
-              "display_name": "zovrantequimbles", "savestate_features": "basic"}
+              "display_name": "zovrantequimbles", "savestate_features": "deterministic"}
     for key, value in wanted.items():
         if info.get(key) != value:
             fail(f"the core's info file has {key} = {info.get(key)!r}, not {value!r}")

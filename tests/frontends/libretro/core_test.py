@@ -391,8 +391,11 @@ def run_checks(checks):
         state = Path(checks.path("good.state"))
         checks.probe(*fixed, "--keys", walk, "--run", 100, "--save", state)
         good = state.read_bytes()
-        cases = {"another version": good[:8] + bytes([2, 0, 0, 0]) + good[12:],
-                 "cut short": good[:-5],
+        # Where the recording ends: what follows is the game copied whole (for the process that
+        # saved it only) and the zeros that keep every state the same size.
+        recording_end = 12 + 54 + 8 + int.from_bytes(good[66:74], "little")
+        cases = {"another version": good[:8] + bytes([3, 0, 0, 0]) + good[12:],
+                 "cut short": good[:recording_end - 5],
                  "not a state": b"hello",
                  "a damaged recording": good.replace(b"clock 12:34:56", b"clock 12:34:99")}
         for name, data in cases.items():

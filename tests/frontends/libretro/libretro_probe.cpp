@@ -18,6 +18,8 @@
 //     --info              what the core declared, one fact a line
 //     --time-load FILE    loads a save state and prints the seconds it took
 //     --time-run N        N frames, printing the frames a second they ran at
+//     --context KIND      the kind of save state asked for from now on (normal, same-instance,
+//                         same-binary, netplay), as RETRO_ENVIRONMENT_GET_SAVESTATE_CONTEXT
 //     --newer             (first) answer as a newer frontend: core options v2 and their
 //                         display, the message interface; --info then lists the options shown
 #include <libretro.h>
@@ -93,6 +95,7 @@ struct Frontend {
     bool newer = false; // takes core options v2 and extended messages
     retro_core_options_update_display_callback_t updateDisplay = nullptr;
     std::map<std::string, bool> shown; // the options' display, as the core last set it
+    int context = -1;                  // the kind of save state asked for; none told if negative
 };
 Frontend front;
 
@@ -188,6 +191,11 @@ bool environment(unsigned command, void* data) {
         if (!front.newer)
             return false;
         std::fprintf(stderr, "message: %s\n", static_cast<retro_message_ext*>(data)->msg);
+        return true;
+    case RETRO_ENVIRONMENT_GET_SAVESTATE_CONTEXT:
+        if (front.context < 0)
+            return false;
+        *static_cast<int*>(data) = front.context;
         return true;
     case RETRO_ENVIRONMENT_SET_SYSTEM_AV_INFO: {
         auto* av = static_cast<retro_system_av_info*>(data);
@@ -325,6 +333,16 @@ int probe(int argc, char** argv) {
             // As a menu does when an option changes in it.
             if (front.updateDisplay)
                 front.updateDisplay();
+        } else if (step == "--context") {
+            static const std::map<std::string, int> contexts{
+                {"normal", RETRO_SAVESTATE_CONTEXT_NORMAL},
+                {"same-instance", RETRO_SAVESTATE_CONTEXT_RUNAHEAD_SAME_INSTANCE},
+                {"same-binary", RETRO_SAVESTATE_CONTEXT_RUNAHEAD_SAME_BINARY},
+                {"netplay", RETRO_SAVESTATE_CONTEXT_ROLLBACK_NETPLAY}};
+            auto found = contexts.find(value());
+            if (found == contexts.end())
+                throw Failure{"unknown context"};
+            front.context = found->second;
         } else if (step == "--newer") {
             // Taken before the core was set up.
         } else if (step == "--content") {

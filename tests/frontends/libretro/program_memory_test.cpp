@@ -1,6 +1,7 @@
-// The program's memory the core puts back at power-on is every writable global the game's and
-// the services' objects define, as their symbol tables say: a global added to either without
-// its place in the list fails here.
+// The program's memory the core puts back at power-on, and copies whole in a save state, is
+// every writable global the game's and the services' objects define, as their symbol tables
+// say; the model's are its state, which it copies itself, but for what a game never changes. A
+// global added to any of them without its place here fails.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -40,8 +41,8 @@ std::map<std::string, std::size_t> writableGlobals(const std::string& archives) 
         std::getline(words >> std::ws, name);
         if (name.starts_with(".hidden "))
             name = name.substr(8);
-        if (name.starts_with("__odr_asan"))
-            continue; // AddressSanitizer's own marker of a global
+        if (name.starts_with("__odr_asan") || name.starts_with("DW.ref."))
+            continue; // AddressSanitizer's marker of a global; the unwinder's personality
         globals[name] = std::stoul(size, nullptr, 16);
     }
     return globals;
@@ -62,6 +63,21 @@ TEST(ProgramMemory, IsEveryWritableGlobalOfTheGameAndTheServices) {
     }
     for (const auto& [name, size] : listed)
         EXPECT_TRUE(defined.count(name)) << name << " is listed but no object defines it";
+}
+
+TEST(ProgramMemory, TheModelsGlobalsAreItsStateOrFixedForAGame) {
+    // In the model's own copy (host::copyModelState), and not copied with the reason.
+    const std::map<std::string, std::string> known{
+        {"host::model", "copied"},
+        {"host::timeInLine", "copied"},
+        {"host::hooks", "the frontend's callbacks, set as a game starts"},
+        {"(anonymous namespace)::setPixels(unsigned char)::counts", "a table made once"},
+        {"(anonymous namespace)::setPixels(unsigned char)::counted", "a table made once"},
+    };
+    std::map<std::string, std::size_t> defined = writableGlobals(ZQ_MODEL_ARCHIVE);
+    ASSERT_TRUE(defined.count("host::model"));
+    for (const auto& [name, size] : defined)
+        EXPECT_TRUE(known.count(name)) << name << " is neither in the model's copy nor known";
 }
 
 } // namespace

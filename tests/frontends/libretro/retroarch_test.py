@@ -152,17 +152,21 @@ def main():
             capture_output=True, text=True, check=True).stdout)["frame"]
 
         def content():
+            # With rewind and two frames of run-ahead, which load a state every frame: the
+            # frames are still the runner's.
             picture, size, log = retroarch("content", length + 60, recording,
                                            settings=['rewind_enable = "true"',
                                                      'run_ahead_enabled = "true"',
-                                                     'run_ahead_frames = "1"'])
+                                                     'run_ahead_frames = "2"',
+                                                     'libretro_directory = "%s"' %
+                                                     Path(arguments.core).parent])
             if size != "256x384" or picture != runner("content", "--keys", "@%s" % recording,
                                                       "--frames", 60):
                 raise Failure("past the recording's end, not the runner's last frame (%s)" % size)
-            for refusal in ("Rewind unavailable", "Run-Ahead unavailable"):
-                if refusal not in log:
-                    raise Failure("RetroArch did not say %r" % refusal)
-        check("a recording as content, past its end; no rewind, no run-ahead", content)
+            for refusal in ("Rewind unavailable", "Run-Ahead unavailable", "cannot load"):
+                if refusal in log:
+                    raise Failure("RetroArch said %r" % refusal)
+        check("a recording as content, past its end, with rewind and run-ahead", content)
 
         def side_by_side():
             picture, size, _ = retroarch("side", length + 10, recording,
@@ -188,7 +192,7 @@ def main():
             first, log = command_session("save", ["SAVE_STATE"], lambda: state.exists(),
                                          settings)
             data = state.read_bytes() if state.exists() else b""
-            if b"ZQSTATE\n\x01\x00\x00\x00" not in data:
+            if b"ZQSTATE\n\x02\x00\x00\x00" not in data:
                 raise Failure("RetroArch wrote no state of the core's format: %s" % log[-300:])
             loaded = lambda: "Loading state" in (out / "load.log").read_text()
             _, log = command_session("load", ["LOAD_STATE"], loaded, settings)

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/ds_keys.h"
 #include "common/key_script.h"
@@ -59,7 +60,9 @@ TEST(SaveState, RefusesCountsItDoesNotCarry) {
          "no clock line"},
     };
     for (const Case& each : cases) {
+        // Without the game copied whole, which this process would load as it was taken.
         SavedGame changed = *real;
+        changed.instant.clear();
         each.change(changed);
         std::string bytes = libretro::encodeSaveState(changed);
         support::Result<SavedGame> decoded = libretro::decodeSaveState(bytes);
@@ -73,18 +76,39 @@ TEST(SaveState, RefusesCountsItDoesNotCarry) {
     }
     // Just within: the frames past the recording's end are a stretch without keys.
     SavedGame past = *real;
+    past.instant.clear();
     past.frames =
         frontend::parseKeyScript(past.recording).script->frames() + libretro::framesPastRecording;
     EXPECT_TRUE(session.loadState(libretro::encodeSaveState(past)));
 }
 
+// Every bit of a state without the game copied whole (as another process reads any state),
+// and of the copy's head (its checksum and fields), a bit in every 4999 of the rest: the copy
+// is the game's memory, which its checksum guards.
 TEST(SaveState, EverySingleBitFlipLoadsOrIsRefusedQuickly) {
     libretro::CoreGame session;
-    const std::string real = realState(session, 90);
+    std::string withCopy = realState(session, 90);
+    support::Result<SavedGame> decoded = libretro::decodeSaveState(withCopy);
+    ASSERT_TRUE(decoded) << decoded.error();
+    ASSERT_FALSE(decoded->instant.empty());
+    SavedGame portable = *decoded;
+    portable.instant.clear();
+    const std::string real = libretro::encodeSaveState(portable);
+    std::vector<std::size_t> bits;
+    for (std::size_t bit = 0; bit < real.size() * 8; ++bit)
+        bits.push_back(bit);
+    std::size_t copyBits = withCopy.size() * 8, copyStart = (real.size() - 8) * 8;
+    std::vector<std::size_t> inCopy;
+    for (std::size_t bit = copyStart + 64; bit < copyBits;
+         bit += bit < copyStart + 8 * 256 ? 1 : 4999)
+        inCopy.push_back(bit);
     int loaded = 0, refused = 0;
     std::chrono::duration<double> slowest{};
-    for (std::size_t bit = 0; bit < real.size() * 8; ++bit) {
-        std::string flipped = real;
+    for (std::size_t index = 0; index < bits.size() + inCopy.size(); ++index) {
+        bool copy = index >= bits.size();
+        std::size_t bit = copy ? inCopy[index - bits.size()] : bits[index];
+        const std::string& state = copy ? withCopy : real;
+        std::string flipped = state;
         flipped[bit / 8] = char(flipped[bit / 8] ^ (1 << bit % 8));
         auto before = std::chrono::steady_clock::now();
         bool took = bool(session.loadState(flipped));
@@ -96,6 +120,8 @@ TEST(SaveState, EverySingleBitFlipLoadsOrIsRefusedQuickly) {
             continue;
         }
         ++loaded;
+        if (copy)
+            continue; // the copy checked, or the recording beside it replayed
         // What was loaded plays and saves a state that loads again.
         session.runFrame(frontend::keyRight);
         support::Result<std::string> again = session.saveState();
@@ -103,8 +129,8 @@ TEST(SaveState, EverySingleBitFlipLoadsOrIsRefusedQuickly) {
         support::Result<SavedGame> decoded = libretro::decodeSaveState(*again);
         EXPECT_TRUE(decoded) << "bit " << bit << ": " << decoded.error();
     }
-    std::printf("%zu flips: %d loaded, %d refused; the slowest took %.1f ms\n", real.size() * 8,
-                loaded, refused, slowest.count() * 1000);
+    std::printf("%zu flips: %d loaded, %d refused; the slowest took %.1f ms\n",
+                bits.size() + inCopy.size(), loaded, refused, slowest.count() * 1000);
     EXPECT_GT(loaded, 0);
     EXPECT_GT(refused, 0);
 }

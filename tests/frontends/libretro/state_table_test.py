@@ -119,8 +119,17 @@ def after_steps(name):
 
 
 def outcome(name):
-    return [Path(name + suffix).read_bytes()
-            for suffix in ("-1.ppm", "-%d.ppm" % AFTER_FRAMES, "-end.state")]
+    return [Path(name + "-1.ppm").read_bytes(),
+            Path(name + "-%d.ppm" % AFTER_FRAMES).read_bytes(),
+            portable(Path(name + "-end.state").read_bytes())]
+
+
+def portable(state):
+    """A state without the game copied whole, which only the process that took it loads: the
+    version, the key stages' fields and the recording."""
+    fields_end = 12 + 54
+    length = int.from_bytes(state[fields_end:fields_end + 8], "little")
+    return state[:fields_end + 8 + length]
 
 
 def main():
