@@ -161,22 +161,26 @@ std::uint64_t processToken() {
 }
 
 // A check of a copy's bytes: a state read back from a disk may be damaged, and a copy put
-// back whole must be exactly the one taken. Four lanes, so that it keeps up with a copy.
+// back must be exactly the one taken. Sums and sums of sums of 32-bit words in eight lanes (no
+// change of one bit or one word goes unseen), so that it keeps up with copying the bytes.
 std::uint64_t checksum(const char* bytes, std::size_t size) {
-    std::uint64_t lanes[4] = {1, 2, 3, 4};
-    std::size_t words = size / 32 * 4;
-    for (std::size_t i = 0; i < words; i += 4)
-        for (int lane = 0; lane < 4; ++lane) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes + (i + lane) * 8, 8);
-            lanes[lane] = (lanes[lane] ^ word) * 0x9E3779B97F4A7C15ULL;
-            lanes[lane] ^= lanes[lane] >> 29;
+    std::uint64_t sums[8] = {}, sumsOfSums[8] = {};
+    std::size_t blocks = size / 32;
+    for (std::size_t block = 0; block < blocks; ++block)
+        for (int lane = 0; lane < 8; ++lane) {
+            std::uint32_t word;
+            std::memcpy(&word, bytes + block * 32 + lane * 4, 4);
+            sums[lane] += word;
+            sumsOfSums[lane] += sums[lane];
         }
+    for (std::size_t i = blocks * 32; i < size; ++i) {
+        sums[0] += std::uint8_t(bytes[i]);
+        sumsOfSums[0] += sums[0];
+    }
     std::uint64_t sum = size;
-    for (std::size_t i = words * 8; i < size; ++i)
-        sum = (sum ^ std::uint8_t(bytes[i])) * 0x100000001B3ULL;
-    for (std::uint64_t lane : lanes)
-        sum = (sum ^ lane) * 0x9E3779B97F4A7C15ULL;
+    for (int lane = 0; lane < 8; ++lane)
+        sum =
+            ((sum ^ sums[lane]) * 0x9E3779B97F4A7C15ULL ^ sumsOfSums[lane]) * 0x9E3779B97F4A7C15ULL;
     return sum ^ sum >> 31;
 }
 
