@@ -12,6 +12,7 @@ load the slot's state by replaying its recording.
 core built for another system."""
 
 import argparse
+import os
 import random
 import shlex
 import shutil
@@ -87,6 +88,28 @@ def main():
                                                     (text + errors)[-800:]))
         return text, errors
 
+    # Under Wine, one wine server for all the runs, as libretro_windows keeps: a run started
+    # while the last one's server quits loses its connection to it.
+    wine = Path(probe_command[0])
+    if wine.name == "wine64":
+        Path(os.environ.get("WINEPREFIX", Path.home() / ".wine")).mkdir(parents=True,
+                                                                       exist_ok=True)
+        with tempfile.TemporaryFile() as errors:
+            server = subprocess.run([str(wine.with_name("wineserver")), "-p"], timeout=60,
+                                    stdout=subprocess.DEVNULL, stderr=errors)
+            errors.seek(0)
+            if server.returncode != 0:
+                print("FAIL the wine server for all the runs did not start: "
+                      + errors.read().decode(errors="replace").strip())
+                return 1
+    try:
+        return run_games(probe, out)
+    finally:
+        if wine.name == "wine64":
+            subprocess.run([str(wine.with_name("wineserver")), "-k"], timeout=60)
+
+
+def run_games(probe, out):
     failures = 0
     sizes = set()
     # Games at the title, in play, in the ending and in the games after: the save points.
