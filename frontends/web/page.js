@@ -605,19 +605,45 @@
 
     // ?replay=: a recording on this site, played at the DS's pace; then the player has the keys.
     // It is downloaded whole, so it is read only up to `limit` bytes: a larger one is refused
-    // by its length if the server says it, else the download is stopped there.
+    // by its length if the server says it, else the download is stopped there. A server that
+    // sends nothing for `replayStallMs`, before its answer or in the middle, is given up on.
+    const replayStallMs = 10000;
     async function fetchReplay(value, limit) {
         const address = replayAddress(value, location.href);
         if (address.error)
             throw new Error(address.error);
         const cannot = (why) =>
             new Error(`The recording "${shownArgument(value)}" cannot be played: ${why}.`);
+        const stop = new AbortController();
+        let stalled = false;
+        let stallTimer = null;
+        const watch = () => {
+            clearTimeout(stallTimer);
+            stallTimer = setTimeout(() => {
+                stalled = true;
+                stop.abort();
+            }, replayStallMs);
+        };
+        try {
+            watch();
+            return await readReplay(address.url, limit, cannot, stop.signal, watch,
+                                    () => stalled);
+        } finally {
+            clearTimeout(stallTimer);
+        }
+    }
+
+    async function readReplay(url, limit, cannot, signal, watch, stalled) {
+        const seconds = replayStallMs / 1000;
         let response;
         try {
-            response = await fetch(address.url, { mode: "same-origin", credentials: "same-origin" });
+            response = await fetch(url, { mode: "same-origin", credentials: "same-origin",
+                                          signal });
         } catch {
-            throw cannot("it could not be loaded");
+            throw cannot(stalled() ? `the server did not answer in ${seconds} s`
+                                   : "it could not be loaded");
         }
+        watch();
         if (!response.ok)
             throw cannot(`the server answered ${response.status}`);
         const tooLarge = cannot(`it is larger than ${limit / (1 << 20)} MiB`);
@@ -635,10 +661,12 @@
             try {
                 piece = await reader.read();
             } catch {
-                throw cannot("it could not be loaded");
+                throw cannot(stalled() ? `the server sent nothing more for ${seconds} s`
+                                       : "it could not be loaded");
             }
             if (piece.done)
                 break;
+            watch();
             length += piece.value.length;
             if (length > limit) {
                 reader.cancel();

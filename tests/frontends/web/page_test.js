@@ -601,6 +601,8 @@ for (const [name, query, file, shown] of [
     ["late_clock", "?replay=late-clock-test.keys", "wait 3\nclock 12:34:56\n", "(line 2)"],
     ["declared_huge", "?replay=declared-huge.keys", null, "it is larger than 16 MiB"],
     ["endless", "?replay=endless.keys", null, "it is larger than 16 MiB"],
+    ["never_answers", "?replay=never-answers.keys", null, "the server did not answer in 10 s"],
+    ["stalls", "?replay=stalls.keys", null, "the server sent nothing more for 10 s"],
 ]) {
     test(`replay_refused.${name}`, `${query} is refused on the page`, async ({ open, errors }) => {
         if (file)

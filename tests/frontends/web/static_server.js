@@ -14,8 +14,9 @@ const contentTypes = {
     ".png": "image/png",
 };
 
-// Two recordings no file could be: /endless.keys never ends (what was sent, and whether the
-// reader hung up, are kept in `endless`); /declared-huge.keys says it is 300 MB long.
+// Recordings no file could be: /endless.keys never ends (what was sent, and whether the
+// reader hung up, are kept in `endless`); /declared-huge.keys says it is 300 MB long;
+// /never-answers.keys is never answered, /stalls.keys stops after its first lines.
 const endless = { sent: 0, closed: false };
 
 function serveEndless(response) {
@@ -48,6 +49,15 @@ function serveFolder(folder, { intoPages = "" } = {}) {
         let name = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
         if (name === "/endless.keys") {
             serveEndless(response);
+            return;
+        }
+        // A server that never answers, and one that stops in the middle of a recording.
+        if (name === "/never-answers.keys") {
+            return;
+        }
+        if (name === "/stalls.keys") {
+            response.writeHead(200, { "content-type": "text/plain" });
+            response.write("clock 12:34:56\nwait 1\n");
             return;
         }
         if (name === "/declared-huge.keys") {
