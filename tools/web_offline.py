@@ -7,7 +7,8 @@ files under it. Run by the build once every other file of the site is there.
         writes SITE/index.html and SITE/service-worker.js; FILE... are the site's other files
 
 %ZQ_BUILD% in the templates becomes the hash, %ZQ_FILES% in the worker's the list of addresses
-it keeps. Anything wrong gets one line on stderr and exit status 1, and no file is replaced.
+it keeps and %ZQ_HASHES% the SHA-256 of each, by address, which the worker checks every file
+against before it keeps or serves it. Anything wrong gets one line on stderr and exit status 1, and no file is replaced.
 """
 import hashlib
 import json
@@ -26,7 +27,7 @@ def write_whole(path, text):
     folder = os.path.dirname(path) or "."
     handle, temporary = tempfile.mkstemp(dir=folder, prefix=".web_offline-")
     try:
-        with os.fdopen(handle, "w") as out:
+        with os.fdopen(handle, "w", encoding="utf-8") as out:
             out.write(text)
         os.chmod(temporary, 0o644)
         os.replace(temporary, path)
@@ -56,9 +57,14 @@ def main(arguments):
     build = build_hash(index_template, site, names)
     addresses = ["./"] + [name if name in PLAIN else "%s?v=%s" % (name, build)
                           for name in sorted(names)]
-    write_whole(os.path.join(site, "index.html"), index_template.replace("%ZQ_BUILD%", build))
+    index = index_template.replace("%ZQ_BUILD%", build)
+    hashes = {"./": hashlib.sha256(index.encode()).hexdigest()}
+    for name, address in zip(sorted(names), addresses[1:]):
+        with open(os.path.join(site, name), "rb") as file:
+            hashes[address] = hashlib.sha256(file.read()).hexdigest()
+    write_whole(os.path.join(site, "index.html"), index)
     worker = worker_template.replace("%ZQ_BUILD%", build).replace(
-        "%ZQ_FILES%", json.dumps(addresses))
+        "%ZQ_FILES%", json.dumps(addresses)).replace("%ZQ_HASHES%", json.dumps(hashes))
     write_whole(os.path.join(site, "service-worker.js"), worker)
     return 0
 

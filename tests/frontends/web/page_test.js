@@ -23,7 +23,9 @@
 // games are played: the live region tells the runner's texts, the accessibility tree holds them,
 // the canvases' labels and the controls, and axe-core finds no violation after the game and with
 // the key list open; every control works from the keyboard; the page works offline and takes a
-// changed build after a reload. On a mismatch a screenshot lands in the case's folder.
+// changed build after a reload; its worker keeps no file of another build, fetches damaged or
+// deleted kept files again and names a damaged one offline; a ?replay= server that stalls is
+// given up on. On a mismatch a screenshot lands in the case's folder.
 //
 // Every case runs in Chromium (web_page.CASE); those a player meets in any browser run in
 // Firefox ESR and WebKitGTK too (web_page.firefox.CASE, web_page.webkitgtk.CASE; the engines
@@ -492,6 +494,146 @@ test("offline",
     if (third.build !== second.build || third.others.length)
         throw new Error(`offline after the change: build ${third.build}, ${third.others}`);
     offlineLooks(errors);
+});
+
+// The site of a build in a folder of its own, its hash made as the build makes it: `change`
+// alters its files first.
+function siteCopy(name, change = () => {}) {
+    const copy = path.join(workDir, name);
+    fs.rmSync(copy, { recursive: true, force: true });
+    fs.cpSync(site, copy, { recursive: true });
+    change(copy);
+    const made = spawnSync("python3", [path.join(repository, "tools", "web_offline.py"), copy,
+                                       path.join(site, "..", "index.template.html"),
+                                       path.join(repository, "frontends", "web", "service_worker.js"),
+                                       ...fs.readdirSync(copy).filter((f) =>
+                                           !["index.html", "service-worker.js"].includes(f) &&
+                                           !f.endsWith(".keys"))],
+                           { encoding: "utf8" });
+    if (made.status !== 0)
+        throw new Error(`web_offline.py: ${made.stderr}`);
+    return copy;
+}
+
+// What the worker keeps of the page's build: each address's text, by file name.
+function keptFiles(page) {
+    return page.evaluate(async () => {
+        const build = document.querySelector('meta[name="zq-build"]').content;
+        const name = `zovrantequimbles-${build}`;
+        if (!(await caches.has(name)))
+            return null;
+        const cache = await caches.open(name);
+        const kept = {};
+        for (const request of await cache.keys())
+            kept[new URL(request.url).pathname.split("/").pop() || "index.html"] =
+                await (await cache.match(request)).text();
+        return kept;
+    });
+}
+
+// Puts other bytes in the worker's kept copies of the files named.
+function damageKept(page, names) {
+    return page.evaluate(async (damaged) => {
+        const build = document.querySelector('meta[name="zq-build"]').content;
+        const cache = await caches.open(`zovrantequimbles-${build}`);
+        for (const request of await cache.keys())
+            if (damaged.includes(new URL(request.url).pathname.split("/").pop()))
+                await cache.put(request, new Response("damaged"));
+    }, names);
+}
+
+function sameAsServed(kept, folder, names) {
+    const wrong = names.filter((name) => kept === null || kept[name] === undefined ||
+                                         kept[name] !== fs.readFileSync(path.join(folder, name),
+                                                                        "utf8"));
+    if (wrong.length)
+        throw new Error(`kept copies not the served build's: ${wrong.join(" ")}`);
+}
+
+// The worker keeps one build whole: a server that sends build 2's page and worker with build
+// 1's other files has nothing of the set kept, and build 2 deployed whole is then kept whole.
+test("worker.mixed_set", "the service worker keeps no file of another build",
+     async ({ open, serve }) => {
+    const first = siteCopy("worker-build-1");
+    const second = siteCopy("worker-build-2", (copy) =>
+        fs.appendFileSync(path.join(copy, "page.css"), "\n/* build 2 */\n"));
+    const served = path.join(workDir, "worker-mixed");
+    fs.rmSync(served, { recursive: true, force: true });
+    fs.cpSync(first, served, { recursive: true });
+    for (const file of ["index.html", "service-worker.js"])
+        fs.copyFileSync(path.join(second, file), path.join(served, file));
+    const server = await serve(served);
+    const page = await open(desktop, `?clock=${clock}`, server.url);
+    await waitForScreens(page, runnerScreens("", 10), "title screen, mixed set");
+    // The worker's install fails on build 1's page.css: nothing is kept.
+    await page.waitForTimeout(1000);
+    const mixed = await keptFiles(page);
+    if (mixed !== null && mixed["page.css"] !== undefined &&
+        mixed["page.css"] !== fs.readFileSync(path.join(second, "page.css"), "utf8"))
+        throw new Error("build 1's page.css is kept for build 2");
+    fs.cpSync(second, served, { recursive: true });
+    await page.reload();
+    await waitFor(page, () => navigator.serviceWorker.controller !== null, undefined,
+                  "the service worker takes the page");
+    await until(page, () => caches.keys().then((keys) => keys.length === 1), "one set kept");
+    sameAsServed(await keptFiles(page), second, ["page.css", "page.js", "index.html"]);
+    await page.context().setOffline(true);
+    await timeToTitle(page, "build 2 offline");
+});
+
+// Kept copies damaged or gone are fetched again while there is a network; with none the page
+// says which file it could not load.
+test("worker.damaged_entries", "damaged kept files are fetched again, or named offline",
+     async ({ open, serve, errors }) => {
+    const folder = siteCopy("worker-damaged");
+    const server = await serve(folder);
+    const page = await open(desktop, `?clock=${clock}`, server.url);
+    await waitForScreens(page, runnerScreens("", 10), "title screen, first visit");
+    await waitFor(page, () => navigator.serviceWorker.controller !== null, undefined,
+                  "the service worker takes the page");
+    await until(page, () => caches.keys().then((keys) => keys.length === 1), "the set kept");
+    await damageKept(page, ["page.css", "zovrantequimbles.wasm", "page.js"]);
+    await timeToTitle(page, "title screen over damaged kept files");
+    sameAsServed(await keptFiles(page), folder, ["page.css", "page.js"]);
+    const wasm = await page.evaluate(async () => {
+        const build = document.querySelector('meta[name="zq-build"]').content;
+        const cache = await caches.open(`zovrantequimbles-${build}`);
+        const kept = await cache.match(`zovrantequimbles.wasm?v=${build}`);
+        return kept ? (await kept.arrayBuffer()).byteLength : 0;
+    });
+    if (wasm !== fs.statSync(path.join(folder, "zovrantequimbles.wasm")).size)
+        throw new Error(`the kept WebAssembly is ${wasm} bytes`);
+    // Offline, a damaged page.js is named, not left at "Loading".
+    await damageKept(page, ["page.js"]);
+    await page.context().setOffline(true);
+    await page.reload();
+    await waitFor(page, () => document.getElementById("status").textContent.includes("page.js"),
+                  undefined, "the status naming page.js");
+    const told = await page.locator("#status").innerText();
+    if (!told.includes("no network") || !told.includes("kept copy is damaged"))
+        throw new Error(`the status says: ${told}`);
+    errors.splice(0, errors.length, ...errors.filter((text) => !/page\.js|503|service-worker/.test(text)));
+});
+
+test("worker.deleted_cache", "a deleted cache is filled again, and plays offline",
+     async ({ open, serve, errors }) => {
+    const folder = siteCopy("worker-deleted");
+    const server = await serve(folder);
+    const page = await open(desktop, `?clock=${clock}`, server.url);
+    await waitForScreens(page, runnerScreens("", 10), "title screen, first visit");
+    await waitFor(page, () => navigator.serviceWorker.controller !== null, undefined,
+                  "the service worker takes the page");
+    await until(page, () => caches.keys().then((keys) => keys.length === 1), "the set kept");
+    const whole = Object.keys(await keptFiles(page)).length;
+    await page.evaluate(() => caches.keys().then((keys) => Promise.all(keys.map((key) =>
+        caches.delete(key)))));
+    await timeToTitle(page, "title screen after the cache was deleted");
+    await until(page, (count) => caches.keys().then(async (keys) => keys.length === 1 &&
+        (await (await caches.open(keys[0])).keys()).length === count), "the set kept again",
+                whole);
+    await page.context().setOffline(true);
+    await timeToTitle(page, "title screen offline after the refill");
+    errors.splice(0, errors.length, ...errors.filter((text) => !/service-worker\.js$/.test(text)));
 });
 
 // Both screens as the runner shows them at the end of a recording file, RGBA.
