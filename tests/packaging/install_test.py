@@ -75,7 +75,7 @@ def check_tree(prefix, package_build, what):
 
 def check_site(package_tree):
     """The page as built, before installing: what a static server is pointed at."""
-    site = package_tree / "web" / "site"
+    site = package_tree / "page" / "site"
     files = [path for path in site.rglob("*") if path.is_file()]
     if not files:
         fail(f"no built page in {site}")
