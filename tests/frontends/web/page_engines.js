@@ -19,6 +19,7 @@ function findOnPath(program, packageName) {
 }
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const sessionDeadlineMs = 60000;
 
 // Run in the page before its own scripts: a file the page hands to the browser to download
 // (a link with `download` clicked) is kept for the test instead, where a driver has no way to
@@ -265,10 +266,22 @@ async function launchWebKitGtk() {
                 await pause(50);
             }
         }
-        const driver = await new Builder().usingServer(serverUrl).withCapabilities({
-            browserName: "MiniBrowser",
-            "webkitgtk:browserOptions": { binary: miniBrowser, args: ["--automation"] },
-        }).build();
+        // WebKitWebDriver waits for ever for a browser that never comes up (seen once, under
+        // a load of 40 on 15 cores): a deadline makes that a failure that says so.
+        let timer;
+        const deadline = new Promise((resolve, reject) => {
+            timer = setTimeout(() => reject(new Error(
+                `MiniBrowser did not start a WebDriver session in ${sessionDeadlineMs} ms`)),
+                               sessionDeadlineMs);
+        });
+        const driver = await Promise.race([deadline, new Builder().usingServer(serverUrl)
+            .withCapabilities({
+                browserName: "MiniBrowser",
+                "webkitgtk:browserOptions": { binary: miniBrowser, args: ["--automation"] },
+            }).build()]).finally(() => clearTimeout(timer)).catch((error) => {
+            server.kill();
+            throw error;
+        });
         return { driver, quit: async () => {
             await driver.quit().catch(() => {});
             server.kill();

@@ -216,16 +216,32 @@ async function keysTogether(page, codes, down) {
     }, [codes, down]);
 }
 
+// Counted from the key's release as the page saw it: a driver may return before its keys reach
+// the page (WebKitGTK's, on a loaded machine, frames later), and two taps too close together
+// are read as one.
 async function tap(page, key) {
-    const frames = await page.evaluate(() => window.zqPage.framesCompleted());
+    const released = await page.evaluate(() => {
+        if (window.zqTestKeyUps === undefined) {
+            window.zqTestKeyUps = 0;
+            window.addEventListener("keyup", () => {
+                window.zqTestKeyUps += 1;
+                window.zqTestKeyUpFrame = window.zqPage.framesCompleted();
+            }, true);
+        }
+        return window.zqTestKeyUps;
+    });
     await page.keyboard.press(key);
-    await waitFor(page, (f) => window.zqPage.framesCompleted() >= f + 6, frames, `${key} read`);
+    await waitFor(page, (count) => window.zqTestKeyUps > count, released, `${key} reached the page`);
+    await waitFor(page, () => window.zqPage.framesCompleted() >= window.zqTestKeyUpFrame + 6,
+                  undefined, `${key} read`);
 }
 
 test("whole_game",
      "a whole game: the kitten found shows the runner's ending, Start the next field",
      async ({ open }) => {
-    const page = await open(desktop, `?clock=${clock}`);
+    // No key repeat: on a loaded machine a tap's key-up can come after the repeat's delay, and
+    // the robot would walk past kitten.
+    const page = await open(desktop, `?clock=${clock}&repeat=0`);
     await waitForScreens(page, runnerScreens("", 10), "title screen");
     await tap(page, "Enter");
     for (const key of [...Array(6).fill("ArrowUp"), ...Array(5).fill("ArrowRight")])
