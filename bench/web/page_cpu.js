@@ -1,26 +1,33 @@
-// The web page's CPU in headless Chromium, every process of the browser counted (browser,
-// renderer, GPU, utilities), the whole browser pinned to one core: on the title screen
+// The web page's CPU in a browser engine (headless Chromium by default; --engine firefox or
+// webkitgtk, as the page test drives them), every process of the browser counted (browser,
+// renderer, GPU, utilities; not the X server WebKitGTK is shown on), the whole browser pinned
+// to one core: on the title screen
 // waiting, on the field waiting (no key), and walking (an arrow key held, turned every
 // second). Each named site is measured in turn, round after round, so that two builds are
 // compared side by side under the same load; each figure is min-median-max over the rounds.
 // bench/web/floor, named as a site, is the least a page doing the same visible work costs.
 // Printed, never asserted. Run by measure-page-cpu, which builds the site and installs
-// playwright-core.
-// usage: node page_cpu.js [--core N] [--rounds N] [--seconds N] NAME=SITE_FOLDER...
+// the drivers.
+// usage: node page_cpu.js [--engine E] [--core N] [--rounds N] [--seconds N] NAME=SITE_FOLDER...
 "use strict";
 
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const { execFileSync } = require("child_process");
-const { chromium } = require("playwright-core");
 const { serveFolder } = require("../../tests/frontends/web/static_server");
+const { engines, pageHooksElement } = require("../../tests/frontends/web/page_engines");
 
 function parseArguments(argv) {
-    const options = { core: os.cpus().length - 1, rounds: 5, seconds: 10, sites: [] };
+    const options = { core: os.cpus().length - 1, rounds: 5, seconds: 10, sites: [],
+                      engine: "chromium" };
     for (let i = 0; i < argv.length; ++i) {
         const flag = argv[i];
-        if (["--core", "--rounds", "--seconds"].includes(flag)) {
+        if (flag === "--engine") {
+            options.engine = argv[++i];
+            if (!Object.keys(engines).includes(options.engine))
+                throw new Error(`--engine is one of ${Object.keys(engines).join(", ")}`);
+        } else if (["--core", "--rounds", "--seconds"].includes(flag)) {
             const value = Number(argv[++i]);
             if (!Number.isInteger(value) || value < 0)
                 throw new Error(`${flag} needs a whole number`);
@@ -33,7 +40,8 @@ function parseArguments(argv) {
         }
     }
     if (options.sites.length === 0)
-        throw new Error("usage: page_cpu.js [--core N] [--rounds N] [--seconds N] NAME=SITE...");
+        throw new Error("usage: page_cpu.js [--engine E] [--core N] [--rounds N] [--seconds N] " +
+                        "NAME=SITE...");
     return options;
 }
 
@@ -82,14 +90,14 @@ function cpuNanoseconds(pids) {
 
 // Processes may come and go during a sample (a utility process): those alive at either end
 // are counted, each from what it had spent at the start (0 if it started meanwhile).
-async function cpuShare(browserPid, seconds, during) {
-    const startPids = descendantsOf(browserPid);
+async function cpuShare(seconds, during) {
+    const startPids = browserProcesses();
     const spentAtStart = new Map(startPids.map((pid) => [pid, cpuNanoseconds([pid])]));
     const start = process.hrtime.bigint();
     await during(seconds * 1000);
     const elapsed = Number(process.hrtime.bigint() - start);
     let spent = 0;
-    for (const pid of new Set([...startPids, ...descendantsOf(browserPid)]))
+    for (const pid of new Set([...startPids, ...browserProcesses()]))
         spent += Math.max(0, cpuNanoseconds([pid]) - (spentAtStart.get(pid) ?? 0));
     return (spent / elapsed) * 100;
 }
@@ -104,34 +112,58 @@ async function walk(page, milliseconds) {
     }
 }
 
-// One round for one site: a fresh browser, pinned, the three scenes in turn.
-async function measureSite(site, options, launcher) {
-    const server = await serveFolder(site.folder);
-    const browser = await chromium.launch({
-        executablePath: launcher,
-        args: ["--disable-gpu", "--disable-background-networking", "--disable-component-update",
-               "--disable-sync", "--no-first-run"],
+// Every process this one started, and theirs, on the given core, but the X server.
+function pinBrowser(core) {
+    for (const pid of descendantsOf(process.pid)) {
+        try {
+            if (fs.readFileSync(`/proc/${pid}/comm`, "utf8").trim() === "Xvfb")
+                continue;
+            execFileSync("taskset", ["-a", "-p", "-c", String(core), String(pid)],
+                         { stdio: "ignore" });
+        } catch {
+            // gone meanwhile
+        }
+    }
+}
+
+// The browser's processes: all this one started, but the X server.
+function browserProcesses() {
+    return descendantsOf(process.pid).filter((pid) => {
+        try {
+            return fs.readFileSync(`/proc/${pid}/comm`, "utf8").trim() !== "Xvfb";
+        } catch {
+            return false;
+        }
     });
+}
+
+// One round for one site: a fresh browser, pinned, the three scenes in turn.
+async function measureSite(site, options) {
+    const browser = await engines[options.engine]();
+    const intoPages = browser.watchErrorsInPages ? pageHooksElement(true) : "";
+    const server = await serveFolder(site.folder, { intoPages });
     const figures = {};
     try {
-        const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
-        const page = await context.newPage();
-        const browserPid = process.pid; // the launcher is started by this process
-        await page.goto(server.url + "?clock=12:34:56");
-        await page.waitForFunction("window.zqPage.firstFrameAt !== null");
+        const { page, close } = await browser.open({ viewport: { width: 1280, height: 720 } },
+                                                    server.url + "?clock=12:34:56", []);
+        pinBrowser(options.core);
+        await page.waitForFunction(() => window.zqPage.firstFrameAt !== null, undefined,
+                                   { timeout: 30000 });
         // The load's own work (the service worker keeping the files, the WebAssembly's
         // optimising compile) is over before the title is measured: it is not the title's.
-        await page.evaluate(`Promise.race([navigator.serviceWorker?.ready,
-                                           new Promise((resolve) => setTimeout(resolve, 10000))])`);
+        await page.evaluate(() => Promise.race([navigator.serviceWorker?.ready,
+                                                new Promise((resolve) => setTimeout(resolve, 10000))])
+            .then(() => true));
         await page.waitForTimeout(6000);
+        pinBrowser(options.core);
         const settle = () => page.waitForTimeout(2000);
         const still = (ms) => page.waitForTimeout(ms);
-        figures["idle title"] = await cpuShare(browserPid, options.seconds, still);
+        figures["idle title"] = await cpuShare(options.seconds, still);
         await page.keyboard.press("Enter");
         await settle();
-        figures["idle field"] = await cpuShare(browserPid, options.seconds, still);
-        figures["walking"] = await cpuShare(browserPid, options.seconds, (ms) => walk(page, ms));
-        await context.close();
+        figures["idle field"] = await cpuShare(options.seconds, still);
+        figures["walking"] = await cpuShare(options.seconds, (ms) => walk(page, ms));
+        await close();
     } finally {
         await browser.close();
         server.close();
@@ -149,20 +181,17 @@ function summary(values) {
 async function main() {
     const options = parseArguments(process.argv.slice(2));
     // The browser and all it starts run on one core; this script (the driver, the file
-    // server) elsewhere.
-    const launcher = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "page-cpu-")), "chromium");
-    fs.writeFileSync(launcher, `#!/bin/sh\nexec taskset -c ${options.core} /usr/bin/chromium "$@"\n`,
-                     { mode: 0o755 });
+    // server) and the X server elsewhere.
     const others = os.cpus().map((_, i) => i).filter((i) => i !== options.core);
     if (others.length > 0)
         execFileSync("taskset", ["-a", "-p", "-c", others.join(","), String(process.pid)],
                      { stdio: "ignore" });
-    console.log(`CPU of every browser process, % of core ${options.core} (min - median - max ` +
+    console.log(`CPU of every ${options.engine} process, % of core ${options.core} (min - median - max ` +
                 `over ${options.rounds} rounds of ${options.seconds} s each):`);
     const results = new Map(options.sites.map((site) => [site.name, {}]));
     for (let round = 0; round < options.rounds; ++round) {
         for (const site of options.sites) {
-            const figures = await measureSite(site, options, launcher);
+            const figures = await measureSite(site, options);
             for (const [scene, share] of Object.entries(figures))
                 (results.get(site.name)[scene] ??= []).push(share);
         }
@@ -171,7 +200,6 @@ async function main() {
         for (const [scene, shares] of Object.entries(results.get(site.name)))
             console.log(`${site.name}, ${scene}: ${summary(shares)} ` +
                         `(${shares.map((s) => s.toFixed(2)).join(", ")})`);
-    fs.rmSync(path.dirname(launcher), { recursive: true, force: true });
 }
 
 main().catch((error) => {

@@ -33,7 +33,7 @@ module.exports = [
     {
         // Their functions handed to the browser run in the page.
         files: ["tests/frontends/web/page_test.js", "tests/frontends/web/page_engines.js",
-                "bench/web/page_figures.js"],
+                "bench/web/page_figures.js", "bench/web/page_cpu.js"],
         languageOptions: {globals: {...globals.node, ...globals.browser, Module: "readonly"}},
     },
 ];
