@@ -1,5 +1,7 @@
 #include "terminal/key_reader.h"
 
+#include <algorithm>
+
 #include "common/ds_keys.h"
 
 namespace terminal {
@@ -112,8 +114,12 @@ std::optional<KeyEvent> forCsi(std::string_view parameters, char final) {
     if (!parameters.empty() && parameters[0] == '?') {
         if (final == 'u')
             return KeyEvent{Action::kittyAvailable};
-        if (final == 'c')
-            return KeyEvent{Action::deviceAttributes};
+        if (final == 'c') {
+            std::vector<std::string_view> attributes = fields(parameters.substr(1));
+            bool sixel =
+                std::find(attributes.begin() + 1, attributes.end(), "4") != attributes.end();
+            return KeyEvent{sixel ? Action::sixelGraphics : Action::deviceAttributes};
+        }
         return std::nullopt;
     }
     // Other private parameters ('<' of SGR mouse reports, '>' and '=' of answers) are no keys.
@@ -180,10 +186,16 @@ void KeyReader::parse(std::vector<KeyEvent>& events, bool final) {
             return;
         // Only the answer to our query counts, and only once: it comes before the device
         // attributes' answer, which every terminal gives. A late or stray one is ignored.
-        if (event->action == Action::kittyAvailable && !awaitingKittyAnswer_)
+        Action action = event->action;
+        bool attributes = action == Action::deviceAttributes || action == Action::sixelGraphics;
+        if ((action == Action::kittyAvailable || action == Action::kittyGraphics || attributes) &&
+            attributesSeen_)
             return;
-        if (event->action == Action::kittyAvailable || event->action == Action::deviceAttributes)
+        if (action == Action::kittyAvailable && !awaitingKittyAnswer_)
+            return;
+        if (action == Action::kittyAvailable || attributes)
             awaitingKittyAnswer_ = false;
+        attributesSeen_ = attributesSeen_ || attributes;
         if (event->action != Action::deviceAttributes)
             events.push_back(*event);
     };
@@ -260,6 +272,10 @@ void KeyReader::parse(std::vector<KeyEvent>& events, bool final) {
                 at = pending_.size(); // never finished: dropped
                 continue;
             }
+            std::string_view body = std::string_view(pending_).substr(at + 1, end - at - 1);
+            // The graphics query's answer: "_Gi=31;OK" (an error says what failed instead).
+            if (body.substr(0, 2) == "_G" && body.find(";OK") != std::string_view::npos)
+                emit(KeyEvent{Action::kittyGraphics});
             at = end + (pending_[end] == '\a' ? 1 : 2);
         } else {
             // Esc then anything else (Esc pressed twice, or Alt with a key): the Esc quits.

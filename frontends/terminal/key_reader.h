@@ -1,8 +1,9 @@
 // Turns the bytes a terminal sends into key events: plain bytes and the usual escape sequences
 // for the arrows, and the kitty keyboard protocol's press, repeat and release reports. Whatever
 // else comes (mouse reports of every kind, answers, strings) is read to its end and ignored,
-// never taken for keys. A lone Esc is told apart from the start of a sequence by time: nothing
-// follows it for escWait.
+// never taken for keys, but for the answers to the queries sent at the start (the kitty
+// keyboard's and graphics', the device attributes with sixel among them). A lone Esc is told apart
+// from the start of a sequence by time: nothing follows it for escWait.
 #pragma once
 
 #include <chrono>
@@ -21,6 +22,8 @@ struct KeyEvent {
         suspend,          // Ctrl-Z
         kittyAvailable,   // the terminal answered the query for the kitty keyboard protocol
         deviceAttributes, // (the reader's own) the attributes' answer: no kitty answer after it
+        sixelGraphics,    // the attributes' answer names sixel graphics
+        kittyGraphics,    // the terminal answered the query for kitty's graphics protocol
         whereAmI,         // w: the robot's cell and what is near, in words
         showField,        // f: the field as lines of text
     };
@@ -50,6 +53,7 @@ class KeyReader {
     std::string pending_;
     Clock::time_point pendingSince_;
     bool awaitingKittyAnswer_ = true;
+    bool attributesSeen_ = false; // answers after the attributes' are stray
 };
 
 } // namespace terminal

@@ -103,8 +103,8 @@ int run(int argc, char** argv) {
             terminal::TerminalKeys keys;
             session->setRepeat(options.repeat);
             terminal::TerminalFrame loop(terminal, keys, *session,
-                                         drawingFor(terminal, options.blocks),
-                                         options.screenReader);
+                                         drawingFor(terminal, options.blocks), options.screenReader,
+                                         options.blocks == terminal::BlocksChoice::automatic);
             // Lines of text need no pictures: the model draws none.
             if (options.screenReader)
                 host::setFramesRead(host::FramesRead::none());

@@ -23,6 +23,8 @@ class ScreenWriter {
         shown_.reset();
         clear_ = std::move(clear);
     }
+    // Whether the next update draws every cell.
+    bool forgotten() const { return !shown_; }
     // What to write to show `next`.
     std::string update(const TermGrid& next);
 

@@ -57,9 +57,10 @@ constexpr char cancelSequence[] = "\x18";
 constexpr char resetColours[] = "\x1b[0m";
 constexpr char kittyPush[] = "\x1b[>11u"; // disambiguate, event types, every key as a sequence
 constexpr char kittyPop[] = "\x1b[<u";
-// Asks for the kitty keyboard protocol, then for the device attributes, which every terminal
-// answers: a terminal without the protocol answers only the second.
-constexpr char kittyQuery[] = "\x1b[?u\x1b[c";
+// Asks whether kitty's graphics protocol can show a pixel, for the kitty keyboard protocol,
+// then for the device attributes (sixel among them), which every terminal answers: a terminal
+// without the protocols answers only the last.
+constexpr char kittyQuery[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[?u\x1b[c";
 
 void writeAll(const char* bytes, std::size_t length) {
     int interrupted = 0;
@@ -303,7 +304,7 @@ std::string Terminal::moveTo(int column, int row) const {
 TerminalSize Terminal::size() const {
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0)
-        return {size.ws_col, size.ws_row};
+        return {size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel};
     return {tigetnum("cols"), tigetnum("lines")};
 }
 

@@ -24,6 +24,8 @@ class TerminalGone : public std::runtime_error {
 struct TerminalSize {
     int columns = 0;
     int rows = 0;
+    int pixelWidth = 0; // of the text area, where the terminal says (0 where not)
+    int pixelHeight = 0;
     bool operator==(const TerminalSize&) const = default;
 };
 

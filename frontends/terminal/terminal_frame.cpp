@@ -7,6 +7,7 @@
 #include "common/game_run.h"
 #include "common/text_view.h"
 #include "support/message_text.h"
+#include "terminal/graphics.h"
 #include "terminal/overlay_text.h"
 
 namespace terminal {
@@ -20,11 +21,11 @@ constexpr std::chrono::milliseconds resizeInterval{100};
 } // namespace
 
 TerminalFrame::TerminalFrame(Terminal& terminal, TerminalKeys& keys, frontend::PlaySession& session,
-                             Drawing drawing, bool screenReader)
+                             Drawing drawing, bool screenReader, bool graphics)
     : terminal_(terminal), keys_(keys), session_(session), screenReader_(screenReader),
-      drawing_(drawing), writer_(drawing.depth, [&terminal](int column, int row) {
-          return terminal.moveTo(column, row);
-      }) {
+      drawing_(drawing), wantGraphics_(graphics),
+      writer_(drawing.depth,
+              [&terminal](int column, int row) { return terminal.moveTo(column, row); }) {
     size_ = terminal_.size();
     writer_.forget(terminal_.clear());
 }
@@ -185,6 +186,13 @@ void TerminalFrame::take(const KeyEvent& event) {
         break;
     case KeyEvent::Action::deviceAttributes:
         break; // kept by the reader
+    case KeyEvent::Action::kittyGraphics:
+        useGraphics(Graphics::kitty);
+        break;
+    case KeyEvent::Action::sixelGraphics:
+        if (graphics_ == Graphics::none)
+            useGraphics(Graphics::sixel);
+        break;
     }
 }
 
@@ -238,6 +246,24 @@ void TerminalFrame::writeField() {
     terminal_.write(lines);
 }
 
+void TerminalFrame::useGraphics(Graphics graphics) {
+    if (screenReader_ || !wantGraphics_)
+        return;
+    graphics_ = graphics;
+    redraw_ = true;
+}
+
+std::optional<std::string> TerminalFrame::imageOf(const host::Picture& picture,
+                                                  const ImageArea& area) {
+    if (graphics_ == Graphics::kitty)
+        return kittyImage(picture, area);
+    // A cell's size in whole pixels: some terminals count their border in the window's.
+    if (size_.pixelWidth < size_.columns || size_.pixelHeight < size_.rows)
+        return std::nullopt; // the cells' size in pixels unknown: blocks
+    return sixelImage(picture, area, area.columns * (size_.pixelWidth / size_.columns),
+                      area.rows * (size_.pixelHeight / size_.rows));
+}
+
 void TerminalFrame::draw(const host::Screens& screens, bool fresh) {
     if (screenReader_)
         return;
@@ -253,9 +279,59 @@ void TerminalFrame::draw(const host::Screens& screens, bool fresh) {
     frontend::CellGrid lower = frontend::readCells(screens.lower, fonts.lower);
     TermGrid grid = compose(upper, lower, size_.columns, size_.rows, drawing_, &screens);
     Placement placement = placeScreens(size_.columns, size_.rows);
+    // Pictures in real pixels where the terminal shows them: the cells beneath are blank, the
+    // images written after them. The lower screen's gives way to w's answer.
+    std::vector<std::string> images;
+    std::vector<ImageArea> areas;
+    if (graphics_ != Graphics::none && placement.arrangement) {
+        const frontend::CellGrid* cells[2] = {&upper, &lower};
+        const host::Picture* pictures[2] = {&screens.upper, &screens.lower};
+        int lefts[2] = {placement.upperColumn, placement.lowerColumn};
+        int tops[2] = {placement.upperRow, placement.lowerRow};
+        for (int screen = 0; screen < (answer_.empty() ? 2 : 1); ++screen) {
+            std::optional<ImageArea> area = pictureArea(*pictures[screen], *cells[screen]);
+            if (!area)
+                continue;
+            area->column = lefts[screen] + area->cellColumn * placement.cellWidth;
+            area->row = tops[screen] + area->cellRow;
+            area->columns = area->cellColumns * placement.cellWidth;
+            area->rows = area->cellRows;
+            // A sixel image that reaches the last row scrolls the screen when done: that row
+            // stays in blocks.
+            if (graphics_ == Graphics::sixel && area->row + area->rows >= size_.rows) {
+                area->rows = --area->cellRows;
+                if (area->rows == 0)
+                    continue;
+            }
+            std::optional<std::string> image = imageOf(*pictures[screen], *area);
+            if (!image)
+                continue;
+            for (int row = area->row; row < area->row + area->rows; ++row)
+                for (int column = area->column; column < area->column + area->columns; ++column)
+                    grid.at(column, row) = TermCell{U' ', true, 0, 0};
+            areas.push_back(*area);
+            images.push_back(terminal_.moveTo(area->column, area->row) + *image);
+        }
+    }
     showNotice(grid, placement, notice_);
     showAnswer(grid, placement, answer_);
+    if (areas != imageAreas_) {
+        // An image taken away or moved: everything drawn again, images gone first.
+        writer_.forget(terminal_.clear());
+        if (graphics_ == Graphics::kitty)
+            terminal_.write(kittyClear());
+        imageAreas_ = areas;
+        images_.clear();
+    }
+    bool wholeAgain = writer_.forgotten();
     terminal_.write(writer_.update(grid));
+    if (wholeAgain || images != images_) {
+        std::string bytes;
+        for (const std::string& image : images)
+            bytes += image;
+        terminal_.write(bytes);
+        images_ = images;
+    }
     redraw_ = false;
     if (since_ && !firstPicture_ && !tooSmall())
         firstPicture_ = std::chrono::duration<double, std::milli>(Clock::now() - *since_).count();

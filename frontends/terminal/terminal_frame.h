@@ -11,6 +11,7 @@
 #include "common/game_words.h"
 #include "common/play_session.h"
 #include "host_model.h"
+#include "terminal/graphics.h"
 #include "terminal/key_reader.h"
 #include "terminal/screen_writer.h"
 #include "terminal/terminal.h"
@@ -24,8 +25,10 @@ class TerminalFrame {
   public:
     // For a screen reader the loop writes lines of text instead of the screens: each text the
     // game shows as it comes, and what w and f ask for.
+    // Pictures are drawn in real pixels where the terminal answers that it can, unless
+    // `graphics` is false.
     TerminalFrame(Terminal& terminal, TerminalKeys& keys, frontend::PlaySession& session,
-                  Drawing drawing, bool screenReader = false);
+                  Drawing drawing, bool screenReader = false, bool graphics = true);
     void onFrame(std::uint64_t frames, const host::Screens& screens, frontend::FramePace pace);
     void recordingFailed(const std::string& message);
     // How long after `since` the first whole picture was written, once it was.
@@ -47,6 +50,9 @@ class TerminalFrame {
     // told as lines to a screen reader.
     std::string replayNotice(std::uint64_t frames);
     void writeLine(const std::string& text);
+    void useGraphics(Graphics graphics);
+    // An area of a picture as an image in the terminal's protocol; nullopt where it cannot be.
+    std::optional<std::string> imageOf(const host::Picture& picture, const ImageArea& area);
     void writeField();
 
     Terminal& terminal_;
@@ -59,6 +65,10 @@ class TerminalFrame {
     Clock::time_point replayUntil_{};
     Clock::time_point lastResize_{}; // when a resize was last taken
     Drawing drawing_;
+    bool wantGraphics_;
+    Graphics graphics_ = Graphics::none;
+    std::vector<ImageArea> imageAreas_; // of the images shown
+    std::vector<std::string> images_;   // the bytes that drew them
     ScreenWriter writer_;
     KeyReader reader_;
     frontend::FramePacer pacer_{host::framesPerSecond};

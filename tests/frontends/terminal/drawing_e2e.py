@@ -14,6 +14,13 @@ back from the pane (each character its blocks, each block its cell's ink or pape
 the runner's PNG: every colour shown is one of its cell's own (no blur), and of the pixels of
 the cells that are not of one colour at least a share come out exactly (quadrants 80 %,
 sextants 82 %; 82.0 and 83.6 % when written, against 14 % for half blocks and their means).
+ending_sixel, ending_kitty: on a pseudo-terminal whose device attributes name sixel (cells of
+8x16 pixels), or which answers kitty's graphics query, the ending's picture is written as an
+image over the lower screen's cells; decoded here, each pixel is the runner's PNG's under its
+centre (sixel's colours in percent, to within 3 of 255; kitty's RGB exactly), the sixel image
+one row short of the last, which would scroll the screen.
+xterm_vt340: in Debian's xterm as a VT340 on Xvfb, the ending's sixel image as xterm shows it
+(a screenshot) is the runner's picture, 99 % of its lines' pixels within 8 of 255.
 
 usage: drawing_e2e.py [--scenario NAME]... --term PATH --headless PATH --out DIR"""
 
@@ -234,10 +241,212 @@ def ending_in(blocks, least_share):
     return scenario
 
 
+def run_on_pty(args, flags, answer, pixels=(640, 384), seconds=3.0):
+    """The program at 80x24 on a pseudo-terminal that answers its queries with `answer`; what
+    it wrote before q ended it."""
+    import fcntl
+    import pty
+    import select
+    import struct
+    import termios
+
+    pid, fd = pty.fork()
+    if pid == 0:
+        fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, *pixels))
+        env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", COLORTERM="truecolor")
+        os.execve(args.term, [args.term, *flags], env)
+    output = b""
+    answered = False
+    deadline = time.monotonic() + seconds
+    try:
+        while time.monotonic() < deadline:
+            if select.select([fd], [], [], 0.05)[0]:
+                try:
+                    output += os.read(fd, 1 << 20)
+                except OSError:
+                    break
+            if not answered and b"\x1b[c" in output:
+                os.write(fd, answer)
+                answered = True
+        os.write(fd, b"q")
+        while True:
+            if select.select([fd], [], [], tmux.SETTLE_SECONDS)[0]:
+                try:
+                    chunk = os.read(fd, 1 << 20)
+                except OSError:
+                    chunk = b""
+                if chunk:
+                    output += chunk
+                    continue
+            break
+        os.waitpid(pid, 0)
+    finally:
+        os.close(fd)
+    if not answered:
+        raise Failure("the program never asked for the device attributes")
+    return output
+
+
+def decode_sixel(data):
+    """(width, height, rows of (r, g, b)) of a sixel image's data (after 'q', before ST)."""
+    import re
+    raster = re.match(rb'"1;1;(\d+);(\d+)', data)
+    width, height = int(raster.group(1)), int(raster.group(2))
+    pixels = [[None] * width for _ in range(height)]
+    palette, colour, x, band, at = {}, 0, 0, 0, raster.end()
+    while at < len(data):
+        byte = data[at:at + 1]
+        if byte == b"#":
+            found = re.match(rb"#(\d+)(?:;2;(\d+);(\d+);(\d+))?", data[at:])
+            colour = int(found.group(1))
+            if found.group(2):
+                palette[colour] = tuple(round(int(v) * 255 / 100) for v in found.group(2, 3, 4))
+            at += found.end()
+            continue
+        count = 1
+        if byte == b"!":
+            found = re.match(rb"!(\d+)", data[at:])
+            count = int(found.group(1))
+            at += found.end()
+            byte = data[at:at + 1]
+        if byte == b"$":
+            x = 0
+        elif byte == b"-":
+            x, band = 0, band + 6
+        elif 63 <= byte[0] <= 126:
+            bits = byte[0] - 63
+            for _ in range(count):
+                for row in range(6):
+                    if bits >> row & 1 and band + row < height and x < width:
+                        pixels[band + row][x] = palette[colour]
+                x += 1
+        at += 1
+    return width, height, pixels
+
+
+def lower_image_at(output, introducer):
+    """The last image written at the lower screen's top left at 80x24 (row 1, column 41)."""
+    import re
+    found = None
+    for match in re.finditer(rb"\x1b\[1;41H" + re.escape(introducer) + rb"(.*?)\x1b\\",
+                             output, re.S):
+        found = match
+    if found is None:
+        raise Failure("no image was written over the lower screen")
+    return found
+
+
+def ending_sixel(args, work, runner):
+    path, script = ending_keys(args, work)
+    expected = runner.lower_pixels(script)
+    output = run_on_pty(args, ["--replay", path, "--fast"], b"\x1b[?62;4;22c")
+    width, height, pixels = decode_sixel(lower_image_at(output, b"\x1bP0;1;0q").group(1))
+    # 8x16 pixels a cell; 23 rows, the last row of the terminal left in blocks; the picture's
+    # columns (its last is black).
+    if width % 8 or width < 30 * 8 or height != 23 * 16:
+        raise Failure("the sixel image is %dx%d, not 30 to 32 cells by 23" % (width, height))
+    for y in range(height):
+        for x in range(width):
+            at = (((2 * y + 1) * 184 // (2 * height)) * 256 + x) * 3
+            want, got = tuple(expected[at:at + 3]), pixels[y][x]
+            if got is None or max(abs(a - b) for a, b in zip(got, want)) > 3:
+                raise Failure("the sixel image's pixel %d,%d is %s, the runner's %s"
+                              % (x, y, got, want))
+
+
+def ending_kitty(args, work, runner):
+    import base64
+    import re
+    path, script = ending_keys(args, work)
+    expected = runner.lower_pixels(script)
+    output = run_on_pty(args, ["--replay", path, "--fast"], b"\x1b_Gi=31;OK\x1b\\\x1b[?62;22c")
+    first = lower_image_at(output, b"\x1b_G")
+    keys = dict(item.split("=") for item in first.group(1).split(b";")[0].decode().split(","))
+    columns = int(keys.get("c", 0))
+    if (keys.get("a"), keys.get("f"), keys.get("s"), keys.get("v"), keys.get("r")) != (
+            "T", "24", str(columns * 8), "192", "24") or columns < 30:
+        raise Failure("the kitty image is sent as %s" % keys)
+    data = first.group(1).split(b";", 1)[1]
+    more = keys.get("m") == "1"
+    for piece in re.finditer(rb"\x1b_Gm=([01]);(.*?)\x1b\\", output[first.end():], re.S):
+        if not more:
+            break
+        data += piece.group(2)
+        more = piece.group(1) == b"1"
+    region = b"".join(bytes(expected[y * 768:y * 768 + columns * 24]) for y in range(192))
+    if base64.b64decode(data) != region:
+        raise Failure("the kitty image's pixels are not the runner's")
+
+
+def xterm_vt340(args, work, runner):
+    import subprocess
+    sys.path.insert(0, os.path.join(HERE, "..", "..", "helpers"))
+    import png_image
+    import virtual_display
+    path, script = ending_keys(args, work)
+    expected = runner.lower_pixels(script)
+    started = virtual_display.start_xvfb("800x600x24")
+    if started is None:
+        raise Failure("no Xvfb could be started")
+    server, display = started
+    env = dict(os.environ, DISPLAY=display, LANG="C.UTF-8")
+    xterm = subprocess.Popen(["xterm", "-ti", "vt340", "-geometry", "80x24+0+0", "-e",
+                              args.term, "--replay", path, "--fast"], env=env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    shot = os.path.join(work, "xterm.png")
+    try:
+        deadline = time.monotonic() + tmux.SETTLE_SECONDS
+        while True:
+            time.sleep(0.5)
+            subprocess.run(["import", "-window", "root", shot], env=env, timeout=30,
+                           capture_output=True)
+            problem = xterm_shows(shot, expected, png_image)
+            if problem is None:
+                break
+            if time.monotonic() > deadline:
+                os.makedirs(args.out, exist_ok=True)
+                shutil.copy(shot, os.path.join(args.out, "xterm-vt340.png"))
+                raise Failure(problem + " (the screenshot is in %s)" % args.out)
+    finally:
+        xterm.terminate()
+        xterm.wait(timeout=30)
+        virtual_display.stop(server)
+
+
+def xterm_shows(shot, expected, png_image):
+    """None if the screenshot shows the lower screen's image where xterm's cells of 6x13
+    pixels put it, inside its border of 2; else what differs."""
+    try:
+        width, height, rgb = png_image.read(shot)
+    except (OSError, ValueError) as error:
+        return "cannot read the screenshot: %s" % error
+    image_width, image_height = 32 * 6, 23 * 13
+    best = None
+    for left in range(0, 8):
+        for top in range(0, 8):
+            close = total = 0
+            for y in range(image_height):
+                for x in range(image_width):
+                    source = (((2 * y + 1) * 184 // (2 * image_height)) * 256 +
+                              (2 * x + 1) * 256 // (2 * image_width)) * 3
+                    want = expected[source:source + 3]
+                    if not any(want):
+                        continue  # the picture's lines, not the black around them
+                    at = ((top + y) * width + left + 40 * 6 + x) * 3
+                    close += max(abs(a - b) for a, b in zip(rgb[at:at + 3], want)) <= 8
+                    total += 1
+            best = max(best or 0, close)
+    if total < 1000 or best < 0.99 * total:
+        return "at best %d of the %d pixels of the picture's lines in xterm are the runner's" % (
+            best, total)
+    return None
+
+
 # Each its own CTest, terminal_drawing.<name>.
 SCENARIOS = {"replay_beside": replay_beside, "wide_text": wide_text, "where_am_i": where_am_i,
              "ending_quadrants": ending_in("quadrants", 0.80),
-             "ending_sextants": ending_in("sextants", 0.82)}
+             "ending_sextants": ending_in("sextants", 0.82),
+             "ending_sixel": ending_sixel, "ending_kitty": ending_kitty, "xterm_vt340": xterm_vt340}
 
 
 def main():

@@ -17,6 +17,7 @@ KeyEvent key(std::uint16_t keys, Kind kind = Kind::press) {
 }
 const KeyEvent quit{Action::quit}, suspend{Action::suspend}, kitty{Action::kittyAvailable};
 const KeyEvent where{Action::whereAmI}, field{Action::showField};
+const KeyEvent sixel{Action::sixelGraphics}, kittyGraphics{Action::kittyGraphics};
 
 TEST(KeyReader, BytesAndSequences) {
     using namespace frontend;
@@ -62,6 +63,14 @@ TEST(KeyReader, BytesAndSequences) {
         {"kitty: a shifted letter is still the key", {"\x1b[120;2u"}, {key(keyA)}},
         {"a kitty answer after the attributes' answer is stray", {"\x1b[?62c\x1b[?0u"}, {}},
         {"the kitty answer counts once", {"\x1b[?0u\x1b[?1u\x1b[?62c"}, {kitty}},
+        {"sixel among the attributes", {"\x1b[?62;4;22c"}, {sixel}},
+        {"no sixel: 4 only as the first, the class", {"\x1b[?4;22c\x1b[?62;1;22c"}, {}},
+        {"the attributes count once", {"\x1b[?62c\x1b[?62;4c"}, {}},
+        {"kitty graphics answered, then the keyboard",
+         {"\x1b_Gi=31;OK\x1b\\\x1b[?0u\x1b[?62c"},
+         {kittyGraphics, kitty}},
+        {"kitty graphics refused", {"\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?62c"}, {}},
+        {"a graphics answer after the attributes' is stray", {"\x1b[?62c\x1b_Gi=31;OK\x1b\\"}, {}},
         {"X10 mouse reports, whatever their bytes",
          {"\x1b[M !!\x1b[Mq!!\x1b[M\xff\xff\xff\x1b[M\x1b[Ax"},
          {key(keyA)}},
