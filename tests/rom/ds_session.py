@@ -75,6 +75,33 @@ def faked_clock(environment, clock=CLOCK, date="2030-01-02"):
                 FAKETIME_DONT_FAKE_MONOTONIC="1")
 
 
+def process_state(pid):
+    """How a process stands, to tell an emulator that hangs from one that is busy: the CPU
+    seconds it used over a second, and each thread's state (R running, S sleeping, D waiting
+    in the kernel) and the kernel function it waits in."""
+    def cpu_seconds():
+        with open(f"/proc/{pid}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    try:
+        before = cpu_seconds()
+        time.sleep(1)
+        used = cpu_seconds() - before
+        threads = []
+        for task in sorted(os.listdir(f"/proc/{pid}/task"), key=int):
+            with open(f"/proc/{pid}/task/{task}/stat") as stat:
+                text = stat.read()
+            with open(f"/proc/{pid}/task/{task}/wchan") as wchan:
+                waits = wchan.read().strip()
+            name = text[text.index("(") + 1:text.rindex(")")]
+            state = text.rsplit(")", 1)[1].split()[0]
+            threads.append(f"{name} {state} {waits if waits not in ('', '0') else '-'}")
+    except (OSError, ValueError, IndexError):
+        return "the emulator has gone"
+    return f"the emulator used {used:.2f} s of CPU in a second; its threads: {', '.join(threads)}"
+
+
 def free_port():
     with socket.socket() as probe:
         probe.bind(("127.0.0.1", 0))

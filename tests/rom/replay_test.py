@@ -150,7 +150,11 @@ def play(args, recording, symbols):
                 time.sleep(POLL_SECONDS)
                 if not emulator.alive():
                     return "the emulator exited"
-                stub.stop()
+                try:
+                    stub.stop()
+                except TimeoutError as error:
+                    process = getattr(emulator, "desmume", None) or emulator.process
+                    return f"{error}; {ds_session.process_state(process.pid)}"
                 state = ds.where(stub, symbols)
                 if state[0] >= recording.frames + SETTLE_FRAMES:
                     break
