@@ -6,6 +6,7 @@
 #include <new>
 
 #include "common/ds_colour.h"
+#include "common/screen_layout.h"
 
 namespace frontend {
 
@@ -25,21 +26,26 @@ void noFlush(png_structp) {}
 } // namespace
 
 std::vector<std::uint8_t> encodePng(const host::Screens& screens) {
-    std::vector<png_byte> rows(host::screenWidth * 3 * host::screenHeight * 2);
-    for (int y = 0; y < host::screenHeight * 2; ++y) {
-        const host::Picture& picture = y < host::screenHeight ? screens.upper : screens.lower;
-        const std::uint16_t* source = picture.data() + (y % host::screenHeight) * host::screenWidth;
-        png_byte* out = rows.data() + y * host::screenWidth * 3;
-        for (int x = 0; x < host::screenWidth; ++x) {
-            Rgb rgb = rgbOf(source[x]);
-            *out++ = rgb.red;
-            *out++ = rgb.green;
-            *out++ = rgb.blue;
+    // One above the other with no gap, the DS's screens as they are.
+    const ScreenLayout layout = layoutAtScale(1, {Arrangement::stacked, false, false});
+    const int width = layout.picture.width;
+    const int height = layout.picture.height;
+    std::vector<png_byte> rows(std::size_t(width) * 3 * std::size_t(height));
+    for (auto [picture, place] :
+         {std::pair{&screens.upper, layout.upper}, std::pair{&screens.lower, layout.lower}})
+        for (int y = 0; y < place.height; ++y) {
+            const std::uint16_t* source = picture->data() + y * host::screenWidth;
+            png_byte* out = rows.data() + (std::size_t(place.y + y) * width + place.x) * 3;
+            for (int x = 0; x < place.width; ++x) {
+                Rgb rgb = rgbOf(source[x]);
+                *out++ = rgb.red;
+                *out++ = rgb.green;
+                *out++ = rgb.blue;
+            }
         }
-    }
     std::vector<png_bytep> rowPointers;
-    for (int y = 0; y < host::screenHeight * 2; ++y)
-        rowPointers.push_back(rows.data() + y * host::screenWidth * 3);
+    for (int y = 0; y < height; ++y)
+        rowPointers.push_back(rows.data() + std::size_t(y) * width * 3);
 
     std::vector<std::uint8_t> bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -49,7 +55,7 @@ std::vector<std::uint8_t> encodePng(const host::Screens& screens) {
         throw std::bad_alloc(); // libpng fails on memory only, writing into memory
     }
     png_set_write_fn(png, &bytes, appendToBuffer, noFlush);
-    png_set_IHDR(png, info, host::screenWidth, host::screenHeight * 2, 8, PNG_COLOR_TYPE_RGB,
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_rows(png, info, rowPointers.data());
     png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
