@@ -40,6 +40,7 @@
     const page = {
         answerShown: null, // W's answer while it is shown
         colours: "ds", // "high-contrast" while the dark item colours are shown lighter
+        scale: "whole", // "fit" while the screens take the largest size that fits
         facts: null, // what the game's code tells of itself and of every frontend, at start
         firstFrameAt: null, // performance.now() when the first frame was drawn
         framesCompleted: () => (loaded ? Module._zq_frames_completed() : 0),
@@ -48,8 +49,10 @@
         problem: null,
         replayStatus: "", // what the status line says of ?replay='s recording
         // The RGBA pixels a screen's canvas holds ("upper" or "lower"), as drawn.
-        screenPixels: (id) => (id === "upper" ? upper : lower)
-            .getImageData(0, 0, upperSurface.width, upperSurface.height).data,
+        // Before the game's code has loaded too: the canvases are then blank.
+        screenPixels: (id) => screenContext(id === "upper" ? 0 : 1)
+            .getImageData(0, 0, upperSurface.width / prescale, upperSurface.height / prescale)
+            .data,
         told: [], // every text the live region was given, in order
     };
     window.zqPage = page;
@@ -352,23 +355,31 @@
         const ratio = window.devicePixelRatio || 1;
         const box = screens.getBoundingClientRect();
         const at = Module._zq_layout(layouts.indexOf(layout), box.left, box.top, box.width,
-                                     box.height, ratio) / 4;
-        const [sideBySide, scale, ...rectangles] = Module.HEAP32.subarray(at, at + 14);
+                                     box.height, ratio, sizing === "fit" ? 1 : 0) / 4;
+        const [sideBySide, scale, ...rectangles] = Module.HEAP32.subarray(at, at + 15);
         const [whole, upper, lower] = [0, 4, 8].map((from) => rectangles.slice(from, from + 4));
+        const fitted = rectangles[12] === 1;
         const side = sideBySide === 1;
         root.classList.toggle("side-by-side", side);
-        page.pixelsPerDsPixel = scale;
+        root.classList.toggle("fitted", fitted);
+        setPrescale(fitted ? scale : 1);
         page.arrangement = side ? "side-by-side" : "stacked";
         // Inside the picture in DS pixels, which the transform scales to device pixels.
         const [left, top, width, height] = whole;
-        picture.style.width = `${width / scale}px`;
-        picture.style.height = `${height / scale}px`;
+        const { screenWidth, screenHeight, screenGap } = facts;
+        const dsWidth = side ? 2 * screenWidth + screenGap : screenWidth;
+        const dsHeight = side ? screenHeight : 2 * screenHeight + screenGap;
+        page.pixelsPerDsPixel = fitted ? width / dsWidth : scale;
+        picture.style.width = `${dsWidth}px`;
+        picture.style.height = `${dsHeight}px`;
+        // Each screen starts on a whole device pixel, as the layout places it.
+        const [scaleX, scaleY] = fitted ? [width / dsWidth, height / dsHeight] : [scale, scale];
         for (const [canvas, [x, y]] of [[upperCanvas, upper], [lowerCanvas, lower]]) {
-            canvas.style.left = `${(x - left) / scale}px`;
-            canvas.style.top = `${(y - top) / scale}px`;
+            canvas.style.left = `${(x - left) / scaleX}px`;
+            canvas.style.top = `${(y - top) / scaleY}px`;
         }
-        picture.style.transform =
-            `translate(${left / ratio}px, ${top / ratio}px) scale(${scale / ratio})`;
+        picture.style.transform = `translate(${left / ratio}px, ${top / ratio}px) ` +
+                                  `scale(${scaleX / ratio}, ${scaleY / ratio})`;
         picture.style.visibility = "visible";
     }
     layoutButton.addEventListener("click", (event) => {
@@ -376,12 +387,43 @@
         if (event.detail > 0)
             layoutButton.blur();
     });
+
+    // Whole numbers of device pixels a DS pixel, or the largest size that fits, kept sharp
+    // (the Scale button, ?scale=); remembered in this browser.
+    const sizings = ["whole", "fit"];
+    const sizingKey = "zovrantequimbles.scale";
+    const scaleButton = document.getElementById("scale");
+    let sizing = "whole";
+    try {
+        sizing = localStorage.getItem(sizingKey) || "whole";
+    } catch {
+        sizing = "whole";
+    }
+    function setSizing(chosen, remember) {
+        sizing = sizings.includes(chosen) ? chosen : "whole";
+        page.scale = sizing;
+        scaleButton.textContent = "Scale: " + sizing;
+        if (remember) {
+            try {
+                localStorage.setItem(sizingKey, sizing);
+            } catch {
+                // Storage refused (a private window): for this visit only.
+            }
+        }
+        fitScreens();
+    }
+    scaleButton.addEventListener("click", (event) => {
+        setSizing(sizings[(sizings.indexOf(sizing) + 1) % sizings.length], true);
+        if (event.detail > 0)
+            scaleButton.blur();
+    });
     // Placed in the next frame, not in the observer's call: fitting can change the screens' box
     // (the side-by-side class moves the help line), and a box changed during the observers' turn
     // is a "ResizeObserver loop completed with undelivered notifications" error.
     new ResizeObserver(() => requestAnimationFrame(fitScreens)).observe(screens);
     window.addEventListener("resize", fitScreens);
     setLayout(parameters.get("layout") || layout, parameters.has("layout"));
+    setSizing(parameters.get("scale") || sizing, parameters.has("scale"));
 
     // High contrast shows the dark item colours lighter, in the game's code as it hands the
     // pixels over; the DS's own colours otherwise. Chosen by the Colours button or ?colours=,
@@ -447,22 +489,58 @@
         lowerImage = new ImageData(view(bytes), screenWidth, screenHeight);
     }
 
+    // Fitted, a canvas holds its screen at the whole factor below the size shown, enlarged from
+    // a canvas of the DS's own pixels without smoothing; the browser's smooth step does the
+    // rest, so each DS pixel stays a square of its colour and only its edges blend.
+    let prescale = 1;
+    const dsCanvases = [null, null];
+    function screenContext(screen) {
+        if (prescale > 1)
+            return dsCanvases[screen].getContext("2d");
+        return screen === 0 ? upper : lower;
+    }
+    function setPrescale(factor) {
+        if (factor === prescale)
+            return;
+        prescale = factor;
+        for (const [screen, surface] of [upperSurface, lowerSurface].entries()) {
+            if (factor > 1 && !dsCanvases[screen]) {
+                dsCanvases[screen] = document.createElement("canvas");
+                dsCanvases[screen].width = facts.screenWidth;
+                dsCanvases[screen].height = facts.screenHeight;
+            }
+            surface.width = facts.screenWidth * factor;
+            surface.height = facts.screenHeight * factor;
+            const context = screen === 0 ? upper : lower;
+            context.imageSmoothingEnabled = false;
+        }
+        if (upperImage)
+            for (const screen of [0, 1])
+                putScreen(screen, 0, 0, facts.screenWidth, facts.screenHeight);
+    }
+
     // A rectangle of a screen (0 the upper, 1 the lower) from the game's pixels to its canvas.
     function putScreen(screen, left, top, width, height) {
         if (upperImage.data.buffer !== Module.HEAPU8.buffer)
             viewPictures(); // the memory grew: the views of the old one are empty
-        if (screen === 0)
-            upper.putImageData(upperImage, 0, 0, left, top, width, height);
-        else
-            lower.putImageData(lowerImage, 0, 0, left, top, width, height);
+        const image = screen === 0 ? upperImage : lowerImage;
+        const context = screen === 0 ? upper : lower;
+        if (prescale === 1) {
+            context.putImageData(image, 0, 0, left, top, width, height);
+            return;
+        }
+        dsCanvases[screen].getContext("2d").putImageData(image, 0, 0, left, top, width, height);
+        context.drawImage(dsCanvases[screen], left, top, width, height, left * prescale,
+                          top * prescale, width * prescale, height * prescale);
     }
 
     // A canvas whose context the browser lost and gave back (after a GPU reset, say) is blank,
     // and only what changes is drawn otherwise: it is drawn again whole.
     [upperSurface, lowerSurface].forEach((surface, screen) =>
         surface.addEventListener("contextrestored", () => {
+            (screen === 0 ? upper : lower).imageSmoothingEnabled = false;
             if (upperImage)
-                putScreen(screen, 0, 0, surface.width, surface.height);
+                putScreen(screen, 0, 0, facts.screenWidth, facts.screenHeight);
         }));
 
     // The game's facts, once its code has loaded; the canvases then take the DS's screen size

@@ -79,32 +79,48 @@ EMSCRIPTEN_KEEPALIVE const char* zq_facts() {
 }
 
 // Where the screens go in the page's box for them, given in CSS pixels, on a display of `ratio`
-// device pixels to the CSS pixel, as every frontend arranges and scales them: fourteen ints, 1
+// device pixels to the CSS pixel, as every frontend arranges and scales them: fifteen ints, 1
 // for side by side (else 0), the scale, then the picture's, the upper and the lower screen's
-// rectangles (x, y, width, height) in device pixels from the viewport's corner. The picture
+// rectangles (x, y, width, height) in device pixels from the viewport's corner, then 1 where
+// `fit` (else 0) made the picture the largest that fits rather than a whole scale (`scale` then
+// is the whole factor below it). The picture
 // is centred as the page lays out, on its own fractions of a CSS pixel, and only then put on
 // whole device pixels, half up. `choice` is 0 for the arrangement with the larger scale
 // (stacked on a tie), 1 stacked, 2 side by side. Valid until the next call.
 EMSCRIPTEN_KEEPALIVE const int* zq_layout(int choice, double left, double top, double width,
-                                          double height, double ratio) {
-    static int placed[14];
+                                          double height, double ratio, int fit) {
+    static int placed[15];
     auto asked = choice == 1   ? frontend::LayoutChoice::stacked
                  : choice == 2 ? frontend::LayoutChoice::sideBySide
                                : frontend::LayoutChoice::automatic;
     frontend::Size area{int(std::floor(width * ratio)), int(std::floor(height * ratio))};
-    frontend::Arrangement arrangement = frontend::arrangementFor(asked, area, false);
-    int scale = frontend::scaleForWindow(area, false, arrangement);
-    frontend::Size picture = frontend::windowSizeForScale(scale, false, arrangement);
-    frontend::ScreenLayout layout =
-        frontend::layoutAtScale(scale, {arrangement, true, false},
-                                devicePixel((left + (width - picture.width / ratio) / 2) * ratio),
-                                devicePixel((top + (height - picture.height / ratio) / 2) * ratio));
+    frontend::Sizing sizing = fit != 0 ? frontend::Sizing::fit : frontend::Sizing::whole;
+    frontend::Arrangement arrangement = frontend::arrangementFor(asked, area, false, sizing);
+    frontend::ScreenLayout layout;
+    if (sizing == frontend::Sizing::fit) {
+        // Fitted, the box is filled on one side whole: centred in the box's device pixels.
+        layout = frontend::layoutForWindow(area, false, arrangement, sizing);
+        int x = devicePixel(left * ratio);
+        int y = devicePixel(top * ratio);
+        for (frontend::Rect* rect : {&layout.picture, &layout.upper, &layout.lower}) {
+            rect->x += x;
+            rect->y += y;
+        }
+    } else {
+        int scale = frontend::scaleForWindow(area, false, arrangement);
+        frontend::Size picture = frontend::windowSizeForScale(scale, false, arrangement);
+        layout = frontend::layoutAtScale(
+            scale, {arrangement, true, false},
+            devicePixel((left + (width - picture.width / ratio) / 2) * ratio),
+            devicePixel((top + (height - picture.height / ratio) / 2) * ratio));
+    }
     int at = 0;
     placed[at++] = arrangement == frontend::Arrangement::sideBySide ? 1 : 0;
     placed[at++] = layout.scale;
     for (const frontend::Rect& rect : {layout.picture, layout.upper, layout.lower})
         for (int value : {rect.x, rect.y, rect.width, rect.height})
             placed[at++] = value;
+    placed[at++] = layout.fitted ? 1 : 0;
     return placed;
 }
 

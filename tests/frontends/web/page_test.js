@@ -1142,6 +1142,88 @@ test("high_contrast",
                          "the first field in high contrast");
 });
 
+// The screens as shown, read back at the DS's pixels from a screenshot: each DS pixel the
+// device pixel at its centre, or beside it, of the runner's colour for it, which a sharp fit
+// leaves in the middle of every DS pixel (the browser may place a screen a fraction of a device
+// pixel off). RGBA, upper then lower.
+async function screensReadBack(page, expected) {
+    const placed = await page.evaluate(() => ["upper", "lower"].map((id) => {
+        const box = document.getElementById(id).getBoundingClientRect();
+        const ratio = window.devicePixelRatio || 1;
+        return { left: box.left * ratio, top: box.top * ratio, width: box.width * ratio,
+                 height: box.height * ratio };
+    }));
+    const shot = readPng(await page.screenshot());
+    const out = Buffer.alloc(2 * screenBytes);
+    for (const [screen, box] of placed.entries())
+        for (let y = 0; y < 192; ++y)
+            for (let x = 0; x < 256; ++x) {
+                const px = Math.floor(box.left + (x + 0.5) * box.width / 256);
+                const py = Math.floor(box.top + (y + 0.5) * box.height / 192);
+                const to = screen * screenBytes + (y * 256 + x) * 4;
+                let from = (py * shot.width + px) * 4;
+                for (const [dx, dy] of [[0, 0], [-1, 0], [1, 0], [0, -1], [0, 1], [-1, -1],
+                                        [1, -1], [-1, 1], [1, 1]]) {
+                    const at = ((py + dy) * shot.width + px + dx) * 4;
+                    if (shot.rgba.compare(expected, to, to + 3, at, at + 3) === 0) {
+                        from = at;
+                        break;
+                    }
+                }
+                shot.rgba.copy(out, to, from, from + 4);
+            }
+    return { screens: out, placed, shot };
+}
+
+test("scale_fit",
+     "?scale=fit and the Scale button: the largest size that fits, sharp, on a laptop, a desktop " +
+     "and a phone", async ({ open }) => {
+    const title = runnerScreens("", 10);
+    for (const [options, what, side] of [[laptop, "1366x768", "side-by-side"],
+                                         [desktop, "1920x1080", "side-by-side"],
+                                         [phone, "phone", "stacked"]]) {
+        const page = await open(options, `?clock=${clock}&scale=fit`);
+        await waitForScreens(page, title, `the title fitted on a ${what}`);
+        const fitted = await page.evaluate(() => [window.zqPage.pixelsPerDsPixel,
+                                                  window.zqPage.arrangement]);
+        if (fitted[1] !== side || Number.isInteger(fitted[0]))
+            throw new Error(`on a ${what} the fit is ${JSON.stringify(fitted)}, not a ` +
+                            `fractional size ${side}`);
+        let last = null;
+        const deadline = Date.now() + pictureDeadlineMs;
+        for (;;) {
+            last = await screensReadBack(page, title);
+            let differing = 0;
+            for (let i = 0; i < last.screens.length; i += 4)
+                if (last.screens.compare(title, i, i + 3, i, i + 3) !== 0)
+                    ++differing;
+            if (differing === 0)
+                break;
+            if (Date.now() > deadline) {
+                const file = path.join(workDir, `fit-${what}.png`);
+                fs.writeFileSync(file, await page.screenshot());
+                throw new Error(`on a ${what} the fitted screens read back differ from the ` +
+                                `runner's in ${differing} pixels (${JSON.stringify(last.placed)};` +
+                                ` the page is in ${file})`);
+            }
+            await page.waitForTimeout(100);
+        }
+        // One side of the box is filled: the picture is as large as it can be.
+        const filled = await page.evaluate(() => {
+            const picture = document.getElementById("picture").getBoundingClientRect();
+            const box = document.getElementById("screens").getBoundingClientRect();
+            return Math.abs(picture.width - box.width) < 1 || Math.abs(picture.height - box.height) < 1;
+        });
+        if (!filled)
+            throw new Error(`on a ${what} the fitted picture fills neither side of its box`);
+        await page.click("#scale");
+        await waitFor(page, () => window.zqPage.scale === "whole" &&
+                                  Number.isInteger(window.zqPage.pixelsPerDsPixel), undefined,
+                      `the Scale button goes back to whole numbers on a ${what}`);
+        await waitForScreens(page, title, `the title at a whole scale on a ${what}`);
+    }
+});
+
 test("where_am_i_shown",
      "W's whole answer is shown beside the live region until the next key", async ({ open }) => {
     for (const [options, what] of [[desktop, "desktop"], [phone, "phone"]]) {
