@@ -72,6 +72,54 @@ RunResult PlaySession::run(PlayCallbacks callbacks, bool pictures) {
                     .vblankWait = callbacks_.vblankWait});
 }
 
+RunResult PlaySession::play(PlayFrontend& frontend,
+                            std::function<std::uint16_t(std::uint64_t frame)> latchedKeys,
+                            bool pictures) {
+    frontend_ = &frontend;
+    PlayCallbacks callbacks{
+        .latchedKeys = std::move(latchedKeys),
+        .frame = [this](std::uint64_t frames, const host::Screens& screens,
+                        FramePace pace) { playFrame(frames, screens, pace); },
+        .recordingFailed =
+            [this](const std::string& message) { frontend_->recordingFailed(message); }};
+    struct Forget {
+        PlayFrontend*& frontend;
+        ~Forget() { frontend = nullptr; }
+    } forget{frontend_};
+    return run(std::move(callbacks), pictures);
+}
+
+void PlaySession::playFrame(std::uint64_t frames, const host::Screens& screens, FramePace pace) {
+    framesNow_ = frames;
+    if (std::optional<Notice> notice = replayNotice(frames))
+        frontend_->showNotice(*notice);
+    frontend_->frameRan(frames);
+    if (pace == FramePace::fastGlimpse)
+        frontend_->glimpse(host::screensNow());
+    if (pace != FramePace::paced)
+        return;
+    using Clock = PlayFrontend::Clock;
+    Clock::time_point due = pacer_.nextDue(Clock::now());
+    // While idle, the frames whose pictures nobody sees are not waited for one by one: one wait
+    // until the next frame shown or input, whichever comes first, and the frames due by then
+    // run at once. So the program wakes ten times a second rather than sixty, and input makes
+    // the first frame due after it an ordinary one: a key counts from the frame it would count
+    // from if every frame were waited for.
+    if (idleFrames_.idle() && !idleFrames_.reads(frames) && frontend_->mayWaitIdle()) {
+        if (Clock::now() >= due)
+            return;
+        std::chrono::duration<double> framesLeft(double(idleFrames_.nextRead() - frames) /
+                                                 host::framesPerSecond);
+        if (!frontend_->inputBefore(due +
+                                    std::chrono::duration_cast<Clock::duration>(framesLeft)) ||
+            Clock::now() >= due)
+            return;
+    }
+    frontend_->presentAt(due, screens, idleFrames_.reads(frames));
+    idleFrames_.frameDone(frames, frontend_->mayGoIdle() && quietLongEnough(frames - activeAt_) &&
+                                      !frontend_->keyDown());
+}
+
 void PlaySession::frameDone(std::uint64_t framesCompleted, const host::Screens& screens) {
     if (sink_) {
         std::optional<std::string> failure = sink_->frameDone(*tape_.recording(), framesCompleted);

@@ -11,12 +11,14 @@
 #include <optional>
 #include <string>
 
+#include "common/frame_pacer.h"
 #include "common/game_run.h"
 #include "common/idle_frames.h"
 #include "common/key_latch.h"
 #include "common/key_repeat.h"
 #include "common/key_script.h"
 #include "common/key_tape.h"
+#include "common/play_frontend.h"
 #include "common/recording_sink.h"
 #include "common/replay_notice.h"
 #include "host_model.h"
@@ -124,6 +126,14 @@ class PlaySession {
     // frontend that shows none: the frames read are left as it set them.
     RunResult run(PlayCallbacks callbacks, bool pictures = true);
 
+    // Plays a game shown in real time: each frame at its due time on the wall clock, the
+    // frontend doing only what `frontend` says. `latchedKeys` as in PlayCallbacks.
+    RunResult play(PlayFrontend& frontend,
+                   std::function<std::uint16_t(std::uint64_t frame)> latchedKeys = {},
+                   bool pictures = true);
+    // Input or a change of picture in the frame now ending: not idle.
+    void touched() { activeAt_ = framesNow_; }
+
     // Why the last write of the recording failed, while it is so.
     const std::optional<std::string>& writeFailure() const;
     // F12 wrote `path` showing the frame `framesCompleted` ended.
@@ -136,6 +146,7 @@ class PlaySession {
 
   private:
     void frameDone(std::uint64_t framesCompleted, const host::Screens& screens);
+    void playFrame(std::uint64_t frames, const host::Screens& screens, FramePace pace);
     void report(const std::string& message) const;
 
     std::string program_;
@@ -151,6 +162,10 @@ class PlaySession {
     bool fastForwarded_ = false; // a --fast replay is running: few pictures are made
     std::chrono::steady_clock::time_point lastLook_;
     IdleFrames idleFrames_;
+    PlayFrontend* frontend_ = nullptr; // while play() runs
+    FramePacer pacer_{host::framesPerSecond};
+    std::uint64_t framesNow_ = 0;
+    std::uint64_t activeAt_ = 0; // frames when the picture last changed or a key was touched
 };
 
 } // namespace frontend

@@ -159,12 +159,8 @@ int run(int argc, char** argv) {
         std::cerr << "zovrantequimbles: " << placed.error() << "\n";
         return exitBadInput;
     }
-    frontend::RunResult result = session->run({
-        .latchedKeys = [&](std::uint64_t frame) { return input.latch().read(frame); },
-        .frame = [&](std::uint64_t frames, const host::Screens& screens,
-                     frontend::FramePace pace) { loop.onFrame(frames, screens, pace); },
-        .recordingFailed = [&](const std::string& message) { loop.recordingFailed(message); },
-    });
+    frontend::RunResult result =
+        session->play(loop, [&](std::uint64_t frame) { return input.latch().read(frame); });
     session->finish();
     return session->exitStatus(result);
 }

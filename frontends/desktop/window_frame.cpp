@@ -69,48 +69,43 @@ void WindowFrame::recordingFailed(const std::string& message) {
     std::fprintf(stderr, "zovrantequimbles: %s\n", message.c_str());
 }
 
-void WindowFrame::onFrame(std::uint64_t frames, const host::Screens& screens,
-                          frontend::FramePace pace) {
+void WindowFrame::frameRan(std::uint64_t frames) {
+    frames_ = frames;
     const std::optional<std::string>& failure = session_.writeFailure();
     window_.setWarning(failure ? support::oneLine(*failure) : std::string());
     tellWords(frames);
-    if (pace == frontend::FramePace::fastGlimpse) {
-        tellReplay(frames);
-        host::Screens glimpse = host::screensNow();
-        window_.present(glimpse);
-        takeEvents(frames, glimpse);
-    }
-    if (pace != frontend::FramePace::paced)
-        return;
-    frontend::FramePacer::Clock::time_point due =
-        pacer_.nextDue(frontend::FramePacer::Clock::now());
-    // While idle, the frames whose pictures nobody sees are not slept for one by one: the
-    // window waits once, until the next frame shown or an event, whichever comes first, and
-    // the frames due by then run at once. So it wakes ten times a second rather than sixty,
-    // and an event makes the first frame due after it an ordinary one: a key counts from the
-    // frame it would count from if every frame were waited for.
-    if (session_.idleFrames().idle() && !session_.idleFrames().reads(frames)) {
-        frontend::FramePacer::Clock::time_point now = frontend::FramePacer::Clock::now();
-        bool pending = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
-        if (!pending && now < due) {
-            std::chrono::duration<double> framesLeft(
-                double(session_.idleFrames().nextRead() - frames) / host::framesPerSecond);
-            auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - now + framesLeft);
-            SDL_WaitEventTimeout(nullptr, int(wait.count()));
-            pending = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
-            now = frontend::FramePacer::Clock::now();
-        }
-        if (!pending || now >= due)
-            return;
-    }
-    tellReplay(frames);
-    // Sleep, then show: each frame reaches the screen at its due time whatever emulating it
-    // cost, and the next one is emulated right after the events are read, so the keys it sees
-    // are fresh. The model only advances between these sleeps, so the game's busy waits for a
-    // key cost no more than any other frame.
+}
+
+void WindowFrame::showNotice(const frontend::Notice& notice) {
+    window_.showNotice(notice.lines, notice.shownFor);
+}
+
+void WindowFrame::glimpse(const host::Screens& screens) {
+    window_.present(screens);
+    takeEvents(frames_, screens);
+}
+
+bool WindowFrame::inputBefore(Clock::time_point until) {
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE)
+        return true;
+    auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+    if (wait.count() > 0)
+        SDL_WaitEventTimeout(nullptr, int(wait.count()));
+    return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
+}
+
+bool WindowFrame::keyDown() const {
+    return input_.held() != 0;
+}
+
+// Sleep, then show: each frame reaches the screen at its due time whatever emulating it cost,
+// and the next one is emulated right after the events are read, so the keys it sees are fresh.
+// The model only advances between these sleeps, so the game's busy waits for a key cost no
+// more than any other frame.
+void WindowFrame::presentAt(Clock::time_point due, const host::Screens& screens, bool fresh) {
     std::this_thread::sleep_until(due);
-    if (window_.present(screens, session_.idleFrames().reads(frames)))
-        activeAt_ = frames;
+    if (window_.present(screens, fresh))
+        session_.touched();
     if (!presentedOnce_) {
         presentedOnce_ = true;
         if (reportSince_) {
@@ -122,8 +117,7 @@ void WindowFrame::onFrame(std::uint64_t frames, const host::Screens& screens,
                          elapsed.count(), window_.rendererName().c_str());
         }
     }
-    takeEvents(frames, screens);
-    readFrames(frames);
+    takeEvents(frames_, screens);
 }
 
 void WindowFrame::setSpeaking(bool on) {
@@ -160,13 +154,6 @@ void WindowFrame::whereAmI() {
         speech_->say(answer);
 }
 
-void WindowFrame::tellReplay(std::uint64_t frames) {
-    if (input_.takePressed())
-        session_.keyPressed(frames);
-    if (std::optional<frontend::Notice> notice = session_.replayNotice(frames))
-        window_.showNotice(notice->lines, notice->shownFor);
-}
-
 void WindowFrame::setKeyList(bool shown) {
     if (shown != window_.keyListShown())
         window_.toggleKeyList();
@@ -194,11 +181,6 @@ void WindowFrame::takeScreenshot(std::uint64_t frames, const host::Screens& scre
     std::fflush(stdout);
 }
 
-void WindowFrame::readFrames(std::uint64_t frames) {
-    session_.idleFrames().frameDone(frames, frontend::quietLongEnough(frames - activeAt_) &&
-                                                input_.held() == 0);
-}
-
 void WindowFrame::takeEvents(std::uint64_t frames, const host::Screens& screens) {
     // SDL turns SIGINT and SIGTERM into SDL_QUIT; SIGHUP ends the game the same way.
     if (frontend::endSignal() != 0)
@@ -220,23 +202,25 @@ void WindowFrame::takeEvents(std::uint64_t frames, const host::Screens& screens)
             window_.forgetTexture();
             break;
         case SDL_KEYDOWN:
-            activeAt_ = frames;
+            session_.touched();
             takeKey(frames, event.key, screens);
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (window_.keyListShown()) {
-                activeAt_ = frames;
+                session_.touched();
                 setKeyList(false);
             }
             break;
         default:
             if (input_.handle(event))
-                activeAt_ = frames;
+                session_.touched();
             if (event.type == SDL_CONTROLLERBUTTONDOWN)
                 window_.hideAnswer();
             break;
         }
     }
+    if (input_.takePressed())
+        session_.keyPressed(frames);
 }
 
 void WindowFrame::takeKey(std::uint64_t frames, const SDL_KeyboardEvent& key,

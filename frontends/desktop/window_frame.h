@@ -1,5 +1,5 @@
-// What the window does between two emulated frames: wait for the frame's time, show it, take
-// the events. The session calls it after every frame; it ends the run by throwing StopRun.
+// What the window does for each frame its session plays: show it at its time, take the events,
+// show the session's notices. It ends the run by throwing StopRun.
 #pragma once
 
 #include <chrono>
@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 
-#include "common/frame_pacer.h"
 #include "common/game_words.h"
 #include "common/play_session.h"
 #include "desktop/game_window.h"
@@ -18,7 +17,7 @@
 
 namespace desktop {
 
-class WindowFrame {
+class WindowFrame final : public frontend::PlayFrontend {
   public:
     WindowFrame(GameWindow& window, Input& input, frontend::PlaySession& session, WindowKeys keys)
         : window_(window), input_(input), session_(session), keys_(std::move(keys)) {}
@@ -34,19 +33,18 @@ class WindowFrame {
     }
     // Speaks each new text the game shows, and the answers to where am I, while on.
     void setSpeaking(bool on);
-    // `frames` frames have ended, the last showing `screens`.
-    void onFrame(std::uint64_t frames, const host::Screens& screens, frontend::FramePace pace);
-    void recordingFailed(const std::string& message);
+    void frameRan(std::uint64_t frames) override;
+    void showNotice(const frontend::Notice& notice) override;
+    void recordingFailed(const std::string& message) override;
+    void glimpse(const host::Screens& screens) override;
+    void presentAt(Clock::time_point due, const host::Screens& screens, bool fresh) override;
+    bool inputBefore(Clock::time_point until) override;
+    bool keyDown() const override;
 
   private:
     void takeEvents(std::uint64_t frames, const host::Screens& screens);
     void takeKey(std::uint64_t frames, const SDL_KeyboardEvent& key, const host::Screens& screens);
-    // Which frames' pictures the model is to make next: every one, or while idle a few.
-    void readFrames(std::uint64_t frames);
     void takeScreenshot(std::uint64_t frames, const host::Screens& screens);
-    // While a recording plays: that it is one, how far it is, whose keys count; then the
-    // hand-over.
-    void tellReplay(std::uint64_t frames);
     void setKeyList(bool shown);
     void tellWords(std::uint64_t frames);
     void whereAmI();
@@ -55,13 +53,12 @@ class WindowFrame {
     Input& input_;
     frontend::PlaySession& session_;
     WindowKeys keys_;
-    std::string answer_; // W's, as last shown
-    frontend::FramePacer pacer_{host::framesPerSecond};
+    std::string answer_;       // W's, as last shown
+    std::uint64_t frames_ = 0; // the frames run, the last of which is being shown
     bool presentedOnce_ = false;
     std::optional<std::chrono::steady_clock::time_point> reportSince_;
     std::function<void(bool)> helpLineChanged_;
     std::function<void(frontend::LayoutChoice)> layoutChanged_;
-    std::uint64_t activeAt_ = 0; // frames when the picture last changed or a key was touched
     frontend::GameWords words_;
     bool speaking_ = false;
     std::unique_ptr<Speech> speech_; // from the first time speech is on

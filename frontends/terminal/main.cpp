@@ -110,15 +110,8 @@ int run(int argc, char** argv) {
                 host::setFramesRead(host::FramesRead::none());
             if (wantFirstPictureReport())
                 loop.timeFirstPicture(started);
-            result = session->run(
-                {
-                    .latchedKeys = [&](std::uint64_t frame) { return keys.read(frame); },
-                    .frame = [&](std::uint64_t frames, const host::Screens& screens,
-                                 frontend::FramePace pace) { loop.onFrame(frames, screens, pace); },
-                    .recordingFailed =
-                        [&](const std::string& message) { loop.recordingFailed(message); },
-                },
-                !options.screenReader);
+            result = session->play(
+                loop, [&](std::uint64_t frame) { return keys.read(frame); }, !options.screenReader);
             firstPicture = loop.firstPictureMilliseconds();
         } catch (const terminal::TerminalGone& gone) {
             result = {frontend::RunEnd::lost, gone.what()};

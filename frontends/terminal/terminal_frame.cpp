@@ -43,13 +43,12 @@ void TerminalFrame::recordingFailed(const std::string& message) {
         writeLine(support::oneLine(message));
 }
 
-void TerminalFrame::onFrame(std::uint64_t frames, const host::Screens& screens,
-                            frontend::FramePace pace) {
+void TerminalFrame::frameRan(std::uint64_t frames) {
     if (terminal_.endSignal() != 0)
         throw frontend::StopRun{}; // a fast replay's frames too
     frame_ = frames;
-    std::string replay = replayNotice(frames);
     const std::optional<std::string>& failure = session_.writeFailure();
+    std::string replay = Clock::now() < replayUntil_ ? replayLine_ : "";
     std::string notice = failure ? support::oneLine(*failure) : replay;
     if (notice != notice_) {
         notice_ = notice;
@@ -58,29 +57,39 @@ void TerminalFrame::onFrame(std::uint64_t frames, const host::Screens& screens,
     if (screenReader_)
         for (const std::string& text : words_.frameDone())
             writeLine(text);
-    if (pace == frontend::FramePace::fastGlimpse) {
-        takeSignals();
-        if (!tooSmall())
-            draw(host::screensNow());
-        waitForEvents(Clock::now());
-    }
-    if (pace != frontend::FramePace::paced)
-        return;
-    Clock::time_point due = pacer_.nextDue(Clock::now());
-    // While idle, the frames whose pictures nobody sees are not waited for one by one, as in
-    // the window: one wait until the next frame shown or input, whichever comes first; the
-    // frames due by then run at once, and input makes the first frame due after it an
-    // ordinary one, so a key counts from the frame it would count from at every frame's wait.
-    if (session_.idleFrames().idle() && !session_.idleFrames().reads(frames) && !redraw_ &&
-        !reader_.deadline()) {
-        if (Clock::now() >= due)
-            return;
-        std::chrono::duration<double> framesLeft(double(session_.idleFrames().nextRead() - frames) /
-                                                 host::framesPerSecond);
-        if (!inputBefore(due + std::chrono::duration_cast<Clock::duration>(framesLeft)) ||
-            Clock::now() >= due)
-            return;
-    }
+}
+
+// The line over the screens while a replay runs, and for a while after its hand-over; told as
+// lines to a screen reader.
+void TerminalFrame::showNotice(const frontend::Notice& notice) {
+    replayLine_ = notice.oneLine();
+    replayUntil_ = Clock::now() + notice.shownFor;
+    if (screenReader_ && notice.aloud)
+        writeLine(replayLine_);
+}
+
+void TerminalFrame::glimpse(const host::Screens& screens) {
+    takeSignals();
+    if (!tooSmall())
+        draw(screens);
+    waitForEvents(Clock::now());
+}
+
+bool TerminalFrame::mayWaitIdle() const {
+    return !redraw_ && !reader_.deadline();
+}
+
+// The screen reader's words come from the model as it stands, not from pictures; still, its
+// frames are all read, as they always were.
+bool TerminalFrame::mayGoIdle() const {
+    return !screenReader_;
+}
+
+bool TerminalFrame::keyDown() const {
+    return keys_.anyDown();
+}
+
+void TerminalFrame::presentAt(Clock::time_point due, const host::Screens& screens, bool fresh) {
     bool keysTaken = false; // keys are taken before each frame, even a late one
     for (;;) {
         takeSignals();
@@ -100,16 +109,7 @@ void TerminalFrame::onFrame(std::uint64_t frames, const host::Screens& screens,
         waitForEvents(due);
         keysTaken = true;
     }
-    draw(screens, session_.idleFrames().reads(frames));
-    readFrames(frames);
-}
-
-void TerminalFrame::readFrames(std::uint64_t frames) {
-    // The screen reader's words come from the model as it stands, not from pictures; still,
-    // its frames are all read, as they always were.
-    session_.idleFrames().frameDone(frames, !screenReader_ &&
-                                                frontend::quietLongEnough(frames - activeAt_) &&
-                                                !keys_.anyDown());
+    draw(screens, fresh);
 }
 
 void TerminalFrame::waitForEvents(std::optional<Clock::time_point> until) {
@@ -178,7 +178,7 @@ void TerminalFrame::take(const KeyEvent& event) {
     case KeyEvent::Action::dsKeys:
         session_.keyPressed(frame_);
         keys_.take(event, frame_);
-        activeAt_ = frame_;
+        session_.touched();
         if (!answer_.empty()) {
             answer_.clear();
             redraw_ = true;
@@ -214,16 +214,6 @@ void TerminalFrame::takeSignals() {
             redraw_ = true;
         }
     }
-}
-
-std::string TerminalFrame::replayNotice(std::uint64_t frames) {
-    if (std::optional<frontend::Notice> notice = session_.replayNotice(frames)) {
-        replayLine_ = notice->oneLine();
-        replayUntil_ = Clock::now() + notice->shownFor;
-        if (screenReader_ && notice->aloud)
-            writeLine(replayLine_);
-    }
-    return Clock::now() < replayUntil_ ? replayLine_ : "";
 }
 
 void TerminalFrame::writeLine(const std::string& text) {
@@ -269,7 +259,7 @@ void TerminalFrame::draw(const host::Screens& screens, bool fresh) {
         return;
     bool same = shown_ && (!fresh || std::memcmp(&*shown_, &screens, sizeof screens) == 0);
     if (!same)
-        activeAt_ = frame_;
+        session_.touched();
     if (same && !redraw_)
         return;
     if (!same)
@@ -313,7 +303,7 @@ void TerminalFrame::draw(const host::Screens& screens, bool fresh) {
             images.push_back(terminal_.moveTo(area->column, area->row) + *image);
         }
     }
-    showNotice(grid, placement, notice_);
+    terminal::showNotice(grid, placement, notice_);
     showAnswer(grid, placement, answer_);
     if (areas != imageAreas_) {
         // An image taken away or moved: everything drawn again, images gone first.

@@ -1,13 +1,12 @@
-// What the terminal does between two emulated frames: wait for the frame's time while taking
-// keys and signals, then show the frame. The session calls it after every frame; it
-// ends the run by throwing StopRun. While the terminal is too small it does not return: the
+// What the terminal does for each frame its session plays: wait for the frame's time while
+// taking keys and signals, then show the frame and the session's notices. It ends the run by
+// throwing StopRun. While the terminal is too small it does not return: the
 // game waits.
 #pragma once
 
 #include <chrono>
 #include <optional>
 
-#include "common/frame_pacer.h"
 #include "common/game_words.h"
 #include "common/play_session.h"
 #include "host_model.h"
@@ -19,9 +18,7 @@
 
 namespace terminal {
 
-class TerminalFrame {
-    using Clock = std::chrono::steady_clock;
-
+class TerminalFrame final : public frontend::PlayFrontend {
   public:
     // For a screen reader the loop writes lines of text instead of the screens: each text the
     // game shows as it comes, and what w and f ask for.
@@ -29,8 +26,15 @@ class TerminalFrame {
     // `graphics` is false.
     TerminalFrame(Terminal& terminal, TerminalKeys& keys, frontend::PlaySession& session,
                   Drawing drawing, bool screenReader = false, bool graphics = true);
-    void onFrame(std::uint64_t frames, const host::Screens& screens, frontend::FramePace pace);
-    void recordingFailed(const std::string& message);
+    void frameRan(std::uint64_t frames) override;
+    void showNotice(const frontend::Notice& notice) override;
+    void recordingFailed(const std::string& message) override;
+    void glimpse(const host::Screens& screens) override;
+    void presentAt(Clock::time_point due, const host::Screens& screens, bool fresh) override;
+    bool inputBefore(Clock::time_point until) override;
+    bool mayWaitIdle() const override;
+    bool mayGoIdle() const override;
+    bool keyDown() const override;
     // How long after `since` the first whole picture was written, once it was.
     void timeFirstPicture(std::chrono::steady_clock::time_point since) { since_ = since; }
     std::optional<double> firstPictureMilliseconds() const { return firstPicture_; }
@@ -38,17 +42,11 @@ class TerminalFrame {
   private:
     // Takes input and signals until `until` (forever if nullopt) or until something happened.
     void waitForEvents(std::optional<Clock::time_point> until);
-    bool inputBefore(Clock::time_point until); // input or a signal came, or may be read now
     void take(const KeyEvent& event);
     void takeSignals();
     // `fresh` is false when the model made no new picture for the frame: nothing to compare.
     void draw(const host::Screens& screens, bool fresh = true);
-    // Which frames' pictures the model is to make next: every one, or while idle a few.
-    void readFrames(std::uint64_t frames);
     bool tooSmall() const;
-    // The line over the screens while a replay runs, and for a while after its hand-over;
-    // told as lines to a screen reader.
-    std::string replayNotice(std::uint64_t frames);
     void writeLine(const std::string& text);
     void useGraphics(Graphics graphics);
     // An area of a picture as an image in the terminal's protocol; nullopt where it cannot be.
@@ -71,13 +69,11 @@ class TerminalFrame {
     std::vector<std::string> images_;   // the bytes that drew them
     ScreenWriter writer_;
     KeyReader reader_;
-    frontend::FramePacer pacer_{host::framesPerSecond};
     TerminalSize size_;
     frontend::GameWords words_;
     std::uint64_t frame_ = 0; // the frame to run next, which keys arriving now come before
     bool redraw_ = true;      // the terminal must be drawn again though the frame is the same
     std::optional<host::Screens> shown_;
-    std::uint64_t activeAt_ = 0; // frames when the picture last changed or a key came
     std::optional<Clock::time_point> since_;
     std::optional<double> firstPicture_;
 };

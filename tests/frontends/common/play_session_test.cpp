@@ -178,6 +178,48 @@ TEST(PlaySession, TheSessionsLatchAndRepeatStandBetweenThePlayerAndTheTape) {
     EXPECT_EQ(notice->lines[1], "Keys wait for its end!");
 }
 
+// A frontend that plays in real time does only what PlayFrontend asks; when a frame is shown,
+// and which frames are waited for while idle, is the session's.
+TEST(PlaySession, PlaysAFrontendEachShownFrameAtItsTimeAndWaitsOnceWhileIdle) {
+    struct Fake final : frontend::PlayFrontend {
+        std::vector<std::uint64_t> ran, presented;
+        std::vector<std::string> notices;
+        std::uint64_t frames = 0;
+        std::uint64_t stopAt = 0;
+        void frameRan(std::uint64_t done) override {
+            ran.push_back(frames = done);
+            if (done >= stopAt)
+                throw frontend::StopRun{};
+        }
+        void showNotice(const frontend::Notice& notice) override {
+            notices.push_back(notice.oneLine());
+        }
+        void recordingFailed(const std::string&) override {}
+        void glimpse(const host::Screens&) override {}
+        void presentAt(Clock::time_point, const host::Screens&, bool) override {
+            presented.push_back(frames);
+        }
+        bool inputBefore(Clock::time_point) override { return false; }
+        bool keyDown() const override { return false; }
+    } fake;
+    fake.stopAt = 80;
+    PlaySession session("zovrantequimbles", KeyTape(clock, script("wait 3\n")));
+    ASSERT_EQ(session.play(fake).end, frontend::RunEnd::stopped);
+    EXPECT_EQ(fake.ran.size(), 80u) << "every frame runs";
+    // The picture never changes and no key is touched: idle after half a second, then only
+    // every sixth frame is shown, the ones between run at once.
+    for (std::uint64_t frame = 1; frame <= frontend::idleAfterFrames; ++frame)
+        EXPECT_EQ(fake.presented[frame - 1], frame);
+    std::vector<std::uint64_t> idle(fake.presented.begin() + frontend::idleAfterFrames,
+                                    fake.presented.end());
+    ASSERT_GE(idle.size(), 5u);
+    for (std::size_t i = 1; i < idle.size(); ++i)
+        EXPECT_EQ(idle[i] - idle[i - 1], frontend::IdleFrames::idleReadEvery) << i;
+    EXPECT_EQ(fake.notices, (std::vector<std::string>{"Replay: 33 % of 0:00; Your keys at its end",
+                                                      "Replay: 66 % of 0:00; Your keys at its end",
+                                                      "Replay over: the keys are yours now"}));
+}
+
 // A sink stands for wherever a frontend keeps the recording: it sees the recording after
 // every frame, its failures reach the frontend once and the exit status, and a session without
 // one leaves the recording on its tape.
