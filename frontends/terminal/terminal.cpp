@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <iterator>
@@ -60,7 +61,14 @@ constexpr char kittyPop[] = "\x1b[<u";
 // Asks whether kitty's graphics protocol can show a pixel, for the kitty keyboard protocol,
 // then for the device attributes (sixel among them), which every terminal answers: a terminal
 // without the protocols answers only the last.
-constexpr char kittyQuery[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[?u\x1b[c";
+constexpr char graphicsQuery[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+constexpr char kittyQuery[] = "\x1b[?u\x1b[c";
+
+// The Linux console shows a string it does not know (the graphics query) as text.
+bool showsStrings() {
+    const char* name = std::getenv("TERM");
+    return name != nullptr && std::strncmp(name, "linux", 5) == 0;
+}
 
 void writeAll(const char* bytes, std::size_t length) {
     int interrupted = 0;
@@ -269,7 +277,7 @@ void Terminal::enter() {
         return; // continued after SIGSTOP: still on our screen
     std::string bytes(restore.enterBytes, restore.enterLength);
     if (!queried_)
-        bytes += kittyQuery;
+        bytes += std::string(showsStrings() ? "" : graphicsQuery) + kittyQuery;
     else if (kittyWanted_)
         bytes += kittyPush;
     queried_ = true;

@@ -390,8 +390,9 @@ def xterm_vt340(args, work, runner):
         raise Failure("no Xvfb could be started")
     server, display = started
     env = dict(os.environ, DISPLAY=display, LANG="C.UTF-8")
-    xterm = subprocess.Popen(["xterm", "-ti", "vt340", "-geometry", "80x24+0+0", "-e",
-                              args.term, "--replay", path, "--fast"], env=env,
+    # Xvfb's own font, 6x13 pixels a cell, whatever fonts are installed.
+    xterm = subprocess.Popen(["xterm", "-ti", "vt340", "-fn", "fixed", "-geometry", "80x24+0+0",
+                              "-e", args.term, "--replay", path, "--fast"], env=env,
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     shot = os.path.join(work, "xterm.png")
     try:
