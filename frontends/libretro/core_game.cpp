@@ -35,6 +35,13 @@ void CoreGame::launch(const host::ClockTime& clock, frontend::KeyScript script,
     host::setFramesRead(replaying_ ? host::FramesRead::only(replayFrames)
                                    : host::FramesRead::every());
     thread_.start([this] {
+        // Waits first where the game can be copied, so that a state is there before the first
+        // frame too (run-ahead asks for one at once).
+        try {
+            thread_.handBack();
+        } catch (const frontend::StopRun&) {
+            return frontend::RunResult{frontend::RunEnd::stopped, {}};
+        }
         return session_->run(
             {.latchedKeys = [this](std::uint64_t frame) { return playerKeys(frame); },
              .frame =
@@ -43,6 +50,7 @@ void CoreGame::launch(const host::ClockTime& clock, frontend::KeyScript script,
                          thread_.handBack();
                  }});
     });
+    thread_.advance(); // to that first wait
     if (replaying_) {
         thread_.advance();
         replaying_ = false;

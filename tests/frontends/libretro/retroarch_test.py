@@ -163,7 +163,8 @@ def main():
             if size != "256x384" or picture != runner("content", "--keys", "@%s" % recording,
                                                       "--frames", 60):
                 raise Failure("past the recording's end, not the runner's last frame (%s)" % size)
-            for refusal in ("Rewind unavailable", "Run-Ahead unavailable", "cannot load"):
+            for refusal in ("Rewind unavailable", "Run-Ahead unavailable",
+                            "Run-Ahead has been disabled", "cannot load"):
                 if refusal in log:
                     raise Failure("RetroArch said %r" % refusal)
         check("a recording as content, past its end, with rewind and run-ahead", content)
