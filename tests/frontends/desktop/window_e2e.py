@@ -316,6 +316,19 @@ class Run(WindowSession):
             if "line %d: %s" % (number, reason) not in listed:
                 raise Failure("F1's list does not name line %d: %s" % (number, shown))
         self.shot("key list naming skipped lines", self.window_picture(), WIDTH)
+        # Longer than the picture, the list scrolls: its end, the gamepad's line too, in view.
+        self.press("End")
+        deadline = time.monotonic() + SETTLE_SECONDS
+        while True:
+            rows = (PICTURE_HEIGHT - 4) // 10
+            end = " ".join(line.strip() for line in window_text.read_lines(
+                self.window_picture(), WIDTH, 0, 4, rows, 10, LIST_RGB))
+            if "A gamepad:" in end and "dark grey" in end:
+                break
+            if time.monotonic() > deadline:
+                raise Failure("End in F1's list does not bring its last lines into view: %s"
+                              % end)
+            time.sleep(0.05)
         self.press("F1")
         self.wait_for("the list closed", self.headless_screens(TITLE_SCRIPT))
         self.press("Return")
