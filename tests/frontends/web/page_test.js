@@ -820,11 +820,15 @@ for (const mebibytes of [1, 16]) {
     });
 }
 
-// The same check as the runner's, on every character: a NUL must not hide what follows it.
+// The same check as the runner's, on every character: a NUL must not hide what follows it, nor
+// a bidirectional control reorder it.
 for (const [name, setting, shownAs] of [
     ["midnight_past", "24:00:00", "24:00:00"],
     ["nul", "12:34:56%00garbage", "12:34:56?garbage"],
     ["newline", "12:34:56%0A", "12:34:56?"],
+    // A right-to-left override would show the rest of the status line reversed.
+    ["right_to_left_override", "%E2%80%AE65:43:21", "?65:43:21"],
+    ["isolate", "%E2%81%A712:34:56%E2%81%A9", "?12:34:56?"],
 ]) {
     test(`clock_refused.${name}`, `the clock setting ${setting} is refused on the page`,
          async ({ open, errors }) => {
