@@ -33,12 +33,18 @@ class WindowFrame final : public frontend::PlayFrontend {
     }
     // Speaks each new text the game shows, and the answers to where am I, while on.
     void setSpeaking(bool on);
+    // Speaks the frame's new texts while speech is on; shows a failing recording's warning.
     void frameRan(std::uint64_t frames) override;
+    // Two lines where the help line is.
     void showNotice(const frontend::Notice& notice) override;
+    // Said once on stderr; the warning over the screens stays until a write works again.
     void recordingFailed(const std::string& message) override;
-    void glimpse(const host::Screens& screens) override;
+    // Sleeps until `due`, presents, then takes the events.
     void presentAt(Clock::time_point due, const host::Screens& screens, bool fresh) override;
+    void glimpse(const host::Screens& screens) override;
+    // SDL's own wait, woken by any event.
     bool inputBefore(Clock::time_point until) override;
+    // A keyboard key or a gamepad button held.
     bool keyDown() const override;
 
   private:

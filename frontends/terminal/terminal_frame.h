@@ -26,14 +26,22 @@ class TerminalFrame final : public frontend::PlayFrontend {
     // `graphics` is false.
     TerminalFrame(Terminal& terminal, TerminalKeys& keys, frontend::PlaySession& session,
                   Drawing drawing, bool screenReader = false, bool graphics = true);
+    // The texts a screen reader hears, and the line beside the screens, brought up to date.
     void frameRan(std::uint64_t frames) override;
+    // One line beside the screens; a screen reader hears the replay's start and hand-over.
     void showNotice(const frontend::Notice& notice) override;
+    // Said as a line to a screen reader; drawn beside the screens until a write works again.
     void recordingFailed(const std::string& message) override;
-    void glimpse(const host::Screens& screens) override;
+    // While the terminal is too small the game waits here until it grows or the player quits.
     void presentAt(Clock::time_point due, const host::Screens& screens, bool fresh) override;
+    void glimpse(const host::Screens& screens) override;
+    // A key, a resize or another signal counts as input: ppoll on the terminal and the signals.
     bool inputBefore(Clock::time_point until) override;
+    // Not while the terminal must be drawn again or a key waits to be told apart.
     bool mayWaitIdle() const override;
+    // A screen reader's words come from the model as it stands: every frame is read.
     bool mayGoIdle() const override;
+    // A key held where the terminal reports releases, or a tap the game has yet to read.
     bool keyDown() const override;
     // How long after `since` the first whole picture was written, once it was.
     void timeFirstPicture(std::chrono::steady_clock::time_point since) { since_ = since; }
