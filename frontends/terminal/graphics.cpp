@@ -148,7 +148,7 @@ std::optional<std::string> sixelImage(const host::Picture& picture, const ImageA
     return out + stringEnd;
 }
 
-std::string kittyImage(const host::Picture& picture, const ImageArea& area) {
+std::string kittyImage(const host::Picture& picture, const ImageArea& area, int id) {
     std::vector<unsigned char> rgb;
     rgb.reserve(std::size_t(area.cellColumns) * std::size_t(area.cellRows) * 64 * 3);
     for (int y = area.cellRow * 8; y < (area.cellRow + area.cellRows) * 8; ++y)
@@ -164,7 +164,8 @@ std::string kittyImage(const host::Picture& picture, const ImageArea& area) {
         bool more = at + piece < data.size();
         out += "\x1b_G";
         if (at == 0)
-            out += "a=T,f=24,q=2,C=1,s=" + std::to_string(area.cellColumns * 8) +
+            out += "a=T,f=24,q=2,C=1,i=" + std::to_string(id) +
+                   ",s=" + std::to_string(area.cellColumns * 8) +
                    ",v=" + std::to_string(area.cellRows * 8) +
                    ",c=" + std::to_string(area.columns) + ",r=" + std::to_string(area.rows) + ',';
         out += more ? "m=1;" : "m=0;";

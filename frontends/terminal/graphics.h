@@ -31,8 +31,9 @@ std::optional<std::string> sixelImage(const host::Picture& picture, const ImageA
                                       int width, int height);
 
 // The area's pixels as they are, for the terminal to scale over the area's cells, in kitty's
-// graphics protocol (RGB, base64, in pieces of 4096 bytes); the cursor stays.
-std::string kittyImage(const host::Picture& picture, const ImageArea& area);
+// graphics protocol (RGB, base64, in pieces of 4096 bytes); the cursor stays. An image sent
+// again under the same `id` replaces the one before, rather than piling up in the terminal.
+std::string kittyImage(const host::Picture& picture, const ImageArea& area, int id);
 // Takes every kitty image off the screen.
 std::string kittyClear();
 

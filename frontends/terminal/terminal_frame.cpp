@@ -244,9 +244,9 @@ void TerminalFrame::useGraphics(Graphics graphics) {
 }
 
 std::optional<std::string> TerminalFrame::imageOf(const host::Picture& picture,
-                                                  const ImageArea& area) {
+                                                  const ImageArea& area, int screen) {
     if (graphics_ == Graphics::kitty)
-        return kittyImage(picture, area);
+        return kittyImage(picture, area, screen + 1);
     // A cell's size in whole pixels: some terminals count their border in the window's.
     if (size_.pixelWidth < size_.columns || size_.pixelHeight < size_.rows)
         return std::nullopt; // the cells' size in pixels unknown: blocks
@@ -293,7 +293,7 @@ void TerminalFrame::draw(const host::Screens& screens, bool fresh) {
                 if (area->rows == 0)
                     continue;
             }
-            std::optional<std::string> image = imageOf(*pictures[screen], *area);
+            std::optional<std::string> image = imageOf(*pictures[screen], *area, screen);
             if (!image)
                 continue;
             for (int row = area->row; row < area->row + area->rows; ++row)

@@ -58,7 +58,9 @@ class TerminalFrame final : public frontend::PlayFrontend {
     void writeLine(const std::string& text);
     void useGraphics(Graphics graphics);
     // An area of a picture as an image in the terminal's protocol; nullopt where it cannot be.
-    std::optional<std::string> imageOf(const host::Picture& picture, const ImageArea& area);
+    // `screen` is 0 for the upper, 1 for the lower.
+    std::optional<std::string> imageOf(const host::Picture& picture, const ImageArea& area,
+                                       int screen);
     void writeField();
 
     Terminal& terminal_;

@@ -363,8 +363,9 @@ def ending_kitty(args, work, runner):
     first = lower_image_at(output, b"\x1b_G")
     keys = dict(item.split("=") for item in first.group(1).split(b";")[0].decode().split(","))
     columns = int(keys.get("c", 0))
-    if (keys.get("a"), keys.get("f"), keys.get("s"), keys.get("v"), keys.get("r")) != (
-            "T", "24", str(columns * 8), "192", "24") or columns < 30:
+    # The lower screen's image is image 2, sent again under that id when it changes.
+    if (keys.get("a"), keys.get("f"), keys.get("i"), keys.get("s"), keys.get("v"),
+            keys.get("r")) != ("T", "24", "2", str(columns * 8), "192", "24") or columns < 30:
         raise Failure("the kitty image is sent as %s" % keys)
     data = first.group(1).split(b";", 1)[1]
     more = keys.get("m") == "1"
