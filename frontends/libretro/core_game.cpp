@@ -171,7 +171,7 @@ std::uint64_t processToken() {
 // A check of a copy's bytes: a state read back from a disk may be damaged, and a copy put
 // back must be exactly the one taken. Sums and sums of sums of 32-bit words in eight lanes (no
 // change of one bit or one word goes unseen), so that it keeps up with copying the bytes.
-std::uint64_t checksum(const char* bytes, std::size_t size) {
+std::uint64_t checksum(const char* bytes, std::size_t size, std::uint64_t sum) {
     std::uint64_t sums[8] = {}, sumsOfSums[8] = {};
     std::size_t blocks = size / 32;
     for (std::size_t block = 0; block < blocks; ++block)
@@ -185,11 +185,23 @@ std::uint64_t checksum(const char* bytes, std::size_t size) {
         sums[0] += std::uint8_t(bytes[i]);
         sumsOfSums[0] += sums[0];
     }
-    std::uint64_t sum = size;
+    sum ^= size;
     for (int lane = 0; lane < 8; ++lane)
         sum =
             ((sum ^ sums[lane]) * 0x9E3779B97F4A7C15ULL ^ sumsOfSums[lane]) * 0x9E3779B97F4A7C15ULL;
     return sum ^ sum >> 31;
+}
+
+// The copy's checksum from `at` on: all of it but the model's pixels, which are most of its
+// bytes and which no address or count depends on.
+std::uint64_t copyChecksum(std::string_view copy, std::size_t at, std::size_t modelAt) {
+    std::uint64_t sum = 0;
+    for (const host::ByteRange& pixels : host::modelPixelBytes()) {
+        std::size_t skipFrom = modelAt + pixels.offset;
+        sum = checksum(copy.data() + at, skipFrom - at, sum);
+        at = skipFrom + pixels.size;
+    }
+    return checksum(copy.data() + at, copy.size() - at, sum);
 }
 
 } // namespace
@@ -232,7 +244,8 @@ support::Result<std::string> CoreGame::saveInstant() const {
     to += host::modelStateSize();
     std::memcpy(to, stack.frames.data(), stack.frames.size());
     std::size_t checked = instantMagic.size() + sizeof(std::uint64_t);
-    std::uint64_t sum = checksum(out.data() + checked, out.size() - checked);
+    std::uint64_t sum =
+        copyChecksum(out, checked, checked + sizeof(InstantFields) + programMemorySize());
     std::memcpy(out.data() + instantMagic.size(), &sum, sizeof sum);
     return out;
 }
@@ -253,7 +266,8 @@ support::Result<void> CoreGame::loadInstant(std::string_view bytes, bool checked
     std::uint64_t sum = 0;
     std::memcpy(&sum, bytes.data() + instantMagic.size(), sizeof sum);
     if (fields.stackSize > stackRoom ||
-        (!checked && sum != checksum(bytes.data() + at, bytes.size() - at)))
+        (!checked &&
+         sum != copyChecksum(bytes, at, at + sizeof(InstantFields) + programMemorySize())))
         return support::failure("the save state is damaged");
     const char* from = bytes.data() + at + sizeof fields;
     for (const MemoryRegion& each : programMemory()) {

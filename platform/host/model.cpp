@@ -56,6 +56,14 @@ bool copyModelState(void* to) {
     return true;
 }
 
+std::array<ByteRange, 2> modelPixelBytes() {
+    auto offset = [](const void* field) {
+        return std::size_t(static_cast<const char*>(field) - reinterpret_cast<const char*>(&model));
+    };
+    return {
+        {{offset(&model.vram), sizeof model.vram}, {offset(&model.screens), sizeof model.screens}}};
+}
+
 void restoreModelState(const void* from) {
     std::memcpy(static_cast<void*>(&model), from, sizeof model);
     std::memcpy(&timeInLine, static_cast<const char*>(from) + sizeof model, sizeof timeInLine);

@@ -93,5 +93,12 @@ bool mainEngineOnUpperScreen();
 std::size_t modelStateSize();
 bool copyModelState(void* to);
 void restoreModelState(const void* from);
+// Where in those bytes VRAM and the two pictures are: pixels only, which no address or count
+// of the model's depends on (a damaged one is a wrong pixel, never a wrong model).
+struct ByteRange {
+    std::size_t offset;
+    std::size_t size;
+};
+std::array<ByteRange, 2> modelPixelBytes();
 
 } // namespace host
