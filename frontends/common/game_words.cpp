@@ -7,6 +7,7 @@
 #include "common/text_view.h"
 #include "ds_services.h"
 #include "ds_services_state.h"
+#include "messages/messages.h"
 #include "robot/robot.h"
 
 namespace frontend {
@@ -69,9 +70,8 @@ std::string trimmed(std::string text) {
     return text;
 }
 
-// A thing's glyph as a screen reader should hear it: letters and digits as they are, a mark
-// with its name too, since speech leaves most marks out.
-std::string glyphWords(char glyph) {
+// A mark's name, since speech leaves most marks out; null for letters and digits.
+const char* markName(char glyph) {
     static const struct {
         char glyph;
         const char* name;
@@ -82,8 +82,8 @@ std::string glyphWords(char glyph) {
         {'%', "percent"},
         {'&', "ampersand"},
         {'\'', "apostrophe"},
-        {'(', "left bracket"},
-        {')', "right bracket"},
+        {'(', "left parenthesis"},
+        {')', "right parenthesis"},
         {'*', "star"},
         {'+', "plus"},
         {',', "comma"},
@@ -104,20 +104,53 @@ std::string glyphWords(char glyph) {
         {'_', "underscore"},
         {'`', "backtick"},
         {'#', "number sign"},
+        {'{', "left brace"},
+        {'}', "right brace"},
+        {'|', "vertical bar"},
+        {'~', "tilde"},
     };
     for (const auto& mark : marks)
         if (mark.glyph == glyph)
-            return std::string(1, glyph) + " (" + mark.name + ")";
-    return std::string(1, glyph);
+            return mark.name;
+    return nullptr;
 }
 
-const char* directionName(int dx, int dy) {
-    static const char* const names[3][3] = {
-        {"up-left", "up", "up-right"},
-        {"left", "here", "right"},
-        {"down-left", "down", "down-right"},
-    };
-    return names[(dy > 0) - (dy < 0) + 1][(dx > 0) - (dx < 0) + 1];
+// "7 left, 8 up": each axis that is off, across first.
+std::string offsetWords(int dx, int dy) {
+    std::string out;
+    if (dx != 0)
+        out += std::to_string(std::abs(dx)) + (dx < 0 ? " left" : " right");
+    if (dy != 0)
+        out +=
+            (out.empty() ? "" : ", ") + std::to_string(std::abs(dy)) + (dy < 0 ? " up" : " down");
+    return out.empty() ? "here" : out;
+}
+
+// A text without its blanks, so that the console's line breaks do not count.
+std::string withoutBlanks(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (c != ' ' && c != '\n')
+            out += c;
+    return out;
+}
+
+std::vector<FieldThing> fieldNow() {
+    std::vector<FieldThing> things;
+    things.push_back({kitten.x, kitten.y, char(kitten.character)});
+    for (int k = 0; k < NUM_BOGUS; ++k)
+        things.push_back({bogus[k].x, bogus[k].y, char(bogus[k].character)});
+    return things;
+}
+
+bool sameField(const std::vector<FieldThing>& a, const std::vector<FieldThing>& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](auto& p, auto& q) {
+               return p.x == q.x && p.y == q.y && p.glyph == q.glyph;
+           });
+}
+
+bool playing() {
+    return robot.character == ROBOT_GLYPH && !kittenFound && !lowerScreenShowsPicture();
 }
 
 } // namespace
@@ -179,16 +212,55 @@ std::vector<std::string> GameWords::seenNow() {
         told.push_back(text);
         cleared_ = false;
     }
+    if (playing() && !text.empty() && text != consoleText_)
+        noteBump(text);
     consoleText_ = text;
     return told;
 }
 
+// A description on the console during play is the bumped item's: one beside the robot whose
+// description it is. A text still being written is a part of it and waits for the rest, unless
+// it fills the panel, which cuts a long one short.
+void GameWords::noteBump(const std::string& text) {
+    std::vector<FieldThing> now = fieldNow();
+    if (!sameField(now, field_))
+        field_ = std::move(now);
+    std::string shown = withoutBlanks(text);
+    bool full = text.size() >= std::size_t(ds::consoleColumns * 3);
+    for (int k = 0; k < NUM_BOGUS; ++k) {
+        FieldThing& item = field_[k + 1];
+        bool beside = std::max(std::abs(item.x - robot.x), std::abs(item.y - robot.y)) == 1;
+        std::string description = withoutBlanks(messages[bogus_messages[k]]);
+        if (beside && (description == shown || (full && description.starts_with(shown)))) {
+            item.touched = true;
+            return;
+        }
+    }
+}
+
 std::string describeSurroundings(int robotX, int robotY, std::vector<FieldThing> things,
                                  int count) {
+    // Equal glyphs are numbered in reading order, which stays put while the robot moves.
+    std::vector<FieldThing> reading = things;
+    std::stable_sort(reading.begin(), reading.end(), [](const FieldThing& a, const FieldThing& b) {
+        return a.y != b.y ? a.y < b.y : a.x < b.x;
+    });
+    auto numberOf = [&](const FieldThing& thing) {
+        std::pair<int, int> place{0, 0}; // its number and how many share its glyph
+        for (const FieldThing& other : reading)
+            if (other.glyph == thing.glyph) {
+                ++place.second;
+                if (other.y < thing.y || (other.y == thing.y && other.x <= thing.x))
+                    ++place.first;
+            }
+        return place;
+    };
     auto distance = [&](const FieldThing& t) {
         return std::max(std::abs(t.x - robotX), std::abs(t.y - robotY));
     };
     std::stable_sort(things.begin(), things.end(), [&](const FieldThing& a, const FieldThing& b) {
+        if (a.touched != b.touched)
+            return b.touched;
         int da = distance(a), db = distance(b);
         if (da != db)
             return da < db;
@@ -198,31 +270,40 @@ std::string describeSurroundings(int robotX, int robotY, std::vector<FieldThing>
     });
     std::string out = "Robot at column " + std::to_string(robotX + 1) + ", row " +
                       std::to_string(robotY + 1) + ".";
-    if (things.empty())
-        return out;
-    out += " Nearest:";
+    std::string named; // the marks already named
     int listed = 0;
     for (const FieldThing& thing : things) {
         if (listed == count)
             break;
-        int steps = distance(thing);
-        out += std::string(listed ? "; " : " ") + glyphWords(thing.glyph) + " " +
-               std::to_string(steps) + (steps == 1 ? " step " : " steps ") +
-               directionName(thing.x - robotX, thing.y - robotY);
+        bool firstOfGroup = listed == 0 || thing.touched != things[listed - 1].touched;
+        if (firstOfGroup)
+            out += std::string(listed ? ". " : " ") + (thing.touched ? "Touched:" : "Untouched:");
+        out += std::string(firstOfGroup ? " " : "; ") + "'" + thing.glyph + "'";
+        std::string aside;
+        if (const char* name = markName(thing.glyph);
+            name != nullptr && named.find(thing.glyph) == std::string::npos) {
+            aside = name;
+            named += thing.glyph;
+        }
+        if (auto [number, of] = numberOf(thing); of > 1)
+            aside +=
+                (aside.empty() ? "" : ", ") + std::to_string(number) + " of " + std::to_string(of);
+        if (!aside.empty())
+            out += " (" + aside + ")";
+        out += ": " + offsetWords(thing.x - robotX, thing.y - robotY);
         ++listed;
     }
-    return out + ".";
+    return out + (listed ? "." : "");
 }
 
-std::string whereAmI() {
+std::string GameWords::whereAmI() const {
     if (lowerScreenShowsPicture() || kittenFound)
         return "Robot at kitten. Press Start for a new field.";
     if (robot.character != ROBOT_GLYPH)
         return "Robot at the title. Press Start to play.";
-    std::vector<FieldThing> things;
-    things.push_back({kitten.x, kitten.y, char(kitten.character)});
-    for (int k = 0; k < NUM_BOGUS; ++k)
-        things.push_back({bogus[k].x, bogus[k].y, char(bogus[k].character)});
+    std::vector<FieldThing> things = fieldNow();
+    if (sameField(things, field_))
+        things = field_;
     return describeSurroundings(robot.x, robot.y, std::move(things));
 }
 

@@ -13,20 +13,33 @@ namespace frontend {
 // Said when the ending picture appears on the lower screen.
 inline constexpr const char* endingPictureWords = "A picture of robot and kitten.";
 
+// A thing on the field, as "where am I" lists it.
+struct FieldThing {
+    int x;
+    int y;
+    char glyph;
+    bool touched = false; // bumped into in this field
+};
+
 // Watches what the screens show, frame by frame: the lower screen's console (the title's
 // instructions, a description each time an item is bumped, even the same one again) and, when
 // kitten is found, the upper screen's words and the ending picture. The console is read at the
 // console service and the upper screen drawn from the model's state on demand, so no frame needs
-// to be scanned out for it.
+// to be scanned out for it. It also keeps which things of the field were bumped into.
 class GameWords {
   public:
     // Call at every frame hook: the texts that appeared with this frame, oldest first. Drawing
     // takes the DS's time, so a text may be written while a frame is scanned out: one seen at
     // a hook is told at the next, the first frame sure to show it whole.
     std::vector<std::string> frameDone();
+    // The answer to "where am I" for the game as it stands (see describeSurroundings); outside
+    // play it says what the screens show instead.
+    std::string whereAmI() const;
 
   private:
     std::vector<std::string> seenNow();
+    void noteBump(const std::string& text);
+    std::vector<FieldThing> field_;        // as last seen, with what was bumped into
     std::vector<std::string> seen_;        // at the last hook, told at this one
     std::optional<unsigned long> clears_;  // the console's clears when last seen
     std::optional<unsigned long> changes_; // and its changes
@@ -43,18 +56,11 @@ std::string joinScreenRows(const std::vector<std::string>& rows);
 // figures drawn with punctuation and lone object glyphs are left out.
 std::string wordsOfRows(const std::vector<std::string>& rows);
 
-// A thing on the field, as "where am I" lists it.
-struct FieldThing {
-    int x;
-    int y;
-    char glyph;
-};
-// The answer to "where am I": the robot's cell and the `count` nearest things, each with its
-// direction and distance in steps (a diagonal step counts one), nearest first; ties by row,
-// then column.
+// The answer to "where am I": the robot's cell and `count` things, those not yet bumped into
+// first, each nearest first (a diagonal step counts one; ties by row, then column), each with
+// its offset along each axis: "'M': 7 left, 8 up". A glyph is quoted, and a mark named the
+// first time; a glyph several things share is numbered among them in reading order.
 std::string describeSurroundings(int robotX, int robotY, std::vector<FieldThing> things,
                                  int count = 5);
-// The same for the game as it stands; outside play it says what the screens show instead.
-std::string whereAmI();
 
 } // namespace frontend

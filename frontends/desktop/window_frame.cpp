@@ -25,7 +25,7 @@ std::chrono::milliseconds readingTime(const std::string& text) {
 }
 
 // A title, then each sentence and each thing of a list on a line of its own, wrapped to the
-// screen's width: "Robot at column 3, row 4." / "Nearest:" / "  kitten 2 steps up;".
+// screen's width: "Robot at column 3, row 4." / "Untouched:" / "  'k': 2 right, 1 up;".
 std::vector<std::string> answerLines(const std::string& answer) {
     std::vector<std::string> lines = {"Where am I (a key closes)"};
     std::string piece;
@@ -38,10 +38,12 @@ std::vector<std::string> answerLines(const std::string& answer) {
         if (piece.empty() && answer[at] == ' ')
             continue;
         piece += answer[at];
-        // Punctuation that ends a part follows a word; a thing's own glyph (". (dot)") stands
-        // after a space.
-        bool ends = (answer[at] == '.' || answer[at] == ';' || answer[at] == ':') && at > 0 &&
-                    answer[at - 1] != ' ' && at + 1 < answer.size() && answer[at + 1] == ' ';
+        // Punctuation that ends a part comes before a space; a list's title ends in a colon
+        // after a letter, a thing's glyph stands in quotes ("'.' (dot): 1 up").
+        char c = answer[at];
+        bool beforeSpace = at > 0 && at + 1 < answer.size() && answer[at + 1] == ' ';
+        bool ends = beforeSpace && ((c == '.' || c == ';') ||
+                                    (c == ':' && std::isalpha((unsigned char)answer[at - 1])));
         if (ends)
             flush();
     }
@@ -147,7 +149,7 @@ void WindowFrame::tellWords(std::uint64_t frames) {
 // answer is spoken while speech is on, and shown whole over the lower screen, for as long as it
 // takes to read or until the next key.
 void WindowFrame::whereAmI() {
-    std::string answer = frontend::whereAmI();
+    std::string answer = words_.whereAmI();
     window_.showAnswer(answerLines(answer), readingTime(answer));
     answer_ = answer;
     if (speaking_ && speech_)

@@ -107,9 +107,11 @@ int run(int argc, char** argv) {
         result = session.run({
             .frame =
                 [&](std::uint64_t frames, const host::Screens&, frontend::FramePace) {
-                    if (options.messages)
+                    // W's answer knows what was bumped into from every frame's texts.
+                    if (options.messages || options.where)
                         for (const std::string& text : words.frameDone())
-                            told += std::to_string(frames) + "\t" + text + "\n";
+                            if (options.messages)
+                                told += std::to_string(frames) + "\t" + text + "\n";
                     if (frames >= totalFrames || frontend::endSignal() != 0)
                         throw frontend::StopRun{};
                 },
@@ -146,6 +148,8 @@ int run(int argc, char** argv) {
     }
     if (options.messages)
         std::cout << told;
+    if (options.where)
+        std::cout << words.whereAmI() << "\n";
     if (options.text)
         printText();
     if (options.state)

@@ -97,6 +97,9 @@ const frontend::FlagTable<RunnerFlags>& runnerFlags() {
                      "print each text the game told, once, as it appeared: the frame, a tab and "
                      "the text, one a line",
                      &HeadlessOptions::messages),
+          switchFlag("--where",
+                     "print the where-am-I answer at the end, as the other programs tell it on W",
+                     &HeadlessOptions::where),
           switchFlag("--check",
                      "check the world model's rules after every pass of play; the first broken "
                      "one ends the run with exit status 3",
@@ -129,7 +132,8 @@ ParsedOptions parseHeadlessOptions(const std::vector<std::string>& arguments) {
             bool whole = !toStandardOutput.empty();
             for (auto [asked, name] : {std::pair{options.text, "--text"},
                                        {options.state, "--state"},
-                                       {options.messages, "--messages"}})
+                                       {options.messages, "--messages"},
+                                       {options.where, "--where"}})
                 if (asked)
                     toStandardOutput.push_back(name);
             if (whole && toStandardOutput.size() > 1)

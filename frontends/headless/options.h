@@ -23,6 +23,7 @@ struct HeadlessOptions {
     bool state = false;
     bool check = false;    // the world model's rules after every pass
     bool messages = false; // each text the game told, with its frame
+    bool where = false;    // the where-am-I answer at the end
 };
 
 using ParsedOptions = frontend::ParsedCommandLine<HeadlessOptions>;

@@ -54,8 +54,10 @@ void TerminalFrame::frameRan(std::uint64_t frames) {
         notice_ = notice;
         redraw_ = true;
     }
+    // Every frame's texts are taken, told or not: W's answer knows what was bumped into.
+    std::vector<std::string> texts = words_.frameDone();
     if (screenReader_)
-        for (const std::string& text : words_.frameDone())
+        for (const std::string& text : texts)
             writeLine(text);
 }
 
@@ -161,9 +163,9 @@ void TerminalFrame::take(const KeyEvent& event) {
         break;
     case KeyEvent::Action::whereAmI:
         if (screenReader_) {
-            writeLine(frontend::whereAmI());
+            writeLine(words_.whereAmI());
         } else {
-            answer_ = frontend::whereAmI();
+            answer_ = words_.whereAmI();
             redraw_ = true;
         }
         break;

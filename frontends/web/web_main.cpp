@@ -120,7 +120,7 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* zq_frame_pixels() {
 }
 // Where the robot is and what is near, in words; valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* zq_where_am_i() {
-    whereAnswer = frontend::whereAmI();
+    whereAnswer = words.whereAmI();
     return whereAnswer.c_str();
 }
 EMSCRIPTEN_KEEPALIVE double zq_frames_completed() {

@@ -50,7 +50,7 @@ TEST(GameWords, TheEndingsWordsWithoutItsFigures) {
               "You found kitten! Way to go, robot! Press Start to continue");
 }
 
-TEST(GameWords, WhereAmIListsTheFiveNearestWithDirectionAndSteps) {
+TEST(GameWords, WhereAmIGivesEachOffsetUntouchedThingsFirst) {
     // The robot at column 11, row 6 (counted from 1).
     std::vector<frontend::FieldThing> things = {
         {10, 0, 'k'}, // 5 up
@@ -62,14 +62,35 @@ TEST(GameWords, WhereAmIListsTheFiveNearestWithDirectionAndSteps) {
         {12, 3, 'f'}, // 2 up-right: the same distance as b, on an earlier row
     };
     EXPECT_EQ(frontend::describeSurroundings(10, 5, things),
-              "Robot at column 11, row 6. Nearest: c 1 step up; f 2 steps up-right; "
-              "b 2 steps down-left; a 3 steps right; k 5 steps up.");
+              "Robot at column 11, row 6. Untouched: 'c': 1 up; 'f': 2 right, 2 up; "
+              "'b': 1 left, 2 down; 'a': 3 right; 'k': 5 up.");
+    // What was bumped into comes after all that was not, in a list of its own.
+    things[3].touched = things[6].touched = true;
+    EXPECT_EQ(frontend::describeSurroundings(10, 5, things, 7),
+              "Robot at column 11, row 6. Untouched: 'b': 1 left, 2 down; 'a': 3 right; "
+              "'k': 5 up; 'd': 5 right, 3 down; 'e': 10 left, 5 up. Touched: 'c': 1 up; "
+              "'f': 2 right, 2 up.");
+    for (frontend::FieldThing& thing : things)
+        thing.touched = true;
+    EXPECT_EQ(frontend::describeSurroundings(10, 5, things, 1),
+              "Robot at column 11, row 6. Touched: 'c': 1 up.");
     EXPECT_EQ(frontend::describeSurroundings(0, 0, {{0, 22, 'x'}}, 5),
-              "Robot at column 1, row 1. Nearest: x 22 steps down.");
-    // Marks are named too: speech would leave them out.
-    EXPECT_EQ(frontend::describeSurroundings(5, 5, {{6, 6, '.'}, {5, 7, '7'}, {0, 5, '\\'}}),
-              "Robot at column 6, row 6. Nearest: . (dot) 1 step down-right; 7 2 steps down; "
-              "\\ (backslash) 5 steps left.");
+              "Robot at column 1, row 1. Untouched: 'x': 22 down.");
+    EXPECT_EQ(frontend::describeSurroundings(0, 0, {}), "Robot at column 1, row 1.");
+}
+
+TEST(GameWords, WhereAmINamesMarksOnceAndTellsEqualGlyphsApart) {
+    // A mark is named the first time only; equal glyphs are numbered in reading order, the
+    // same numbers wherever the robot stands.
+    std::vector<frontend::FieldThing> things = {{6, 6, '.'}, {5, 7, '7'}, {0, 5, '\\'},
+                                                {9, 1, '.'}, {2, 2, '('}, {3, 9, '['}};
+    EXPECT_EQ(frontend::describeSurroundings(5, 5, things, 6),
+              "Robot at column 6, row 6. Untouched: '.' (dot, 2 of 2): 1 right, 1 down; "
+              "'7': 2 down; '(' (left parenthesis): 3 left, 3 up; '.' (1 of 2): 4 right, 4 up; "
+              "'[' (left square bracket): 2 left, 4 down; '\\' (backslash): 5 left.");
+    EXPECT_EQ(frontend::describeSurroundings(9, 2, things, 2),
+              "Robot at column 10, row 3. Untouched: '.' (dot, 1 of 2): 1 up; "
+              "'.' (2 of 2): 3 left, 4 down.");
 }
 
 } // namespace

@@ -815,16 +815,22 @@ SCENARIOS = {
 }
 
 
+THING_WORDS = re.compile(r"^'(.)'(?: \([a-z ]*(?:, )?(?:\d+ of \d+)?\))?: "
+                         r"(?:(\d+) (left|right))?(?:, )?(?:(\d+) (up|down))?[;.]$")
+
+
 def check_answer(lines, state):
-    """W's answer as read: the robot's cell, then the five nearest things, each a glyph at its
-    distance in steps, the last ending the answer; nothing cut."""
+    """W's answer as read: the robot's cell, then five things under their list's title, each a
+    quoted glyph with its offset along each axis, the last ending the answer; nothing cut."""
     text = [line.strip() for line in lines if line.strip()]
     robot = state["robot"]
     cell = "Robot at column %d, row %d." % (robot["x"] + 1, robot["y"] + 1)
-    if text[:2] != [cell, "Nearest:"]:
+    if text[:2] != [cell, "Untouched:"]:
         raise Failure("W's answer does not begin with the robot's cell %r: %s" % (cell, text))
     things = []
     for line in text[2:]:
+        if line == "Touched:":
+            continue
         if things and not things[-1].endswith((";", ".")):
             things[-1] += " " + line  # a thing wrapped onto a second line
         else:
@@ -833,13 +839,13 @@ def check_answer(lines, state):
         raise Failure("W's answer does not list five things to its end: %s" % text)
     field = [state["kitten"]] + state["items"]
     for thing in things:
-        found = re.match(r"^(\S)(?: \([a-z ]+\))? (\d+) steps? [a-z-]+[;.]$", thing)
+        found = THING_WORDS.match(thing)
         if not found:
             raise Failure("W's answer has a thing it does not read as one: %r" % thing)
-        glyph, steps = ord(found.group(1)), int(found.group(2))
-        if not any(item["glyph"] == glyph and max(abs(item["x"] - robot["x"]),
-                                                  abs(item["y"] - robot["y"])) == steps
-                   for item in field):
+        dx = int(found.group(2) or 0) * (-1 if found.group(3) == "left" else 1)
+        dy = int(found.group(4) or 0) * (-1 if found.group(5) == "up" else 1)
+        if not any(item["glyph"] == ord(found.group(1)) and item["x"] - robot["x"] == dx and
+                   item["y"] - robot["y"] == dy for item in field):
             raise Failure("W's answer says %r, which no thing on the field is" % thing)
 
 

@@ -170,6 +170,35 @@ TEST(Runner, ABumpShowsTheItemsDescriptionOnTheLowerScreen) {
     }
 }
 
+// --where: the answer to W at the end, on its own line after the told texts, which stay as they
+// were; what was bumped into leaves the untouched list.
+TEST(Runner, WhereTellsEachThingsOffsetAndForgetsNoBump) {
+    const std::string field = "wait 30 start wait 30";
+    struct Case {
+        const char* what;
+        std::string keys;
+        const char* answer;
+    } cases[] = {
+        {"on the title", "wait 10", "Robot at the title. Press Start to play."},
+        {"on a new field", field,
+         "Robot at column 31, row 20. Untouched: '-' (dash, 2 of 2): 1 down; '2': 4 up; "
+         "'M' (1 of 2): 7 left, 8 up; '0': 13 up; '_' (underscore): 15 left, 2 down."},
+        {"after bumping the dash below", field + " down wait 10",
+         "Robot at column 31, row 20. Untouched: '2': 4 up; 'M' (1 of 2): 7 left, 8 up; "
+         "'0': 13 up; '_' (underscore): 15 left, 2 down; 'E': 3 left, 16 up."},
+        {"a step away from it", field + " down wait 10 up wait 4",
+         "Robot at column 31, row 19. Untouched: '2': 3 up; 'M' (1 of 2): 7 left, 7 up; "
+         "'0': 12 up; 'E': 3 left, 15 up; '_' (underscore): 15 left, 3 down."},
+    };
+    for (const Case& c : cases) {
+        test::ProgramResult told = run({"--clock", "09:15:00", "--keys", c.keys, "--messages"});
+        test::ProgramResult result =
+            run({"--clock", "09:15:00", "--keys", c.keys, "--messages", "--where"});
+        ASSERT_EQ(result.status, 0) << c.what << ": " << result.errors;
+        EXPECT_EQ(result.output, told.output + c.answer + "\n") << c.what;
+    }
+}
+
 class WholeGame : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -221,6 +250,12 @@ TEST_F(WholeGame, TheApproachAnimationThenTheFinalFrame) {
             kittenBeforeLastFrame = true;
     }
     FAIL() << "no final frame within 110 frames";
+}
+
+TEST_F(WholeGame, WhereSaysKittenIsFoundUntilStart) {
+    test::ProgramResult found = runAfterWalk(10, {"--where"});
+    ASSERT_EQ(found.status, 0) << found.errors;
+    EXPECT_EQ(found.output, "Robot at kitten. Press Start for a new field.\n");
 }
 
 TEST_F(WholeGame, TheEndingPictureShowsUntilStartThenANewGame) {

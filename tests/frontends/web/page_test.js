@@ -1251,7 +1251,7 @@ test("where_am_i_shown",
                              getComputedStyle(box).overflowY === "auto"),
                      lines: Math.round(line.height / parseFloat(getComputedStyle(text).lineHeight)) };
         });
-        if (!/^Robot at column \d+, row \d+\. Nearest: .*\.$/.test(seen.text) ||
+        if (!/^Robot at column \d+, row \d+\. Untouched: .*\.$/.test(seen.text) ||
             seen.text !== seen.told)
             throw new Error(`on a ${what} the answer shown is not the one told: ` +
                             JSON.stringify(seen));
