@@ -113,9 +113,16 @@ class GdbStub:
             interrupts += 1
             reply = self._reply(INTERRUPT_AGAIN_SECONDS * interrupts)
         if reply is None:
+            # A stub that holds the CPU already answers `?` with why it stopped.
+            try:
+                self._send("?")
+                held = self._reply(REPLY_SECONDS / 4)
+            except OSError as error:
+                held = str(error)
             raise TimeoutError(f"the GDB stub did not stop the CPU: {interrupts} interrupts sent "
                                f"over {REPLY_SECONDS} s, the last go "
-                               f"{time.monotonic() - self.went:.1f} s ago")
+                               f"{time.monotonic() - self.went:.1f} s ago; asked why the CPU "
+                               f"stopped, it answered {held!r}")
         # The CPU may have stopped by itself just before (an exception, a breakpoint), or a
         # later interrupt found it stopped: either may bring a second stop reply. The
         # registers' reply, all hex digits, comes after any such.
