@@ -31,8 +31,8 @@
 // Firefox ESR and WebKitGTK too (web_page.firefox.CASE, web_page.webkitgtk.CASE; the engines
 // are in page_engines.js): the title and a step, a whole game, a held key, the key list over
 // the game, the live region and axe-core, a recording and ?replay=, the page with its server
-// gone, the file: notice, the keys each engine's driver sends, and that each engine's error
-// watch sees errors. Touch runs in Chromium and Firefox only: WebKitGTK has no touch screen, and
+// gone, the file: notice, the refused recordings and clock settings, the keys each engine's
+// driver sends, and that each engine's error watch sees errors. Touch runs in Chromium and Firefox only: WebKitGTK has no touch screen, and
 // its window is never narrower than 447 CSS pixels, so no phone's layout either. Only
 // Playwright reads the accessibility tree; axe-core runs in all three.
 // usage: node page_test.js --list | node page_test.js SITE_DIR HEADLESS_RUNNER WORK_DIR [CASE...]
@@ -762,7 +762,8 @@ for (const [name, query, file, shown] of [
     ["never_answers", "?replay=never-answers.keys", null, "the server did not answer in 10 s"],
     ["stalls", "?replay=stalls.keys", null, "the server sent nothing more for 10 s"],
 ]) {
-    test(`replay_refused.${name}`, `${query} is refused on the page`, async ({ open, errors }) => {
+    test(`replay_refused.${name}`, `${query} is refused on the page`,
+         async ({ open, errors, engine }) => {
         if (file)
             fs.writeFileSync(path.join(site, query.split("=")[1]), file);
         const page = await open(desktop, query);
@@ -773,19 +774,26 @@ for (const [name, query, file, shown] of [
         if (await page.evaluate(() => window.zqPage.framesCompleted()) !== 0)
             throw new Error("the game ran");
         // An endless one is read no further than the limit and a little the browser buffers.
+        // WebKitGTK's network process reads on ahead of the page's reader, as fast as the
+        // server sends, until the hang-up reaches it (55 to 100 MB here, an abort of the fetch
+        // no sooner than the reader's cancel): there the hang-up alone is the page's to show.
         if (query.includes("endless")) {
             for (let waited = 0; !endless.closed && waited < 10000; waited += 100)
                 await page.waitForTimeout(100);
-            if (!endless.closed || endless.sent > 48 << 20)
+            const readOn = engine === "webkitgtk" ? false : endless.sent > 48 << 20;
+            if (!endless.closed || readOn)
                 throw new Error(`the endless recording was read on: ${endless.sent} bytes sent, ` +
                                 `${endless.closed ? "" : "not "}hung up`);
+            console.log(`# ${endless.sent} bytes of the endless recording sent before the hang-up`);
         }
         // The message itself, and the browser's own line about a missing file.
         const name = query.split("=")[1];
         errors.splice(0, errors.length, ...errors.filter((text) => !text.includes(message) &&
                                                                    !text.includes("404") &&
                                                                    !text.includes(name)));
-    });
+    // (The two that wait out a server's 10 s, in Chromium alone: what they show is the page's
+    // own timer, the same in any engine.)
+    }, { engines: ["never_answers", "stalls"].includes(name) ? ["chromium"] : everyEngine });
 }
 
 // A recording as large as ?replay= takes, the keys of a day and more of play: the page's memory
@@ -844,7 +852,7 @@ for (const [name, setting, shownAs] of [
         if (expected < 0)
             throw new Error("the message is not in the console");
         errors.splice(expected, 1);
-    });
+    }, { engines: everyEngine });
 }
 
 // The screens once they have stayed the same for a third of a second.
