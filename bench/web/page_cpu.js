@@ -139,7 +139,7 @@ function browserProcesses() {
 
 // One round for one site: a fresh browser, pinned, the three scenes in turn.
 async function measureSite(site, options) {
-    const browser = await engines[options.engine]();
+    const browser = await engines[options.engine](os.tmpdir());
     const intoPages = browser.watchErrorsInPages ? pageHooksElement(true) : "";
     const server = await serveFolder(site.folder, { intoPages });
     const figures = {};

@@ -189,11 +189,14 @@ async function launchFirefox() {
     };
 }
 
-// An X server of the test's own on a free display; its number once it is ready.
+// An X server of the test's own on a free display; its number once it is ready. Never reset:
+// by default the server resets when its last client leaves (a session's browser, xdotool), and
+// a web process that meets the reset crashes, or its browser never comes up.
 function startXvfb() {
     return new Promise((resolve, reject) => {
         const server = spawn(findOnPath("Xvfb", "xvfb"),
-                             ["-displayfd", "3", "-screen", "0", "2560x1600x24", "-nolisten", "tcp"],
+                             ["-displayfd", "3", "-screen", "0", "2560x1600x24", "-nolisten", "tcp",
+                              "-noreset"],
                              { stdio: ["ignore", "ignore", "ignore", "pipe"] });
         let said = "";
         server.stdio[3].on("data", (data) => {
@@ -219,6 +222,19 @@ function freePort() {
     });
 }
 
+// WebKitGTK now and then (1 case run in 30 on a loaded machine) reports a ResizeObserver loop
+// though the page's observer changes nothing while notifications are delivered (it only asks
+// for the next frame, where the screens are refitted): an undelivered notification is then
+// delivered in the next frame, as the standard has it, so nothing is lost. Counted, not an
+// error of the page's.
+let webKitLoopErrors = 0;
+function webKitOwnLoopError(text) {
+    if (text !== "ResizeObserver loop completed with undelivered notifications.")
+        return false;
+    console.log(`# WebKitGTK's ResizeObserver loop report, ${++webKitLoopErrors} so far`);
+    return true;
+}
+
 // Playwright's key names as WebDriver's key values.
 function webDriverKey(Key, name) {
     const named = { Enter: Key.ENTER, Escape: Key.ESCAPE, Tab: Key.TAB, Space: " ", F1: Key.F1,
@@ -238,7 +254,7 @@ function webDriverKey(Key, name) {
 // pointer is over its window, so the pointer is put there. There is no BiDi to listen to the
 // console with: the test server puts the hooks in every page it serves, and each evaluation
 // brings back what they kept. No touch; the window is at least 447 CSS pixels wide.
-async function launchWebKitGtk() {
+async function launchWebKitGtk(logFolder) {
     const { Builder, Key, By, Origin } = require("selenium-webdriver");
     const started = Date.now();
     const x = await startXvfb();
@@ -249,10 +265,19 @@ async function launchWebKitGtk() {
         throw new Error("no MiniBrowser (Debian package webkit2gtk-driver)");
     const driverProgram = findOnPath("WebKitWebDriver", "webkit2gtk-driver");
     // A WebKitWebDriver takes one session at a time: each page has one of its own.
+    // Painted on the web process's main thread, on the CPU: with its painting threads (on a
+    // loaded machine, now and then) Skia fails to compile its own shaders ("integer is too
+    // large: 255", "Unable to load module sksl_shared") and the web process crashes.
+    const webKitPainting = { WEBKIT_SKIA_ENABLE_CPU_RENDERING: "1",
+                             WEBKIT_SKIA_CPU_PAINTING_THREADS: "0" };
+    let sessions = 0;
     const newSession = async () => {
         const port = await freePort();
+        // What the driver and its browser say, for a session that goes wrong.
+        const log = path.join(logFolder, `webkitwebdriver-${++sessions}.log`);
         const server = spawn(driverProgram, [`--port=${port}`, "--host=127.0.0.1"],
-                             { stdio: "ignore", env: { ...process.env, DISPLAY: x.display } });
+                             { stdio: ["ignore", fs.openSync(log, "w"), fs.openSync(log, "a")],
+                               env: { ...process.env, DISPLAY: x.display, ...webKitPainting } });
         const serverUrl = `http://127.0.0.1:${port}`;
         for (let waited = 0; ; waited += 50) {
             try {
@@ -271,7 +296,8 @@ async function launchWebKitGtk() {
         let timer;
         const deadline = new Promise((resolve, reject) => {
             timer = setTimeout(() => reject(new Error(
-                `MiniBrowser did not start a WebDriver session in ${sessionDeadlineMs} ms`)),
+                `MiniBrowser did not start a WebDriver session in ${sessionDeadlineMs} ms ` +
+                `(its log: ${log})`)),
                                sessionDeadlineMs);
         });
         const driver = await Promise.race([deadline, new Builder().usingServer(serverUrl)
@@ -318,7 +344,7 @@ async function launchWebKitGtk() {
                                            errors: errors() }),
                          (error) => done({ thrown: String(error), errors: errors() }));`,
                     argument === undefined ? null : argument);
-                errors.push(...outcome.errors);
+                errors.push(...outcome.errors.filter((text) => !webKitOwnLoopError(text)));
                 if (outcome.thrown !== undefined)
                     throw new Error(outcome.thrown);
                 return outcome.value;

@@ -109,7 +109,7 @@ async function runCases() {
     if (chosen.length < settings.names.length)
         throw new Error(`not a case for ${settings.engine}: ${settings.names.join(" ")}`);
     fs.mkdirSync(settings.workDir, { recursive: true });
-    const browser = await engines[settings.engine]();
+    const browser = await engines[settings.engine](settings.workDir);
     console.log(`# ${settings.engine} started in ${browser.startMs} ms`);
     const options = { intoPages: browser.watchErrorsInPages ? pageHooksElement(true) : "" };
     const server = await serveFolder(settings.site, options);
