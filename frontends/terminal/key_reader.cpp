@@ -18,11 +18,22 @@ constexpr char ctrlZ = '\x1a';
 // The kitty protocol's codes for keys with no character.
 constexpr unsigned kittyEscape = 27;
 constexpr unsigned kittyKeypadEnter = 57414;
+constexpr unsigned kittyKeypad1 = 57400, kittyKeypad3 = 57402, kittyKeypad7 = 57406,
+                   kittyKeypad9 = 57408;
+constexpr unsigned kittyKeypadPageUp = 57421, kittyKeypadPageDown = 57422, kittyKeypadHome = 57423,
+                   kittyKeypadEnd = 57424;
 constexpr unsigned kittyCtrl = 4; // in the modifier bits, which are sent plus one
 
 KeyEvent dsKey(std::uint16_t keys, Kind kind = Kind::press) {
     return {Action::dsKeys, keys, kind};
 }
+
+// A diagonal presses both directions at once, as a keypad's corners do: a typist cannot get two
+// arrows into one read.
+constexpr std::uint16_t upLeft = frontend::keyUp | frontend::keyLeft;
+constexpr std::uint16_t upRight = frontend::keyUp | frontend::keyRight;
+constexpr std::uint16_t downLeft = frontend::keyDown | frontend::keyLeft;
+constexpr std::uint16_t downRight = frontend::keyDown | frontend::keyRight;
 
 // The DS key, or the action, a character stands for; nullopt for one that does nothing.
 std::optional<KeyEvent> forCharacter(unsigned character, bool ctrl) {
@@ -39,6 +50,23 @@ std::optional<KeyEvent> forCharacter(unsigned character, bool ctrl) {
     case 0x7F:
     case 0x08:
         return dsKey(frontend::keySelect);
+    // The keypad's corners: with Num Lock on, a terminal sends their digits.
+    case '7':
+    case kittyKeypad7:
+    case kittyKeypadHome:
+        return dsKey(upLeft);
+    case '9':
+    case kittyKeypad9:
+    case kittyKeypadPageUp:
+        return dsKey(upRight);
+    case '1':
+    case kittyKeypad1:
+    case kittyKeypadEnd:
+        return dsKey(downLeft);
+    case '3':
+    case kittyKeypad3:
+    case kittyKeypadPageDown:
+        return dsKey(downRight);
     case 'x':
     case 'X':
         return dsKey(frontend::keyA);
@@ -70,7 +98,7 @@ std::optional<KeyEvent> forCharacter(unsigned character, bool ctrl) {
     }
 }
 
-std::uint16_t arrow(char final) {
+std::uint16_t cursorKey(char final) {
     switch (final) {
     case 'A':
         return frontend::keyUp;
@@ -80,6 +108,45 @@ std::uint16_t arrow(char final) {
         return frontend::keyRight;
     case 'D':
         return frontend::keyLeft;
+    case 'H': // Home (xterm's, in either cursor mode)
+        return upLeft;
+    case 'F': // End
+        return downLeft;
+    default:
+        return 0;
+    }
+}
+
+// The keys of "CSI n ~": Home and End as vt220 and the Linux console send them (1, 4) and as
+// rxvt does (7, 8), Page Up and Page Down (5, 6).
+std::uint16_t tildeKey(unsigned number) {
+    switch (number) {
+    case 1:
+    case 7:
+        return upLeft;
+    case 4:
+    case 8:
+        return downLeft;
+    case 5:
+        return upRight;
+    case 6:
+        return downRight;
+    default:
+        return 0;
+    }
+}
+
+// What follows SS3 in the keypad's application mode for its corners.
+std::uint16_t applicationKeypad(char final) {
+    switch (final) {
+    case 'w':
+        return upLeft;
+    case 'y':
+        return upRight;
+    case 'q':
+        return downLeft;
+    case 's':
+        return downRight;
     default:
         return 0;
     }
@@ -138,8 +205,13 @@ std::optional<KeyEvent> forCsi(std::string_view parameters, char final) {
         if (second.size() >= 2 && second[1] == 3)
             kind = Kind::release;
     }
-    if (std::uint16_t key = arrow(final))
+    if (std::uint16_t key = cursorKey(final))
         return dsKey(key, kind);
+    if (final == '~') {
+        if (std::uint16_t key = tildeKey(subParameters(parts[0])[0]))
+            return dsKey(key, kind);
+        return std::nullopt;
+    }
     if (final == 'u') {
         unsigned code = subParameters(parts[0])[0];
         std::optional<KeyEvent> event = forCharacter(code, (modifiers & kittyCtrl) != 0);
@@ -252,8 +324,10 @@ void KeyReader::parse(std::vector<KeyEvent>& events, bool final) {
                 continue;
             }
             char key = pending_[at + 2];
-            if (std::uint16_t direction = arrow(key))
+            if (std::uint16_t direction = cursorKey(key))
                 emit(dsKey(direction));
+            else if (std::uint16_t corner = applicationKeypad(key))
+                emit(dsKey(corner));
             else if (key == 'M')
                 emit(dsKey(frontend::keyStart));
             at += 3;

@@ -1,9 +1,10 @@
 // Turns the bytes a terminal sends into key events: plain bytes and the usual escape sequences
-// for the arrows, and the kitty keyboard protocol's press, repeat and release reports. Whatever
-// else comes (mouse reports of every kind, answers, strings) is read to its end and ignored,
-// never taken for keys, but for the answers to the queries sent at the start (the kitty
-// keyboard's and graphics', the device attributes with sixel among them). A lone Esc is told apart
-// from the start of a sequence by time: nothing follows it for escWait.
+// for the arrows, for Home, End, Page Up, Page Down and the keypad's corners (each a diagonal:
+// both its directions in one event), and the kitty keyboard protocol's press, repeat and release
+// reports. Whatever else comes (mouse reports of every kind, answers, strings) is read to its end
+// and ignored, never taken for keys, but for the answers to the queries sent at the start (the
+// kitty keyboard's and graphics', the device attributes with sixel among them). A lone Esc is told
+// apart from the start of a sequence by time: nothing follows it for escWait.
 #pragma once
 
 #include <chrono>

@@ -48,9 +48,10 @@ const frontend::FlagTable<TermOptions>& termFlags() {
                                        ": expected sextants, quadrants, halves or auto");
            }}},
          frontend::tapeFlags<TermOptions>()},
-        "Keys: arrows move, Enter or Space is Start, X = A, Z = B, A = L, S = R,\n"
-        "Backspace = Select; w says where the robot is; Ctrl-Z suspends;\n"
-        "q, Esc or Ctrl-C quits.\n");
+        "Keys: arrows move; Home, Page Up, End, Page Down (keypad 7, 9, 1, 3) step\n"
+        "up-left, up-right, down-left, down-right; Enter or Space is Start, X = A,\n"
+        "Z = B, A = L, S = R, Backspace = Select; w says where the robot is;\n"
+        "Ctrl-Z suspends; q, Esc or Ctrl-C quits.\n");
     return table;
 }
 

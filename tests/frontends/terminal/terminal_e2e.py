@@ -17,7 +17,9 @@ colour the title as they should. A game played with --record replays in the runn
 pane showed, and with --replay in the program; the recording's folder removed mid-game shows
 the failure beside the screens at once and clears it once the folder is back, with nothing said at
 the end; SIGKILL while a --fast replay's recording grows leaves a recording the runner plays,
-and a temporary of ours left by a killed run is gone after the next run's first write. On a
+and a temporary of ours left by a killed run is gone after the next run's first write. Home,
+Page Up, End, Page Down and the keypad's corners each step the robot diagonally once, and the
+recording holds each as both its directions. On a
 pseudo-terminal that answers the kitty keyboard protocol's query the protocol is turned on, a
 right arrow held for a second reaches the game as one hold (the recording shows it) and the
 protocol is turned off before the main screen comes back. Ctrl-C, q and Esc end it with status
@@ -768,6 +770,46 @@ def start_tapped_during_animation(args, work, runner):
                       "ending" % (replayed["games_completed"], replayed["kitten_found"]))
 
 
+def diagonal_keys(args, work, runner):
+    """Home, Page Up, End, Page Down and the keypad's 9, 3, 1, 7 each step the robot
+    diagonally once, as the pane shows; the recording holds each as both its directions, and
+    the runner replays it to the same cell."""
+    path = os.path.join(work, "diagonal.keys")
+    pane = Pane(args, work, "diagonal", 80, 24, TRUE_COLOUR, flags=("--record", path))
+    field = "wait 30 start wait 30"
+    steps = [("Home", -1, -1), ("PPage", 1, -1), ("End", -1, 1), ("NPage", 1, 1),
+             ("KP9", 1, -1), ("KP3", 1, 1), ("KP1", -1, 1), ("KP7", -1, -1)]
+    try:
+        pane.wait_until("title", screens_show(SIDE_BY_SIDE_80x24, *runner.text("wait 30")))
+        pane.send("Enter")
+        pane.wait_until("field", screens_show(SIDE_BY_SIDE_80x24, *runner.text(field)))
+        state = runner.state(field)
+        x, y = state["robot"]["x"], state["robot"]["y"]
+        for key, dx, dy in steps:
+            pane.send(key)
+            x, y = x + dx, y + dy
+
+            def robot_there(cells, column=7 + x, row=y + 1):
+                return None if cells[row][column][0] == "#" else "the robot is not at %d,%d" % (
+                    column, row)
+            pane.wait_until(key, robot_there)
+        pane.send("q")
+        if pane.wait_for_end() != 0:
+            raise Failure("diagonal: q did not end the program with status 0")
+    finally:
+        pane.close()
+    with open(path) as recorded:
+        holds = re.findall(r"^hold (\S+) \d+$", recorded.read(), re.M)
+    wanted = ["start"] + ["%s+%s" % ("up" if dy < 0 else "down", "left" if dx < 0 else "right")
+                          for _, dx, dy in steps]
+    if holds != wanted:
+        raise Failure("diagonal: the recording holds %s, not %s" % (holds, wanted))
+    replayed = runner.state("@" + path)["robot"]
+    if (replayed["x"], replayed["y"]) != (x, y):
+        raise Failure("diagonal: the runner replays the robot to %d,%d, the pane showed %d,%d"
+                      % (replayed["x"], replayed["y"], x, y))
+
+
 # Each its own CTest, terminal_tmux.<name>; each in a folder of its own, with a runner of its own.
 SCENARIOS = {
     "no_terminal": lambda args, work, runner: no_terminal(args),
@@ -776,6 +818,7 @@ SCENARIOS = {
     "folder_gone": folder_gone,
     "killed_mid_write": killed_mid_write,
     "start_tapped_during_animation": start_tapped_during_animation,
+    "diagonal_keys": diagonal_keys,
     "kitty_keyboard": lambda args, work, runner: kitty_keyboard(args, work),
     "stray_bytes": lambda args, work, runner: stray_bytes(args, work),
     "waits_while_small": lambda args, work, runner: waits_while_small(args, work),
