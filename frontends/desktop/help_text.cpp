@@ -138,6 +138,16 @@ std::vector<std::string> keyListLines(const KeyBindings& bindings, bool repeat,
         lines.push_back("");
     for (std::uint16_t key : {keyStart, keyUp, keyDown, keyLeft, keyRight})
         addWrapped(lines, boundLine(bindings, key));
+    const struct {
+        const char* title;
+        std::uint16_t directions;
+    } diagonals[] = {{"Up-left", keyUp | keyLeft},
+                     {"Up-right", keyUp | keyRight},
+                     {"Down-left", keyDown | keyLeft},
+                     {"Down-right", keyDown | keyRight}};
+    for (const auto& diagonal : diagonals)
+        addWrapped(lines, std::string(diagonal.title) + ": " +
+                              bindings.diagonalNames(diagonal.directions));
     addWrapped(lines, repeat ? "Hold a direction to walk." : "One step a press.");
     lines.push_back("");
     lines.push_back("Not used by the game:");

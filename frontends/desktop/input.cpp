@@ -15,7 +15,7 @@ constexpr int stickDeadZone = 8000;
 
 std::uint16_t keyForKeyboard(SDL_Keycode key) {
     static const KeyBindings defaults = KeyBindings::defaults();
-    return defaults.dsKeysFor(key);
+    return defaults.pressedBy(key);
 }
 
 std::uint16_t keyForButton(Uint8 button) {
@@ -63,7 +63,7 @@ bool Input::handle(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         SDL_Keycode key = event.key.keysym.sym;
-        std::uint16_t dsKey = bindings_.dsKeysFor(key);
+        std::uint16_t dsKey = bindings_.pressedBy(key);
         if (dsKey == 0 || event.key.repeat)
             return true;
         if (event.type == SDL_KEYDOWN)

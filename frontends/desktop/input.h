@@ -13,7 +13,7 @@
 
 namespace desktop {
 
-// The DS key a keyboard key stands for by default; 0 for none.
+// The DS keys a keyboard key stands for by default (both directions for a diagonal); 0 for none.
 std::uint16_t keyForKeyboard(SDL_Keycode key);
 // The DS key a gamepad button stands for; 0 for none.
 std::uint16_t keyForButton(Uint8 button);
@@ -30,7 +30,8 @@ class Input {
     // The DS keys down now, on every keyboard and gamepad.
     std::uint16_t held() const { return held_; }
     void setBindings(KeyBindings bindings) { bindings_ = std::move(bindings); }
-    // Whether the keyboard key stands for a DS key.
+    // Whether settings.ini or the defaults bind the keyboard key to a DS key (a diagonal is
+    // no binding).
     bool bound(SDL_Keycode key) const;
     // While an overlay is open no key reaches the game: those held are let go, and presses
     // meanwhile are not taken.

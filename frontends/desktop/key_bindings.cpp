@@ -28,6 +28,37 @@ std::uint16_t KeyBindings::dsKeysFor(SDL_Keycode key) const {
     return found;
 }
 
+std::uint16_t KeyBindings::pressedBy(SDL_Keycode key) const {
+    if (std::uint16_t bound = dsKeysFor(key))
+        return bound;
+    for (const DiagonalKey& diagonal : diagonalKeys())
+        if (diagonal.key == key)
+            return diagonal.directions;
+    return 0;
+}
+
+std::string KeyBindings::diagonalNames(std::uint16_t directions) const {
+    std::string names;
+    for (const DiagonalKey& diagonal : diagonalKeys())
+        if (diagonal.directions == directions && dsKeysFor(diagonal.key) == 0)
+            names += (names.empty() ? "" : ", ") + keyName(diagonal.key);
+    return names.empty() ? "none" : names;
+}
+
+const std::vector<DiagonalKey>& diagonalKeys() {
+    using frontend::keyDown;
+    using frontend::keyLeft;
+    using frontend::keyRight;
+    using frontend::keyUp;
+    static const std::vector<DiagonalKey> table = {
+        {SDLK_HOME, keyUp | keyLeft},        {SDLK_KP_7, keyUp | keyLeft},
+        {SDLK_PAGEUP, keyUp | keyRight},     {SDLK_KP_9, keyUp | keyRight},
+        {SDLK_END, keyDown | keyLeft},       {SDLK_KP_1, keyDown | keyLeft},
+        {SDLK_PAGEDOWN, keyDown | keyRight}, {SDLK_KP_3, keyDown | keyRight},
+    };
+    return table;
+}
+
 std::string KeyBindings::namesFor(int dsKeyIndex) const {
     std::string names;
     for (SDL_Keycode key : keys[std::size_t(dsKeyIndex)])

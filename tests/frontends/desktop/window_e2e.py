@@ -6,7 +6,8 @@ writes the same PNG into the pictures folder; F1 shows the key list; holding Rig
 taps would, or steps once with --no-repeat; H hides the help line and the next run remembers
 it; a settings file's lines it cannot use are skipped, each named on stderr and in F1's list
 (read from its pixels), the rest kept (a key bound beside Up moves the robot), H keeping the
-skipped lines; W's whole answer stands over the lower screen until the next key; a key bound beside an arrow
+skipped lines; W's whole answer stands over the lower screen until the next key; Page Down, Home and the keypad's 9
+and 1 each step diagonally once, recorded as both directions; a key bound beside an arrow
 (Up = Up, W) moves the robot and changes the help line; colours = high-contrast shows the dark
 item colours lighter while F12 still writes the DS's; a scale too large is lowered; F11
 fills the display at a whole factor and brings the window back; Esc ends it with status 0.
@@ -376,6 +377,26 @@ class Run(WindowSession):
         self.press("Left")
         self.wait_for("the answer closed by a step left", self.headless_screens(STEP_SCRIPT))
         self.close_window()
+
+    def diagonal_run(self):
+        """Page Down, Home and the keypad's 9 and 1 each step the robot diagonally once, as the
+        runner steps for both directions pressed together; the recording holds them so."""
+        path = os.path.join(self.work, "diagonal.keys")
+        self.open_window("--scale", "1", "--record", path)
+        self.wait_for("title before the diagonals", self.headless_screens(TITLE_SCRIPT))
+        self.press("Return")
+        self.wait_for("first field before the diagonals", self.headless_screens(FIELD_SCRIPT))
+        script = FIELD_SCRIPT
+        for key, keys in (("Next", "down+right"), ("Home", "up+left"), ("KP_9", "up+right"),
+                          ("KP_1", "down+left")):
+            self.press(key)
+            script += " %s wait 30" % keys
+            self.wait_for("a step %s by %s" % (keys, key), self.headless_screens(script))
+        self.close_window()
+        with open(path) as recorded:
+            holds = re.findall(r"^hold (\S+) \d+$", recorded.read(), re.M)
+        if holds != ["start", "down+right", "up+left", "up+right", "down+left"]:
+            raise Failure("the recording holds %s, not Start and the four diagonals" % holds)
 
     def headless_state(self, script):
         result = subprocess.run([self.args.headless, "--clock", CLOCK, "--keys", script,
@@ -788,6 +809,7 @@ SCENARIOS = {
     "bad_settings": on_small_display(against_default_help_line(
         told_settings(BAD_SETTINGS, lambda session: session.bad_settings_run()))),
     "where_am_i": on_small_display(lambda session: session.where_am_i_run()),
+    "diagonal_keys": on_small_display(lambda session: session.diagonal_run()),
     "key_bound_beside_up": on_small_display(against_default_help_line(
         told_settings("[keys]\nUp = Up, W\n", lambda session: session.rebound_run()))),
     "high_contrast": on_small_display(told_settings(

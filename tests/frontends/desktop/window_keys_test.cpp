@@ -46,6 +46,25 @@ TEST(WindowKeys, WhereAmIAndSpeechYieldToBindingsToo) {
     EXPECT_EQ(unchanged.actionFor(SDLK_F5, 0), WindowAction::speech);
 }
 
+TEST(DiagonalKeys, ABindingInTheSettingsWinsAndTheKeyListSaysWhatIsLeft) {
+    // Players could bind Home and Keypad 9 before they stepped diagonally: the bindings win.
+    LoadedSettings loaded = parseSettings("[keys]\nStart = Return, Home\nA = Keypad 9\n", "s.ini");
+    ASSERT_EQ(settingsProblems(loaded), std::vector<std::string>{});
+    const KeyBindings& bindings = loaded.settings.bindings;
+    EXPECT_EQ(bindings.pressedBy(SDLK_HOME), frontend::keyStart);
+    EXPECT_EQ(bindings.pressedBy(SDLK_KP_9), frontend::keyA);
+    EXPECT_EQ(bindings.pressedBy(SDLK_KP_7), frontend::keyUp | frontend::keyLeft);
+    EXPECT_EQ(bindings.pressedBy(SDLK_PAGEUP), frontend::keyUp | frontend::keyRight);
+    std::vector<std::string> lines =
+        keyListLines(bindings, true, WindowKeys(bindings).listLines(), {});
+    for (const char* line : {"Up-left: Keypad 7", "Up-right: PageUp", "Down-left: End, Keypad 1",
+                             "Down-right: PageDown, Keypad 3"})
+        EXPECT_TRUE(listSays(lines, line)) << line;
+    LoadedSettings both = parseSettings("[keys]\nB = Home, Keypad 7\n", "s.ini");
+    ASSERT_EQ(settingsProblems(both), std::vector<std::string>{});
+    EXPECT_TRUE(listSays(keyListLines(both.settings.bindings, true, {}, {}), "Up-left: none"));
+}
+
 TEST(WindowKeys, TheKeysPlayersCouldNeverBindStayTheWindows) {
     for (const char* key : {"F1", "H", "F11", "F12", "Escape"}) {
         SCOPED_TRACE(key);
