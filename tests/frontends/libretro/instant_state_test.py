@@ -6,7 +6,8 @@ again, three times over; each time the frames and the recording's state at the e
 those of the first time, so that nothing the game depends on is left out of the copy. The
 loads must be from the copy (as the core's log says; under 50 ms, for a busy or emulated
 machine: bench_libretro measures them), every state the same size, and another process must
-load the slot's state by replaying its recording.
+load the slot's state by replaying its recording (asked for as a slot's, a second instance's
+and a netplay peer's state).
 
 --probe may be a command line ("wine64 libretro-probe.exe"), so that the same checks run the
 core built for another system."""
@@ -148,8 +149,11 @@ def run_games(probe, out):
             for each in ("slot.state", "0.state"):
                 sizes.add(Path(name(each)).stat().st_size)
             # Another process loads the slot's state by its recording.
-            _, log = probe(*FIXED, "--keys", "@%s" % script, "--load", name("slot.state"),
-                           "--at", at, "--run", AFTER_FRAMES, "--frame", name("other.ppm"))
+            # As a second instance or a netplay peer asks for it, the state of the slot's kind.
+            other = ("normal", "same-binary", "netplay")[seed % 3]
+            _, log = probe(*FIXED, "--context", other, "--keys", "@%s" % script,
+                           "--load", name("slot.state"), "--at", at, "--run", AFTER_FRAMES,
+                           "--frame", name("other.ppm"))
             if "state loaded by replay" not in log:
                 raise Failure("another process did not replay the state: " + log[-400:])
             if Path(name("other.ppm")).read_bytes() != first[0]:
