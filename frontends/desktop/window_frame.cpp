@@ -311,8 +311,9 @@ void WindowFrame::takeKey(std::uint64_t frames, const SDL_KeyboardEvent& key,
         setSpeaking(!speaking_);
         window_.showNotice({speaking_ ? "Speech on" : "Speech off", "(F5 turns it on or off)"},
                            frontend::noticeTime);
-        if (speaking_)
-            speech_->say("Speech on");
+        // Told both ways: a player who turns it off hears that it is off.
+        if (speech_)
+            speech_->say(speaking_ ? "Speech on" : "Speech off");
         return;
     }
 }

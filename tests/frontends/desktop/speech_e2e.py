@@ -4,7 +4,7 @@ socket of its own, whose one output module writes each text it is given to a fil
 --speak, the window must speak what the runner's --messages tells for the same games, in the
 same order, and answer W in words; the recording it keeps, W pressed all along, must replay in
 the runner to the same game; `speak = yes` in settings.ini speaks too, F5 turns speech off and
-on; with no speech-dispatcher to reach, the window says so once and plays on; and a server that
+on, saying so both ways; with no speech-dispatcher to reach, the window says so once and plays on; and a server that
 stops answering (its client library then waits for ever) holds up neither the game nor Esc.
 
 usage: speech_e2e.py [--scenario NAME]... --window PATH --headless PATH
@@ -153,7 +153,8 @@ def settings_and_key(args, work, display, server):
                     settings="[window]\nspeak = yes\n")
     new = lambda: server.lines()[before:]  # noqa: E731
     wait_until(lambda: len(new()) >= 1, "the title spoken with speak = yes")
-    window.press("speech")  # off
+    window.press("speech")  # off, which it says
+    wait_until(lambda: "Speech off" in new(), "F5 turning speech off")
     window.press("where")
     window.press("speech")  # on again, which it says
     wait_until(lambda: "Speech on" in new(), "F5 turning speech back on")
