@@ -6,8 +6,8 @@ other program given must tell the same texts in the same order.
 The games are told_games.py's (the title, a bump, the same bump again, another, kitten, the next
 game's first bump). The terminal plays them with --screen-reader under tmux, waiting for each
 move through its answers to w: the same texts in the same order, f writing the runner's field,
-and not one escape sequence written. The window (speech_e2e.py) and the page (page_test.js)
-play them too."""
+w at the end answering as the runner's --where, and not one escape sequence written. The window
+(speech_e2e.py) and the page (page_test.js) play them too."""
 import argparse
 import os
 import secrets
@@ -140,6 +140,20 @@ def terminal_texts(term, runner, clock, plan):
         pane = ScreenReaderTerminal(term, clock, folder)
         try:
             told = told_games.drive(plan, pane.press, pane.lines, "terminal " + clock)
+            problems = []
+            # w at the end: the runner's --where, word for word, what was bumped into too.
+            before = len(pane.lines())
+            pane.press("where")
+            deadline = time.monotonic() + 10
+            while not any(line.startswith("Robot at") for line in pane.lines()[before:]) and \
+                    time.monotonic() < deadline:
+                time.sleep(0.02)
+            answer = [line for line in pane.lines()[before:] if line.startswith("Robot at")]
+            want = subprocess.run([runner, "--clock", clock, "--keys", plan.key_script(),
+                                   "--where"], check=True, capture_output=True,
+                                  text=True).stdout.strip()
+            if answer[:1] != [want] or not want.startswith("Robot at column"):
+                problems.append("w answered %r, the runner's --where %r" % (answer, want))
             # The field when asked: the runner's upper screen at the end, line for line.
             before = len(pane.lines())
             pane.press("field")
@@ -148,7 +162,6 @@ def terminal_texts(term, runner, clock, plan):
             deadline = time.monotonic() + 10
             while len(pane.lines()) < before + len(want) and time.monotonic() < deadline:
                 time.sleep(0.02)
-            problems = []
             if pane.lines()[before:before + len(want)] != want:
                 problems.append("f wrote %r, the runner shows %r" % (
                     pane.lines()[before:], want))
