@@ -50,6 +50,10 @@ def main():
     failures = []
     try:
         home = Path(tempfile.mkdtemp(prefix="retroarch-home-", dir=out))
+        # RetroArch copies the core into TMPDIR's retroarch_temp for run-ahead, by default one
+        # folder for every RetroArch of the machine: another one starting or ending meanwhile
+        # replaces or removes the copy this one runs, which then crashes.
+        (home / "tmp").mkdir()
 
         def runner(name, *flags):
             png = out / (name + "-runner.png")
@@ -77,7 +81,7 @@ def main():
             if content:
                 command.append(str(content))
             environment = {"HOME": str(home), "DISPLAY": display, "PATH": "/usr/bin:/bin",
-                           "XDG_RUNTIME_DIR": str(home)}
+                           "XDG_RUNTIME_DIR": str(home), "TMPDIR": str(home / "tmp")}
             result = subprocess.run(command, capture_output=True, text=True, timeout=120,
                                     env=environment)
             (out / (name + ".log")).write_text(result.stdout + result.stderr)
@@ -101,7 +105,7 @@ def main():
                     ["retroarch", "--verbose", "--config", str(config), "-L", arguments.core,
                      str(recording)], stdout=log, stderr=log,
                     env={"HOME": str(home), "DISPLAY": display, "PATH": "/usr/bin:/bin",
-                         "XDG_RUNTIME_DIR": str(home)})
+                         "XDG_RUNTIME_DIR": str(home), "TMPDIR": str(home / "tmp")})
             channel = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
             channel.settimeout(0.5)
             try:
