@@ -10,7 +10,6 @@ core built for another system."""
 
 import argparse
 import json
-import os
 import shlex
 import shutil
 import subprocess
@@ -22,6 +21,7 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "helpers"))
 from field_walk import walk_to_bump  # noqa: E402
 import png_image  # noqa: E402
+from wine_server import WineServerFailed, one_wine_server  # noqa: E402
 
 CLOCK = "12:34:56"
 GAP_RGB = bytes([0x2C, 0x2C, 0x34])
@@ -132,28 +132,12 @@ def main():
     for flag in ("--probe", "--core", "--headless", "--out"):
         parser.add_argument(flag, required=True)
     checks = Checks(parser.parse_args())
-    # Under Wine, one wine server for all the runs: started afresh each time it costs a second,
-    # and a run that starts while the last one's server is quitting loses its connection to it
-    # ("recvmsg: Connection reset by peer"). One already running serves as well. The server
-    # refuses a prefix whose folder is not there yet, as in a fresh build tree.
-    wine = Path(checks.probe_command[0])
-    if wine.name == "wine64":
-        Path(os.environ.get("WINEPREFIX", Path.home() / ".wine")).mkdir(parents=True,
-                                                                       exist_ok=True)
-        # Its stderr into a file, not a pipe: the server it starts holds that open for ever.
-        with tempfile.TemporaryFile() as errors:
-            server = subprocess.run([str(wine.with_name("wineserver")), "-p"], timeout=60,
-                                    stdout=subprocess.DEVNULL, stderr=errors)
-            errors.seek(0)
-            if server.returncode != 0:
-                print("FAIL the wine server for all the runs did not start: "
-                      + errors.read().decode(errors="replace").strip())
-                return 1
     try:
-        return run_checks(checks)
-    finally:
-        if wine.name == "wine64":
-            subprocess.run([str(wine.with_name("wineserver")), "-k"], timeout=60)
+        with one_wine_server(checks.probe_command):
+            return run_checks(checks)
+    except WineServerFailed as failure:
+        print("FAIL " + str(failure))
+        return 1
 
 
 def run_checks(checks):

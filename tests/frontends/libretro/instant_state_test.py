@@ -13,7 +13,6 @@ and a netplay peer's state).
 core built for another system."""
 
 import argparse
-import os
 import random
 import shlex
 import shutil
@@ -21,6 +20,10 @@ import subprocess
 import sys
 import tempfile
 from pathlib import Path
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "helpers"))
+from wine_server import WineServerFailed, one_wine_server  # noqa: E402
 
 FIXED = ["--option", "zovrantequimbles_clock=fixed time",
          "--option", "zovrantequimbles_clock_hour=12",
@@ -89,25 +92,12 @@ def main():
                                                     (text + errors)[-800:]))
         return text, errors
 
-    # Under Wine, one wine server for all the runs, as libretro_windows keeps: a run started
-    # while the last one's server quits loses its connection to it.
-    wine = Path(probe_command[0])
-    if wine.name == "wine64":
-        Path(os.environ.get("WINEPREFIX", Path.home() / ".wine")).mkdir(parents=True,
-                                                                       exist_ok=True)
-        with tempfile.TemporaryFile() as errors:
-            server = subprocess.run([str(wine.with_name("wineserver")), "-p"], timeout=60,
-                                    stdout=subprocess.DEVNULL, stderr=errors)
-            errors.seek(0)
-            if server.returncode != 0:
-                print("FAIL the wine server for all the runs did not start: "
-                      + errors.read().decode(errors="replace").strip())
-                return 1
     try:
-        return run_games(probe, out)
-    finally:
-        if wine.name == "wine64":
-            subprocess.run([str(wine.with_name("wineserver")), "-k"], timeout=60)
+        with one_wine_server(probe_command):
+            return run_games(probe, out)
+    except WineServerFailed as failure:
+        print("FAIL " + str(failure))
+        return 1
 
 
 def run_games(probe, out):
