@@ -478,15 +478,7 @@ test("offline",
     // A changed build, its hash made as the build makes it.
     await page.context().setOffline(false);
     fs.appendFileSync(path.join(copy, "page.css"), "\n/* a changed build */\n");
-    const made = spawnSync("python3", [path.join(repository, "tools", "web_offline.py"), copy,
-                                       path.join(site, "..", "index.template.html"),
-                                       path.join(repository, "frontends", "web", "service_worker.js"),
-                                       ...fs.readdirSync(copy).filter((f) =>
-                                           !["index.html", "service-worker.js"].includes(f) &&
-                                           !f.endsWith(".keys"))],
-                           { encoding: "utf8" });
-    if (made.status !== 0)
-        throw new Error(`web_offline.py: ${made.stderr}`);
+    hashBuild(copy);
     await timeToTitle(page, "title screen of the changed build");
     const second = await buildShown(page);
     if (second.build === first.build || second.others.length)
@@ -519,6 +511,12 @@ function siteCopy(name, change = () => {}) {
     fs.rmSync(copy, { recursive: true, force: true });
     fs.cpSync(site, copy, { recursive: true });
     change(copy);
+    hashBuild(copy);
+    return copy;
+}
+
+// Writes the hashes of the build in `copy` as the build writes them.
+function hashBuild(copy) {
     const made = spawnSync("python3", [path.join(repository, "tools", "web_offline.py"), copy,
                                        path.join(site, "..", "index.template.html"),
                                        path.join(repository, "frontends", "web", "service_worker.js"),
@@ -528,7 +526,6 @@ function siteCopy(name, change = () => {}) {
                            { encoding: "utf8" });
     if (made.status !== 0)
         throw new Error(`web_offline.py: ${made.stderr}`);
-    return copy;
 }
 
 // What the worker keeps of the page's build: each address's text, by file name.
