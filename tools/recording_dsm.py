@@ -24,9 +24,10 @@ import re
 import sys
 import tempfile
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+from keypad_bits import KEY_NAMES  # noqa: E402 (the key register's order, bit 0 first)
+
 VERSION = "0.1.0"
-# The key register's order (bit 0 first), as the recordings name them.
-KEY_NAMES = ["a", "b", "select", "start", "right", "left", "up", "down", "r", "l"]
 PAD_LETTERS = "RLDUTSBAYXWEG"
 # The movie pad's letters for the register's bits.
 LETTER_OF_KEY = {"right": "R", "left": "L", "down": "D", "up": "U", "start": "T",

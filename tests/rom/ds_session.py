@@ -22,6 +22,8 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "helpers"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+import keypad_bits  # noqa: E402
 import virtual_display  # noqa: E402
 import screens  # noqa: E402
 
@@ -33,8 +35,7 @@ FAKE_TIME = "2030-01-02 " + CLOCK
 LIBFAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 X_TOOLS = ("Xvfb", "xdotool", "import")
 
-KEY_BITS = {"a": 1 << 0, "b": 1 << 1, "select": 1 << 2, "start": 1 << 3, "right": 1 << 4,
-            "left": 1 << 5, "up": 1 << 6, "down": 1 << 7, "r": 1 << 8, "l": 1 << 9}
+KEY_BITS = keypad_bits.KEY_BITS
 KEYS_NOW = "(anonymous namespace)::keysNow"  # what scanKeys last read, in keys.cpp
 PRESS_SECONDS = 0.1  # the game samples keys once a pass of two frames: held and released this
 RELEASE_SECONDS = 0.1  # long, every press is a new one, when the emulator keeps up
