@@ -70,7 +70,8 @@ std::string trimmed(std::string text) {
     return text;
 }
 
-// A mark's name, since speech leaves most marks out; null for letters and digits.
+} // namespace
+
 const char* markName(char glyph) {
     static const struct {
         char glyph;
@@ -114,6 +115,8 @@ const char* markName(char glyph) {
             return mark.name;
     return nullptr;
 }
+
+namespace {
 
 // "7 left, 8 up": each axis that is off, across first.
 std::string offsetWords(int dx, int dy) {
@@ -294,6 +297,15 @@ std::string describeSurroundings(int robotX, int robotY, std::vector<FieldThing>
         ++listed;
     }
     return out + (listed ? "." : "");
+}
+
+FieldView GameWords::fieldView() const {
+    if (!playing() || kittenFound)
+        return {};
+    FieldView view{true, robot.x, robot.y, fieldNow()};
+    if (sameField(view.things, field_))
+        view.things = field_;
+    return view;
 }
 
 std::string GameWords::whereAmI() const {

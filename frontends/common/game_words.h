@@ -21,6 +21,14 @@ struct FieldThing {
     bool touched = false; // bumped into in this field
 };
 
+// The field as a review reads it: where the robot is and each thing, with what was bumped into.
+struct FieldView {
+    bool shown = false; // the robot on a field, in play
+    int robotX = 0;
+    int robotY = 0;
+    std::vector<FieldThing> things;
+};
+
 // Watches what the screens show, frame by frame: the lower screen's console (the title's
 // instructions, a description each time an item is bumped, even the same one again) and, when
 // kitten is found, the upper screen's words and the ending picture. The console is read at the
@@ -35,6 +43,8 @@ class GameWords {
     // The answer to "where am I" for the game as it stands (see describeSurroundings); outside
     // play it says what the screens show instead.
     std::string whereAmI() const;
+    // The field as it stands; not shown at the title or once kitten is found.
+    FieldView fieldView() const;
 
   private:
     std::vector<std::string> seenNow();
@@ -47,6 +57,9 @@ class GameWords {
     std::string consoleText_;
     bool endingShown_ = false;
 };
+
+// A mark's name ("dot" for '.'), since speech leaves most marks out; null for letters and digits.
+const char* markName(char glyph);
 
 // Screen rows (as the text view reads them) made into one line of words: a full row whose last
 // cell is not blank runs on into the next, as the console wraps; other rows end a word; runs of
