@@ -85,10 +85,14 @@ std::optional<KeyEvent> forCharacter(unsigned character, bool ctrl) {
     case 'f':
     case 'F':
         return KeyEvent{Action::showField};
+    case 'r':
+    case 'R':
+        return KeyEvent{Action::review};
     case 'q':
     case 'Q':
-    case kittyEscape:
         return KeyEvent{Action::quit};
+    case kittyEscape:
+        return KeyEvent{Action::escape};
     case ctrlC:
         return KeyEvent{Action::quit};
     case ctrlZ:
@@ -281,7 +285,7 @@ void KeyReader::parse(std::vector<KeyEvent>& events, bool final) {
         if (at + 1 == pending_.size()) {
             if (!final)
                 break; // an Esc, or the start of a sequence still on its way
-            emit(KeyEvent{Action::quit});
+            emit(KeyEvent{Action::escape});
             ++at;
             continue;
         }
@@ -352,8 +356,8 @@ void KeyReader::parse(std::vector<KeyEvent>& events, bool final) {
                 emit(KeyEvent{Action::kittyGraphics});
             at = end + (pending_[end] == '\a' ? 1 : 2);
         } else {
-            // Esc then anything else (Esc pressed twice, or Alt with a key): the Esc quits.
-            emit(KeyEvent{Action::quit});
+            // Esc then anything else (Esc pressed twice, or Alt with a key): the Esc is a key.
+            emit(KeyEvent{Action::escape});
             ++at;
         }
     }

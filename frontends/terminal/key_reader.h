@@ -19,14 +19,16 @@ namespace terminal {
 struct KeyEvent {
     enum class Action {
         dsKeys,           // `keys` (DS key bits) went down, repeated or came up
-        quit,             // q, Ctrl-C or Esc
+        quit,             // q or Ctrl-C
+        escape,           // Esc: quits, or ends a review of the field
         suspend,          // Ctrl-Z
         kittyAvailable,   // the terminal answered the query for the kitty keyboard protocol
         deviceAttributes, // (the reader's own) the attributes' answer: no kitty answer after it
         sixelGraphics,    // the attributes' answer names sixel graphics
         kittyGraphics,    // the terminal answered the query for kitty's graphics protocol
         whereAmI,         // w: the robot's cell and what is near, in words
-        showField,        // f: the field as lines of text
+        showField,        // f: the field as numbered rows of text
+        review,           // r: a review of the field, cell by cell, or its end
     };
     enum class Kind { press, repeat, release };
 

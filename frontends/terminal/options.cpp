@@ -22,7 +22,7 @@ const frontend::FlagTable<TermOptions>& termFlags() {
           {{"--screen-reader", "",
             "for screen readers and braille displays: each text the game shows as a line of "
             "plain text, no cursor addressing; w says where the robot is and what is near, f "
-            "writes the field"},
+            "writes the field as numbered rows, r reviews it cell by cell"},
            "",
            [](TermOptions& options, const std::string&) {
                options.screenReader = true;
@@ -51,6 +51,9 @@ const frontend::FlagTable<TermOptions>& termFlags() {
         "Keys: arrows move; Home, Page Up, End, Page Down (keypad 7, 9, 1, 3) step\n"
         "up-left, up-right, down-left, down-right; Enter or Space is Start, X = A,\n"
         "Z = B, A = L, S = R, Backspace = Select; w says where the robot is;\n"
+        "f writes the field as numbered rows (with --screen-reader); r reviews the\n"
+        "field: the arrows move over it cell by cell, telling what is there, and the\n"
+        "robot stays; r or Esc ends the review.\n"
         "Ctrl-Z suspends; q, Esc or Ctrl-C quits.\n");
     return table;
 }

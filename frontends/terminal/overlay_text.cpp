@@ -134,4 +134,15 @@ void showAnswer(TermGrid& grid, const Placement& placement, const std::string& a
     fill(grid, box, lines, 1, slate);
 }
 
+void showReviewCursor(TermGrid& grid, const Placement& placement, int column, int row) {
+    if (!placement.arrangement)
+        return;
+    // The field starts on the upper screen's second row, under its title line.
+    int top = placement.upperRow + row + 1;
+    for (int part = 0; part < placement.cellWidth; ++part) {
+        TermCell& cell = grid.at(placement.upperColumn + column * placement.cellWidth + part, top);
+        cell = {cell.character, true, 0, white};
+    }
+}
+
 } // namespace terminal

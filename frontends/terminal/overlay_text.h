@@ -33,4 +33,8 @@ void showNotice(TermGrid& grid, const Placement& placement, const std::string& n
 // terminal where that cannot hold it.
 void showAnswer(TermGrid& grid, const Placement& placement, const std::string& answer);
 
+// The review's cursor on the field's cell (`column`, `row`, from 0): the cell's character in
+// black on white, so that it stands out on every colour.
+void showReviewCursor(TermGrid& grid, const Placement& placement, int column, int row);
+
 } // namespace terminal

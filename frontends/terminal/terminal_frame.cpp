@@ -158,6 +158,16 @@ void TerminalFrame::take(const KeyEvent& event) {
     switch (event.action) {
     case KeyEvent::Action::quit:
         throw frontend::StopRun{};
+    case KeyEvent::Action::escape:
+        if (!review_.active())
+            throw frontend::StopRun{};
+        tellReview(review_.leave());
+        break;
+    case KeyEvent::Action::review:
+        tellReview(review_.toggle(words_.fieldView()));
+        if (review_.active())
+            keys_.release(frontend::directionKeys); // the robot stops where it is
+        break;
     case KeyEvent::Action::suspend:
         terminal_.suspend();
         break;
@@ -177,15 +187,20 @@ void TerminalFrame::take(const KeyEvent& event) {
         terminal_.useKittyKeyboard();
         keys_.useKittyKeyboard();
         break;
-    case KeyEvent::Action::dsKeys:
+    case KeyEvent::Action::dsKeys: {
+        KeyEvent game = event;
+        game.keys = reviewKeys(event);
+        if (game.keys == 0)
+            break;
         session_.keyPressed(frame_);
-        keys_.take(event, frame_);
+        keys_.take(game, frame_);
         session_.touched();
         if (!answer_.empty()) {
             answer_.clear();
             redraw_ = true;
         }
         break;
+    }
     case KeyEvent::Action::deviceAttributes:
         break; // kept by the reader
     case KeyEvent::Action::kittyGraphics:
@@ -196,6 +211,27 @@ void TerminalFrame::take(const KeyEvent& event) {
             useGraphics(Graphics::sixel);
         break;
     }
+}
+
+// While a review lasts the arrows move its cursor, never the robot: the game, and so the
+// recording, never sees them. Their releases go on to the game, which lets go of nothing it
+// does not hold.
+std::uint16_t TerminalFrame::reviewKeys(const KeyEvent& event) {
+    std::uint16_t directions = event.keys & frontend::directionKeys;
+    if (!review_.active() || directions == 0 || event.kind == KeyEvent::Kind::release)
+        return event.keys;
+    session_.touched();
+    tellReview(review_.move(directions, words_.fieldView()));
+    return event.keys & std::uint16_t(~frontend::directionKeys);
+}
+
+void TerminalFrame::tellReview(const std::string& text) {
+    if (screenReader_) {
+        writeLine(text);
+        return;
+    }
+    answer_ = text;
+    redraw_ = true;
 }
 
 void TerminalFrame::takeSignals() {
@@ -222,19 +258,12 @@ void TerminalFrame::writeLine(const std::string& text) {
     terminal_.write(text + "\n");
 }
 
-// The upper screen as the runner's --text reads it, from the model as it stands, so that no
-// frame needs to be drawn for it; blanks at the ends of lines left out.
+// The field's rows as the runner's --text reads them, numbered, from the model as it stands,
+// so that no frame needs to be drawn for them.
 void TerminalFrame::writeField() {
-    std::string text = frontend::readText(host::screensNow().upper, frontend::screenFonts().upper);
     std::string lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        std::string line = text.substr(start, end - start);
-        line.erase(line.find_last_not_of(' ') + 1);
-        lines += line + "\n";
-        start = end + 1;
-    }
+    for (const std::string& row : frontend::numberedFieldRows())
+        lines += row + "\n";
     terminal_.write(lines);
 }
 
@@ -306,6 +335,8 @@ void TerminalFrame::draw(const host::Screens& screens, bool fresh) {
         }
     }
     terminal::showNotice(grid, placement, notice_);
+    if (review_.active())
+        showReviewCursor(grid, placement, review_.column(), review_.row());
     showAnswer(grid, placement, answer_);
     if (areas != imageAreas_) {
         // An image taken away or moved: everything drawn again, images gone first.

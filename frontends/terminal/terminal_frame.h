@@ -7,6 +7,7 @@
 #include <chrono>
 #include <optional>
 
+#include "common/field_review.h"
 #include "common/game_words.h"
 #include "common/play_session.h"
 #include "host_model.h"
@@ -62,6 +63,10 @@ class TerminalFrame final : public frontend::PlayFrontend {
     std::optional<std::string> imageOf(const host::Picture& picture, const ImageArea& area,
                                        int screen);
     void writeField();
+    // A review's words: a line to a screen reader, else over the lower screen as w's answer.
+    void tellReview(const std::string& text);
+    // The directions of a key the review takes; what is left goes to the game.
+    std::uint16_t reviewKeys(const KeyEvent& event);
 
     Terminal& terminal_;
     TerminalKeys& keys_;
@@ -86,6 +91,8 @@ class TerminalFrame final : public frontend::PlayFrontend {
     std::optional<host::Screens> shown_;
     std::optional<Clock::time_point> since_;
     std::optional<double> firstPicture_;
+    // Its cursor is shown on the upper screen while it lasts.
+    frontend::FieldReview review_;
 };
 
 } // namespace terminal

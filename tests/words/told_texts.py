@@ -5,9 +5,9 @@ other program given must tell the same texts in the same order.
 
 The games are told_games.py's (the title, a bump, the same bump again, another, kitten, the next
 game's first bump). The terminal plays them with --screen-reader under tmux, waiting for each
-move through its answers to w: the same texts in the same order, f writing the runner's field,
-w at the end answering as the runner's --where, and not one escape sequence written. The window
-(speech_e2e.py) and the page (page_test.js) play them too."""
+move through its answers to w: the same texts in the same order, f writing the runner's field
+rows numbered, w at the end answering as the runner's --where, and not one escape sequence
+written. The window (speech_e2e.py) and the page (page_test.js) play them too."""
 import argparse
 import os
 import secrets
@@ -154,11 +154,13 @@ def terminal_texts(term, runner, clock, plan):
                                   text=True).stdout.strip()
             if answer[:1] != [want] or not want.startswith("Robot at column"):
                 problems.append("w answered %r, the runner's --where %r" % (answer, want))
-            # The field when asked: the runner's upper screen at the end, line for line.
+            # The field when asked: the runner's upper screen at the end, the field's rows
+            # numbered under its top line.
             before = len(pane.lines())
             pane.press("field")
             top, _ = screens_at(runner, clock, plan.key_script())
-            want = [line.rstrip() for line in top.splitlines()]
+            want = [("Row %2d: %s" % (number, line)).rstrip()
+                    for number, line in enumerate(top.splitlines()[1:24], 1)]
             deadline = time.monotonic() + 10
             while len(pane.lines()) < before + len(want) and time.monotonic() < deadline:
                 time.sleep(0.02)

@@ -16,6 +16,7 @@ KeyEvent key(std::uint16_t keys, Kind kind = Kind::press) {
     return {Action::dsKeys, keys, kind};
 }
 const KeyEvent quit{Action::quit}, suspend{Action::suspend}, kitty{Action::kittyAvailable};
+const KeyEvent escape{Action::escape}, review{Action::review};
 const KeyEvent where{Action::whereAmI}, field{Action::showField};
 const KeyEvent sixel{Action::sixelGraphics}, kittyGraphics{Action::kittyGraphics};
 
@@ -40,10 +41,12 @@ TEST(KeyReader, BytesAndSequences) {
           key(keySelect), key(keySelect)}},
         {"quitting: q, Q, Ctrl-C", {"qQ\x03"}, {quit, quit, quit}},
         {"Ctrl-Z", {"\x1a"}, {suspend}},
-        {"where am I and the field, either case", {"wWfF"}, {where, where, field, field}},
+        {"where am I, the field and its review, either case",
+         {"wWfFrR"},
+         {where, where, field, field, review, review}},
         {"kitty: where am I when pressed, not released", {"\x1b[119u\x1b[119;1:3u"}, {where}},
-        {"a lone Esc, once nothing follows", {"\x1b"}, {quit}},
-        {"Esc twice", {"\x1b\x1b"}, {quit, quit}},
+        {"a lone Esc, once nothing follows", {"\x1b"}, {escape}},
+        {"Esc twice", {"\x1b\x1b"}, {escape, escape}},
         {"a sequence split over reads", {"\x1b", "[", "D"}, {key(keyLeft)}},
         {"Home, Page Up, End, Page Down: xterm's, both cursor modes",
          {"\x1b[H\x1bOH\x1b[5~\x1b[F\x1bOF\x1b[6~"},
@@ -83,9 +86,9 @@ TEST(KeyReader, BytesAndSequences) {
          {"\x1b[13u\x1b[32;1:3u\x1b[120u\x1b[127;1:3u\x1b[57414u"},
          {key(keyStart), key(keyStart, Kind::release), key(keyA), key(keySelect, Kind::release),
           key(keyStart)}},
-        {"kitty: Esc, q and Ctrl-C quit when pressed, not released",
+        {"kitty: Esc, q and Ctrl-C count when pressed, not released",
          {"\x1b[27;1:3u\x1b[113;1:3u\x1b[99;5:3u\x1b[27u"},
-         {quit}},
+         {escape}},
         {"kitty: Ctrl-C and Ctrl-Z", {"\x1b[99;5u\x1b[122;5u"}, {quit, suspend}},
         {"kitty: a shifted letter is still the key", {"\x1b[120;2u"}, {key(keyA)}},
         {"a kitty answer after the attributes' answer is stray", {"\x1b[?62c\x1b[?0u"}, {}},

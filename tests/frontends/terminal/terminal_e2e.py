@@ -810,6 +810,142 @@ def diagonal_keys(args, work, runner):
                       % (replayed["x"], replayed["y"], x, y))
 
 
+def nearest_thing(state):
+    """The thing nearest the robot (a diagonal step one), kitten among the items."""
+    robot = state["robot"]
+    things = [state["kitten"]] + state["items"]
+    return min(things, key=lambda t: (max(abs(t["x"] - robot["x"]), abs(t["y"] - robot["y"])),
+                                      t["y"], t["x"]))
+
+
+def cursor_path(state, thing):
+    """The arrows that take the review's cursor from the robot to `thing`, across first."""
+    robot = state["robot"]
+    dx, dy = thing["x"] - robot["x"], thing["y"] - robot["y"]
+    return ["Right" if dx > 0 else "Left"] * abs(dx) + ["Down" if dy > 0 else "Up"] * abs(dy)
+
+
+def told_of(thing):
+    """What the review tells at `thing`: its quoted glyph first, its cell last."""
+    return "'%s'" % chr(thing["glyph"]), ", untouched, column %d, row %d." % (
+        thing["x"] + 1, thing["y"] + 1)
+
+
+def field_review(args, work, runner):
+    """r starts a review at the robot: the arrows move its cursor (the cell black on white)
+    to the nearest thing, told over the lower screen, while the robot stays; Esc ends the
+    review and the program plays on, an arrow moving the robot again. The recording holds no
+    key the review took: the runner replays it to the robot's cell in the pane."""
+    path = os.path.join(work, "review.keys")
+    pane = Pane(args, work, "review", 80, 24, TRUE_COLOUR, flags=("--record", path))
+    field = "wait 30 start wait 30"
+    state = runner.state(field)
+    robot = state["robot"]
+    thing = nearest_thing(state)
+    first, last = told_of(thing)
+    white = rgb_of(0x7FFF)
+
+    def box(cells):
+        lines = ["".join(c[0] for c in line[40:72] if c[2] == rgb_of(0x2884)).strip()
+                 for line in cells]
+        return " ".join(line for line in lines if line)
+
+    def showing(words, column, row, cursor=True):
+        def check(cells):
+            if cells[robot["y"] + 1][7 + robot["x"]][0] != "#":
+                return "the robot left its cell"
+            if (cells[row + 1][7 + column][2] == white) != cursor:
+                return "the cursor at %d,%d is %s" % (column, row, "missing" if cursor else "left")
+            shown = box(cells)
+            return None if all(w in shown for w in words) else \
+                "the box shows %r, not %r" % (shown, words)
+        return check
+    try:
+        pane.wait_until("title", screens_show(SIDE_BY_SIDE_80x24, *runner.text("wait 30")))
+        pane.send("Enter")
+        pane.wait_until("field", screens_show(SIDE_BY_SIDE_80x24, *runner.text(field)))
+        pane.send("r")
+        pane.wait_until("review started", showing(
+            ["Review:", "Robot, column %d, row %d." % (robot["x"] + 1, robot["y"] + 1)],
+            robot["x"], robot["y"]))
+        for key in cursor_path(state, thing):
+            pane.send(key)
+        pane.wait_until("cursor at the thing", showing([first, last], thing["x"], thing["y"]))
+        pane.send("Escape")
+        pane.wait_until("review ended",
+                        showing(["Review ended."], thing["x"], thing["y"], cursor=False))
+        if os.path.exists(os.path.join(pane.dir, "status")):
+            raise Failure("review: Esc in the review quit the program")
+        step = "Left" if robot["x"] > 0 else "Right"
+        moved = runner.state(field + " " + step.lower())["robot"]
+        pane.send(step)
+        pane.wait_until("robot moved", lambda cells: None if cells[moved["y"] + 1][
+            7 + moved["x"]][0] == "#" else "the robot is not at %d,%d" % (moved["x"], moved["y"]))
+        pane.send("q")
+        if pane.wait_for_end() != 0:
+            raise Failure("review: q did not end the program with status 0")
+    finally:
+        pane.close()
+    with open(path) as recorded:
+        holds = re.findall(r"^hold (\S+) \d+$", recorded.read(), re.M)
+    if holds != ["start", step.lower()]:
+        raise Failure("review: the recording holds %s, not start and %s" % (holds, step.lower()))
+    replayed = runner.state("@" + path)["robot"]
+    if (replayed["x"], replayed["y"]) != (moved["x"], moved["y"]):
+        raise Failure("review: the runner replays the robot to %d,%d, the pane showed %d,%d"
+                      % (replayed["x"], replayed["y"], moved["x"], moved["y"]))
+
+
+def field_review_screen_reader(args, work, runner):
+    """With --screen-reader the review tells each cell as a line, f writes the field's rows
+    numbered as the runner's --text shows them, and Esc ends the review, not the program."""
+    field = "wait 30 start wait 30"
+    state = runner.state(field)
+    robot = state["robot"]
+    thing = nearest_thing(state)
+    first, last = told_of(thing)
+    upper, _ = runner.text(field)
+    rows = [("Row %2d: %s" % (row, upper[row])).rstrip() for row in range(1, 24)]
+    pane = Pane(args, work, "review-spoken", 80, 24, TRUE_COLOUR, flags=("--screen-reader",))
+
+    def lines():
+        return [line.rstrip() for line in pane.tmux(
+            "capture-pane", "-p", "-J", "-S", "-", "-t", "game").rstrip("\n").split("\n")]
+
+    def wait_for(what, found):
+        deadline = time.monotonic() + SETTLE_SECONDS
+        while not found(lines()):
+            if time.monotonic() > deadline:
+                raise Failure("review, screen reader: no %s in %r" % (what, lines()))
+            time.sleep(0.03)
+    try:
+        wait_for("instructions", lambda got: any("Press the start button" in line for line in got))
+        pane.send("Enter")
+        # r until the review starts on the field, not at the title.
+        start = "Robot, column %d, row %d." % (robot["x"] + 1, robot["y"] + 1)
+        deadline = time.monotonic() + SETTLE_SECONDS
+        while not any(line.startswith("Review:") and line.endswith(start) for line in lines()):
+            if time.monotonic() > deadline:
+                raise Failure("review, screen reader: never started at %r: %r" % (start, lines()))
+            if not any(line.startswith("Review:") for line in lines()):
+                pane.send("r")
+            time.sleep(0.3)
+        for key in cursor_path(state, thing):
+            pane.send(key)
+        wait_for("line for the thing",
+                 lambda got: got and got[-1].startswith(first) and got[-1].endswith(last))
+        pane.send("f")
+        wait_for("numbered rows", lambda got: any(
+            got[at:at + len(rows)] == rows for at in range(len(got))))
+        pane.send("Escape")
+        wait_for("end of the review", lambda got: "Review ended." in got)
+        pane.send("q")
+        if pane.wait_for_end() != 0:
+            raise Failure("review, screen reader: q did not end the program with status 0")
+    finally:
+        pane.close()
+
+
 # Each its own CTest, terminal_tmux.<name>; each in a folder of its own, with a runner of its own.
 SCENARIOS = {
     "no_terminal": lambda args, work, runner: no_terminal(args),
@@ -819,6 +955,8 @@ SCENARIOS = {
     "killed_mid_write": killed_mid_write,
     "start_tapped_during_animation": start_tapped_during_animation,
     "diagonal_keys": diagonal_keys,
+    "field_review": field_review,
+    "field_review_screen_reader": field_review_screen_reader,
     "kitty_keyboard": lambda args, work, runner: kitty_keyboard(args, work),
     "stray_bytes": lambda args, work, runner: stray_bytes(args, work),
     "waits_while_small": lambda args, work, runner: waits_while_small(args, work),
