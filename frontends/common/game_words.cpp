@@ -242,7 +242,7 @@ void GameWords::noteBump(const std::string& text) {
 }
 
 std::string describeSurroundings(int robotX, int robotY, std::vector<FieldThing> things,
-                                 int count) {
+                                 const WhereSettings& settings) {
     // Equal glyphs are numbered in reading order, which stays put while the robot moves.
     std::vector<FieldThing> reading = things;
     std::stable_sort(reading.begin(), reading.end(), [](const FieldThing& a, const FieldThing& b) {
@@ -276,7 +276,7 @@ std::string describeSurroundings(int robotX, int robotY, std::vector<FieldThing>
     std::string named; // the marks already named
     int listed = 0;
     for (const FieldThing& thing : things) {
-        if (listed == count)
+        if (listed == settings.count || (settings.untouchedOnly && thing.touched))
             break;
         bool firstOfGroup = listed == 0 || thing.touched != things[listed - 1].touched;
         if (firstOfGroup)
@@ -308,7 +308,7 @@ FieldView GameWords::fieldView() const {
     return view;
 }
 
-std::string GameWords::whereAmI() const {
+std::string GameWords::whereAmI(const WhereSettings& settings) const {
     if (lowerScreenShowsPicture() || kittenFound)
         return "Robot at kitten. Press Start for a new field.";
     if (robot.character != ROBOT_GLYPH)
@@ -316,7 +316,7 @@ std::string GameWords::whereAmI() const {
     std::vector<FieldThing> things = fieldNow();
     if (sameField(things, field_))
         things = field_;
-    return describeSurroundings(robot.x, robot.y, std::move(things));
+    return describeSurroundings(robot.x, robot.y, std::move(things), settings);
 }
 
 } // namespace frontend

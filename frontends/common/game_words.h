@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/where_settings.h"
+
 namespace frontend {
 
 // Said when the ending picture appears on the lower screen.
@@ -42,7 +44,7 @@ class GameWords {
     std::vector<std::string> frameDone();
     // The answer to "where am I" for the game as it stands (see describeSurroundings); outside
     // play it says what the screens show instead.
-    std::string whereAmI() const;
+    std::string whereAmI(const WhereSettings& settings = {}) const;
     // The field as it stands; not shown at the title or once kitten is found.
     FieldView fieldView() const;
 
@@ -69,11 +71,12 @@ std::string joinScreenRows(const std::vector<std::string>& rows);
 // figures drawn with punctuation and lone object glyphs are left out.
 std::string wordsOfRows(const std::vector<std::string>& rows);
 
-// The answer to "where am I": the robot's cell and `count` things, those not yet bumped into
-// first, each nearest first (a diagonal step counts one; ties by row, then column), each with
-// its offset along each axis: "'M': 7 left, 8 up". A glyph is quoted, and a mark named the
-// first time; a glyph several things share is numbered among them in reading order.
+// The answer to "where am I": the robot's cell and at most `settings.count` things, those not
+// yet bumped into first (or only, as set), each nearest first (a diagonal step counts one; ties
+// by row, then column), each with its offset along each axis: "'M': 7 left, 8 up". A glyph is
+// quoted, and a mark named the first time; a glyph several things share is numbered among them
+// in reading order (all of them, listed or not).
 std::string describeSurroundings(int robotX, int robotY, std::vector<FieldThing> things,
-                                 int count = 5);
+                                 const WhereSettings& settings = {});
 
 } // namespace frontend

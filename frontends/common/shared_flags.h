@@ -9,6 +9,7 @@
 #include "common/clock_setting.h"
 #include "common/flag_table.h"
 #include "common/key_tape.h"
+#include "common/where_settings.h"
 #include "host_model.h"
 #include "support/message_text.h"
 
@@ -54,6 +55,33 @@ template <typename Options> std::vector<Flag<Options>> tapeFlags() {
          "",
          [](TapeOptions& options, const std::string&) -> support::Result<void> {
              options.fast = true;
+             return {};
+         }},
+    };
+}
+
+// --where-count and --where-untouched: how W's answer lists the things, into the WhereFlags
+// that `where` finds in the options.
+template <typename Options, typename Where> std::vector<Flag<Options>> whereFlags(Where where) {
+    return {
+        {{"--where-count", "N", "W lists at most N things, 1 to 21 (default 5)"},
+         whereCountExpected,
+         [where](Options& options, const std::string& value) -> support::Result<void> {
+             where(options).count = parseWhereCount(value);
+             if (!where(options).count)
+                 return support::failure("bad --where-count " + support::quotedArgument(value) +
+                                         ": expected " + whereCountExpected);
+             return {};
+         }},
+        {{"--where-untouched", "WHICH",
+          "first: W lists the things not yet bumped into before the others (the default); "
+          "only: it lists only those"},
+         whereUntouchedExpected,
+         [where](Options& options, const std::string& value) -> support::Result<void> {
+             where(options).untouchedOnly = parseWhereUntouched(value);
+             if (!where(options).untouchedOnly)
+                 return support::failure("bad --where-untouched " + support::quotedArgument(value) +
+                                         ": expected " + whereUntouchedExpected);
              return {};
          }},
     };

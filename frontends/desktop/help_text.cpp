@@ -130,7 +130,8 @@ std::vector<std::string> helpLineRows(const KeyBindings& bindings) {
 
 std::vector<std::string> keyListLines(const KeyBindings& bindings, bool repeat,
                                       const std::vector<std::string>& windowKeys,
-                                      const std::vector<std::string>& settingsNotes) {
+                                      const std::vector<std::string>& settingsNotes,
+                                      const frontend::WhereSettings& where) {
     std::vector<std::string> lines = {"Keys (Esc, F1 or a click closes)", ""};
     for (const std::string& note : settingsNotes)
         addWrapped(lines, note);
@@ -157,6 +158,8 @@ std::vector<std::string> keyListLines(const KeyBindings& bindings, bool repeat,
     lines.push_back("The window:");
     for (const std::string& line : windowKeys)
         addWrapped(lines, line);
+    addWrapped(lines, frontend::whereSettingsLine(where) +
+                          " (where-count, where-untouched in settings.ini)");
     lines.push_back("");
     addWrapped(lines, "A gamepad: d-pad or left stick moves; Start, A, B, L, R; Back is Select.");
     lines.push_back("");

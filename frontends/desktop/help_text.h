@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/where_settings.h"
 #include "desktop/key_bindings.h"
 
 namespace desktop {
@@ -16,10 +17,12 @@ inline constexpr int helpColumns = 32;
 // The two lines under the screens.
 std::vector<std::string> helpLineRows(const KeyBindings& bindings);
 // Every key, wrapped to helpColumns: the game's, then the window's (`windowKeys`, one line each);
-// what could not be used of the settings file is said first, each of `settingsNotes` wrapped.
+// what could not be used of the settings file is said first, each of `settingsNotes` wrapped;
+// how W lists the things after the window's keys.
 std::vector<std::string> keyListLines(const KeyBindings& bindings, bool repeat,
                                       const std::vector<std::string>& windowKeys,
-                                      const std::vector<std::string>& settingsNotes = {});
+                                      const std::vector<std::string>& settingsNotes = {},
+                                      const frontend::WhereSettings& where = {});
 // A text in lines of at most `columns` characters, broken at spaces where it can be and inside
 // a word longer than a line; nothing is cut. Later lines are indented by `indent` spaces.
 std::vector<std::string> wrapped(const std::string& text, std::size_t columns,

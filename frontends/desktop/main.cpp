@@ -121,9 +121,9 @@ int run(int argc, char** argv) {
     for (const desktop::SkippedLine& line : loaded.skipped)
         settingsNotes.push_back(
             support::oneLine("line " + std::to_string(line.number) + ": " + line.reason));
-    window->setHelp(
-        desktop::helpLineRows(saved.bindings),
-        desktop::keyListLines(saved.bindings, repeatOn, windowKeys.listLines(), settingsNotes));
+    window->setHelp(desktop::helpLineRows(saved.bindings),
+                    desktop::keyListLines(saved.bindings, repeatOn, windowKeys.listLines(),
+                                          settingsNotes, options.where.over(saved.where)));
     if (!loaded.error.empty())
         window->showNotice({"settings.ini not used:", "F1 says why"}, std::chrono::seconds(8));
     else if (!loaded.skipped.empty())
@@ -138,6 +138,8 @@ int run(int argc, char** argv) {
     input.setBindings(saved.bindings);
     session->setRepeat(repeatOn);
     desktop::WindowFrame loop(*window, input, *session, windowKeys);
+    loop.setGreeting(desktop::windowGreeting(saved.bindings));
+    loop.setWhereSettings(options.where.over(saved.where));
     // Hiding or showing the help line is remembered in its own line of the file.
     loop.onHelpLineChanged([&](bool shown) {
         if (support::Result<void> changed =

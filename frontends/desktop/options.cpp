@@ -57,13 +57,15 @@ const frontend::FlagTable<WindowOptions>& windowFlags() {
                       true),
           settingFlag("--speak", "speak each text the game shows through speech-dispatcher",
                       &WindowOptions::speak, true)},
+         frontend::whereFlags<WindowOptions>(
+             [](WindowOptions& options) -> frontend::WhereFlags& { return options.where; }),
          frontend::tapeFlags<WindowOptions>()},
         "Keys: arrows move, Enter or Space is Start, X = A, Z = B, A = L, S = R,\n"
         "Backspace = Select; F1 lists the keys, H hides the help line, F9 stacks the\n"
         "screens or sets them side by side, W says where the robot is, F5 turns speech\n"
         "on or off, F11 or Alt+Enter fullscreen, F12 screenshot into the pictures folder,\n"
-        "Esc quits. The keys, the repeat, the help line, the scale, the layout and speech\n"
-        "are kept in $XDG_CONFIG_HOME/zovrantequimbles/settings.ini;\n"
+        "Esc quits. The keys, the repeat, the help line, the scale, the layout, speech\n"
+        "and what W lists are kept in $XDG_CONFIG_HOME/zovrantequimbles/settings.ini;\n"
         "flags override it for one run.\n");
     return table;
 }

@@ -7,6 +7,7 @@
 
 #include "common/command_line.h"
 #include "common/key_tape.h"
+#include "common/where_settings.h"
 #include "host_model.h"
 
 namespace desktop {
@@ -23,6 +24,7 @@ struct WindowOptions : frontend::TapeOptions {
     std::optional<bool> repeat;
     // Unset: as the settings file says. Texts spoken through speech-dispatcher while on.
     std::optional<bool> speak;
+    frontend::WhereFlags where; // over the settings' how W lists the things
 };
 
 using ParsedOptions = frontend::ParsedCommandLine<WindowOptions>;

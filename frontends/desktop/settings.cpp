@@ -140,9 +140,21 @@ std::string takeWindowSetting(const std::string& name, const std::string& value,
         if (!scheme)
             return "colours is ds or high-contrast, not " + support::quotedArgument(value);
         settings.colours = *scheme;
+    } else if (setting == "where-count") {
+        std::optional<int> count = frontend::parseWhereCount(word);
+        if (!count)
+            return std::string("where-count is ") + frontend::whereCountExpected + ", not " +
+                   support::quotedArgument(value);
+        settings.where.count = *count;
+    } else if (setting == "where-untouched") {
+        std::optional<bool> only = frontend::parseWhereUntouched(word);
+        if (!only)
+            return std::string("where-untouched is ") + frontend::whereUntouchedExpected +
+                   ", not " + support::quotedArgument(value);
+        settings.where.untouchedOnly = *only;
     } else {
         return "unknown setting " + support::quotedArgument(name) +
-               " (repeat, hint, scale, layout, speak, colours)";
+               " (repeat, hint, scale, layout, speak, colours, where-count, where-untouched)";
     }
     return "";
 }
@@ -333,6 +345,9 @@ std::string settingsText(const Settings& settings) {
     text += std::string("layout = ") + layoutName(settings.layout) + "\n";
     text += std::string("speak = ") + (settings.speak ? "yes" : "no") + "\n";
     text += std::string("colours = ") + frontend::colourSchemeName(settings.colours) + "\n";
+    text += "where-count = " + std::to_string(settings.where.count) + "\n";
+    text += std::string("where-untouched = ") +
+            frontend::whereUntouchedName(settings.where.untouchedOnly) + "\n";
     return text;
 }
 

@@ -12,6 +12,8 @@
 //     scale = auto
 //     layout = auto
 //     colours = ds
+//     where-count = 5
+//     where-untouched = first
 #pragma once
 
 #include <optional>
@@ -20,6 +22,7 @@
 
 #include "common/colour_scheme.h"
 #include "common/screen_layout.h"
+#include "common/where_settings.h"
 #include "desktop/key_bindings.h"
 #include "desktop/user_folders.h"
 #include "support/result.h"
@@ -36,6 +39,7 @@ struct Settings {
     frontend::LayoutChoice layout = frontend::LayoutChoice::automatic;
     bool speak = false; // texts spoken through speech-dispatcher
     frontend::ColourScheme colours = frontend::ColourScheme::ds;
+    frontend::WhereSettings where; // how W lists the things
     bool operator==(const Settings&) const = default;
 };
 

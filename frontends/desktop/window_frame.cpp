@@ -131,6 +131,8 @@ void WindowFrame::setSpeaking(bool on) {
 // Every frame's texts are taken, so that none is told late; a fast replay's are not spoken.
 void WindowFrame::tellWords(std::uint64_t frames) {
     std::vector<std::string> texts = words_.frameDone();
+    for (std::string& text : told_.frameDone(input_.held()))
+        texts.push_back(std::move(text));
     if (!speech_)
         return;
     if (std::optional<std::string> problem = speech_->takeProblem()) {
@@ -149,7 +151,7 @@ void WindowFrame::tellWords(std::uint64_t frames) {
 // answer is spoken while speech is on, and shown whole over the lower screen, for as long as it
 // takes to read or until the next key.
 void WindowFrame::whereAmI() {
-    std::string answer = words_.whereAmI();
+    std::string answer = words_.whereAmI(where_);
     window_.showAnswer(answerLines(answer), readingTime(answer));
     answer_ = answer;
     if (speaking_ && speech_)

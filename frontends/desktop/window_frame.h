@@ -9,6 +9,7 @@
 
 #include "common/game_words.h"
 #include "common/play_session.h"
+#include "common/told_changes.h"
 #include "desktop/game_window.h"
 #include "desktop/input.h"
 #include "desktop/speech.h"
@@ -33,6 +34,10 @@ class WindowFrame final : public frontend::PlayFrontend {
     }
     // Speaks each new text the game shows, and the answers to where am I, while on.
     void setSpeaking(bool on);
+    // The first text told, before the game's.
+    void setGreeting(std::string greeting) { told_ = frontend::ToldChanges(std::move(greeting)); }
+    // How W lists the things.
+    void setWhereSettings(const frontend::WhereSettings& where) { where_ = where; }
     // Speaks the frame's new texts while speech is on; shows a failing recording's warning.
     void frameRan(std::uint64_t frames) override;
     // Two lines where the help line is.
@@ -66,6 +71,8 @@ class WindowFrame final : public frontend::PlayFrontend {
     std::function<void(bool)> helpLineChanged_;
     std::function<void(frontend::LayoutChoice)> layoutChanged_;
     frontend::GameWords words_;
+    frontend::ToldChanges told_;
+    frontend::WhereSettings where_;
     bool speaking_ = false;
     std::unique_ptr<Speech> speech_; // from the first time speech is on
 };

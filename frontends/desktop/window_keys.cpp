@@ -1,5 +1,7 @@
 #include "desktop/window_keys.h"
 
+#include "common/told_changes.h"
+
 namespace desktop {
 
 const std::vector<WindowKey>& windowKeyTable() {
@@ -14,6 +16,16 @@ const std::vector<WindowKey>& windowKeyTable() {
         {WindowAction::quit, SDLK_ESCAPE, "quit (or close this list)", false},
     };
     return table;
+}
+
+std::string windowGreeting(const KeyBindings& bindings) {
+    const std::vector<SDL_Keycode>& start = bindings.keys[frontend::keyIndex(frontend::keyStart)];
+    SDL_Keycode list = SDLK_F1;
+    for (const WindowKey& entry : windowKeyTable())
+        if (entry.action == WindowAction::keyList)
+            list = entry.key;
+    return frontend::greetingWords(start.empty() ? "no key" : keyName(start.front()),
+                                   keyName(list));
 }
 
 bool isWindowKey(SDL_Keycode key) {

@@ -36,6 +36,9 @@ struct WindowKey {
 // key: it is never a game key's binding.
 const std::vector<WindowKey>& windowKeyTable();
 
+// The window's first words: its first key for Start and its key list's key, as F1 names them.
+std::string windowGreeting(const KeyBindings& bindings);
+
 // The window's keys with a player's bindings: which key does what, which stand unbound.
 class WindowKeys {
   public:

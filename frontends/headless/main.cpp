@@ -149,7 +149,7 @@ int run(int argc, char** argv) {
     if (options.messages)
         std::cout << told;
     if (options.where)
-        std::cout << words.whereAmI() << "\n";
+        std::cout << words.whereAmI(options.whereList.over({})) << "\n";
     if (options.text)
         printText();
     if (options.state)

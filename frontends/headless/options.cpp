@@ -103,7 +103,9 @@ const frontend::FlagTable<RunnerFlags>& runnerFlags() {
           switchFlag("--check",
                      "check the world model's rules after every pass of play; the first broken "
                      "one ends the run with exit status 3",
-                     &HeadlessOptions::check)}});
+                     &HeadlessOptions::check)},
+         frontend::whereFlags<RunnerFlags>(
+             [](RunnerFlags& flags) -> frontend::WhereFlags& { return flags.options.whereList; })});
     return table;
 }
 
@@ -123,6 +125,10 @@ ParsedOptions parseHeadlessOptions(const std::vector<std::string>& arguments) {
     return runnerFlags().parseCommandLine<HeadlessOptions>(
         arguments, [](RunnerFlags& flags) -> Result<HeadlessOptions> {
             HeadlessOptions& options = flags.options;
+            if (!options.where && options.whereList != frontend::WhereFlags{})
+                return failure(
+                    std::string(options.whereList.count ? "--where-count" : "--where-untouched") +
+                    " says how --where lists the things: it needs --where");
             // A PNG or a recording on standard output is of use only alone there.
             std::vector<std::string> toStandardOutput;
             if (options.pngPath == "-")

@@ -8,6 +8,7 @@
 
 #include "common/command_line.h"
 #include "common/key_script.h"
+#include "common/where_settings.h"
 #include "host_model.h"
 
 namespace headless {
@@ -21,9 +22,10 @@ struct HeadlessOptions {
     std::optional<std::string> recordPath; // the keys the game was given, as a recording
     bool text = false;
     bool state = false;
-    bool check = false;    // the world model's rules after every pass
-    bool messages = false; // each text the game told, with its frame
-    bool where = false;    // the where-am-I answer at the end
+    bool check = false;             // the world model's rules after every pass
+    bool messages = false;          // each text the game told, with its frame
+    bool where = false;             // the where-am-I answer at the end
+    frontend::WhereFlags whereList; // how it lists the things
 };
 
 using ParsedOptions = frontend::ParsedCommandLine<HeadlessOptions>;

@@ -16,6 +16,11 @@
 
 namespace terminal {
 
+// The keys of the reader's characters, by the names the words that tell of them use: Enter
+// (Space too) is Start, w asks where the robot is.
+inline constexpr const char* startKeyName = "Enter";
+inline constexpr const char* whereKeyName = "w";
+
 struct KeyEvent {
     enum class Action {
         dsKeys,           // `keys` (DS key bits) went down, repeated or came up

@@ -108,6 +108,7 @@ int run(int argc, char** argv) {
             // Lines of text need no pictures: the model draws none.
             if (options.screenReader)
                 host::setFramesRead(host::FramesRead::none());
+            loop.setWhereSettings(options.where.over({}));
             if (wantFirstPictureReport())
                 loop.timeFirstPicture(started);
             result = session->play(

@@ -47,6 +47,8 @@ const frontend::FlagTable<TermOptions>& termFlags() {
                return support::failure("bad --blocks " + support::quotedArgument(value) +
                                        ": expected sextants, quadrants, halves or auto");
            }}},
+         frontend::whereFlags<TermOptions>(
+             [](TermOptions& options) -> frontend::WhereFlags& { return options.where; }),
          frontend::tapeFlags<TermOptions>()},
         "Keys: arrows move; Home, Page Up, End, Page Down (keypad 7, 9, 1, 3) step\n"
         "up-left, up-right, down-left, down-right; Enter or Space is Start, X = A,\n"

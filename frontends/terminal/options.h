@@ -6,6 +6,7 @@
 
 #include "common/command_line.h"
 #include "common/key_tape.h"
+#include "common/where_settings.h"
 
 namespace terminal {
 
@@ -15,7 +16,8 @@ enum class BlocksChoice { automatic, halves, quadrants, sextants };
 // --clock, --record, --replay and their company, and the terminal's own.
 struct TermOptions : frontend::TapeOptions {
     bool repeat = true;
-    bool screenReader = false; // plain lines of text, no cursor addressing
+    bool screenReader = false;  // plain lines of text, no cursor addressing
+    frontend::WhereFlags where; // how w lists the things
     BlocksChoice blocks = BlocksChoice::automatic;
 };
 

@@ -56,6 +56,8 @@ void TerminalFrame::frameRan(std::uint64_t frames) {
     }
     // Every frame's texts are taken, told or not: W's answer knows what was bumped into.
     std::vector<std::string> texts = words_.frameDone();
+    for (std::string& text : told_.frameDone(keys_.downOrTapped()))
+        texts.push_back(std::move(text));
     if (screenReader_)
         for (const std::string& text : texts)
             writeLine(text);
@@ -173,9 +175,9 @@ void TerminalFrame::take(const KeyEvent& event) {
         break;
     case KeyEvent::Action::whereAmI:
         if (screenReader_) {
-            writeLine(words_.whereAmI());
+            writeLine(words_.whereAmI(where_));
         } else {
-            answer_ = words_.whereAmI();
+            answer_ = words_.whereAmI(where_);
             redraw_ = true;
         }
         break;

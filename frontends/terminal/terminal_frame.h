@@ -10,6 +10,7 @@
 #include "common/field_review.h"
 #include "common/game_words.h"
 #include "common/play_session.h"
+#include "common/told_changes.h"
 #include "host_model.h"
 #include "terminal/graphics.h"
 #include "terminal/key_reader.h"
@@ -44,6 +45,8 @@ class TerminalFrame final : public frontend::PlayFrontend {
     bool mayGoIdle() const override;
     // A key held where the terminal reports releases, or a tap the game has yet to read.
     bool keyDown() const override;
+    // How w lists the things.
+    void setWhereSettings(const frontend::WhereSettings& where) { where_ = where; }
     // How long after `since` the first whole picture was written, once it was.
     void timeFirstPicture(std::chrono::steady_clock::time_point since) { since_ = since; }
     std::optional<double> firstPictureMilliseconds() const { return firstPicture_; }
@@ -86,6 +89,9 @@ class TerminalFrame final : public frontend::PlayFrontend {
     KeyReader reader_;
     TerminalSize size_;
     frontend::GameWords words_;
+    frontend::WhereSettings where_;
+    frontend::ToldChanges told_{
+        frontend::greetingWords(startKeyName, whereKeyName, "says where the robot is")};
     std::uint64_t frame_ = 0; // the frame to run next, which keys arriving now come before
     bool redraw_ = true;      // the terminal must be drawn again though the frame is the same
     std::optional<host::Screens> shown_;

@@ -31,6 +31,7 @@ class TerminalKeys {
     std::uint16_t read(std::uint64_t frame);
     // A key held, or a tap the game has yet to see.
     bool anyDown() const { return held_ != 0 || waiting_ != 0; }
+    std::uint16_t downOrTapped() const { return std::uint16_t(held_ | waiting_); }
 
   private:
     frontend::KeyLatch latch_;

@@ -463,6 +463,51 @@
     });
     setColours(parameters.get("colours") || colours, parameters.has("colours"));
 
+    // How Where am I lists the things: how many, and those not yet bumped into first or only.
+    // Chosen by the two controls or ?where-count= and ?where-untouched=, remembered in this
+    // browser; the game's code reads the values, as the other programs' flags.
+    const whereCount = document.getElementById("where-count");
+    const whereUntouched = document.getElementById("where-untouched");
+    const whereKeys = {
+        count: "zovrantequimbles.where-count",
+        untouched: "zovrantequimbles.where-untouched",
+    };
+    function storedWhere(key) {
+        try {
+            return localStorage.getItem(key) || "";
+        } catch {
+            return "";
+        }
+    }
+    // One of the two ("count" or "untouched"); a value the game's code refuses changes nothing.
+    function setWhere(which, value, remember) {
+        const values = which === "count" ? [value, ""] : ["", value];
+        if (!value || !Module.ccall("zq_set_where", "number", ["string", "string"], values))
+            return;
+        (which === "count" ? whereCount : whereUntouched).value = value;
+        if (remember) {
+            try {
+                localStorage.setItem(whereKeys[which], value);
+            } catch {
+                // Storage refused (a private window): for this visit only.
+            }
+        }
+    }
+    function startWhere() {
+        for (let count = 1; count <= facts.whereCountMax; ++count)
+            whereCount.add(new Option(String(count), String(count)));
+        whereCount.value = String(facts.whereCountDefault);
+        for (const which of ["count", "untouched"]) {
+            const parameter = "where-" + which;
+            setWhere(which, storedWhere(whereKeys[which]), false);
+            if (parameters.has(parameter))
+                setWhere(which, parameters.get(parameter), true);
+        }
+    }
+    whereCount.addEventListener("change", () => setWhere("count", whereCount.value, true));
+    whereUntouched.addEventListener("change",
+                                    () => setWhere("untouched", whereUntouched.value, true));
+
     // The game so far as a recording, downloaded as a file the runner and the window replay.
     function downloadRecording() {
         if (!loaded)
@@ -585,6 +630,7 @@
             loaded = true;
             fitScreens();
             setColours(colours, false);
+            startWhere();
             Module._zq_set_repeat(parameters.get("repeat") === "0" ? 0 : 1);
             sendKeys();
             if (!parameters.has("replay"))

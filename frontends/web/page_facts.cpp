@@ -14,6 +14,7 @@
 #include "common/idle_frames.h"
 #include "common/recording.h"
 #include "common/screen_layout.h"
+#include "common/where_settings.h"
 #include "host_model.h"
 #include "web/page_keys.h"
 
@@ -59,7 +60,9 @@ std::string facts() {
         text += separator + quoted(phrase);
         separator = ",";
     }
-    return text + "]}";
+    text += "],\"whereCountMax\":" + number(std::uint64_t(frontend::maxWhereCount));
+    text += ",\"whereCountDefault\":" + number(std::uint64_t(frontend::WhereSettings{}.count));
+    return text + "}";
 }
 
 // The whole number nearest `length`, the larger on a tie, as the page's script rounds.

@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "common/ds_keys.h"
+#include "common/told_changes.h"
 
 namespace web {
 
@@ -30,5 +32,19 @@ inline constexpr std::array<PageKey, 12> pageKeys{{
     {"KeyS", frontend::keyR},
     {"Backspace", frontend::keySelect},
 }};
+
+// The key that opens the page's list of keys (F1 does too), as the page's script takes it.
+inline constexpr std::string_view keyListKey = "?";
+
+// The page's first words: its first key for Start and its key list's key.
+inline std::string pageGreeting() {
+    std::string_view start = "Enter";
+    for (const PageKey& key : pageKeys)
+        if (key.dsKeys == frontend::keyStart) {
+            start = key.code;
+            break;
+        }
+    return frontend::greetingWords(start, keyListKey);
+}
 
 } // namespace web

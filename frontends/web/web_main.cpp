@@ -14,7 +14,9 @@
 #include "common/game_words.h"
 #include "common/key_tape.h"
 #include "common/play_session.h"
+#include "common/told_changes.h"
 #include "support/message_text.h"
+#include "web/page_keys.h"
 #include "web/page_pixels.h"
 
 // Resolves at the page's first wake-up at which more frames are due: how many to run.
@@ -36,7 +38,12 @@ std::uint16_t heldEarly = 0;
 bool repeatOn = true;
 web::PagePixels pixels;
 frontend::GameWords words;
+frontend::ToldChanges told(web::pageGreeting());
+// The keys held at the last zq_set_keys, and those held at any moment since the last frame.
+std::uint16_t heldNow = 0;
+std::uint16_t heldSinceFrame = 0;
 std::string whereAnswer;
+frontend::WhereSettings whereSettings;
 int framesAllowed = 1; // before the next wait for the page
 
 // ?replay=: the recording's text, handed over by the page before main runs.
@@ -55,6 +62,9 @@ void onFrame(std::uint64_t frame, const host::Screens& screens, frontend::FrameP
     // Every frame, drawn or not: each text is told once, as it appears.
     for (const std::string& text : words.frameDone())
         tellText(text.c_str());
+    for (const std::string& text : told.frameDone(heldSinceFrame))
+        tellText(text.c_str());
+    heldSinceFrame = heldNow;
     if (--framesAllowed > 0)
         return;
     web::ChangedScreens changed = pixels.update(screens);
@@ -101,6 +111,8 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void zq_set_keys(std::uint32_t held) {
     std::uint16_t keys = std::uint16_t(held & frontend::allKeys);
+    heldNow = keys;
+    heldSinceFrame |= keys;
     if (session)
         session->setHeld(keys);
     else
@@ -120,8 +132,23 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* zq_frame_pixels() {
 }
 // Where the robot is and what is near, in words; valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* zq_where_am_i() {
-    whereAnswer = words.whereAmI();
+    whereAnswer = words.whereAmI(whereSettings);
     return whereAnswer.c_str();
+}
+// How W lists the things, as ?where-count= and ?where-untouched= or the page's controls give
+// them ("5", "first"); an empty text keeps what is set. 0 if either is refused, which keeps
+// both as they were.
+EMSCRIPTEN_KEEPALIVE int zq_set_where(const char* count, const char* untouched) {
+    std::string_view countText = count, untouchedText = untouched;
+    std::optional<int> newCount =
+        countText.empty() ? whereSettings.count : frontend::parseWhereCount(countText);
+    std::optional<bool> newOnly = untouchedText.empty()
+                                      ? whereSettings.untouchedOnly
+                                      : frontend::parseWhereUntouched(untouchedText);
+    if (!newCount || !newOnly)
+        return 0;
+    whereSettings = {*newCount, *newOnly};
+    return 1;
 }
 EMSCRIPTEN_KEEPALIVE double zq_frames_completed() {
     return double(host::framesCompleted());

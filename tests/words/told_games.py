@@ -22,6 +22,17 @@ ENDING_PICTURE = "A picture of robot and kitten."
 # The start of every "where am I" answer during play.
 WHERE_PREFIX = "Robot at "
 WHERE_TEXT = re.compile(r"Robot at column (\d+), row (\d+)\.")
+# What the frontends tell of their own beside the game's texts (the greeting, a new field, a
+# step the field's edge stops, a Start dropped), which the runner's --messages leaves out: the
+# game's texts are compared without them.
+FRONTEND_TEXT = re.compile(r"Start is [^.]+\. .+\.|New field\. Robot at column \d+, row \d+\.|"
+                           r"(Left|Right|Top|Bottom) edge\.|(Top|Bottom) (left|right) corner\.|"
+                           r"Start was too early\. Press it again now\.")
+
+
+def game_text(line):
+    """A line the game told, neither a where-am-I answer nor the frontend's own."""
+    return not line.startswith(WHERE_PREFIX) and not FRONTEND_TEXT.fullmatch(line)
 
 
 def state(runner, clock, script):
@@ -109,7 +120,7 @@ def drive(plan, press, lines, what, timeout=30):
     """Plays the plan's steps in a live program: press(name) presses start, up, down, left,
     right or where; lines() gives every line the program has told so far."""
     def told():
-        return [line for line in lines() if not line.startswith(WHERE_PREFIX)]
+        return [line for line in lines() if game_text(line)]
 
     def wait(condition, description, retry=None, every=1.0):
         deadline = time.monotonic() + timeout
@@ -168,4 +179,5 @@ if __name__ == "__main__":
         plan = plan_game(runner, clock)
         plans.append({"clock": clock, "script": plan.key_script(), "steps": plan.steps,
                       "texts": runner_texts(runner, clock, plan.key_script())})
-    print(json.dumps({"where_prefix": WHERE_PREFIX, "games": plans}))
+    print(json.dumps({"where_prefix": WHERE_PREFIX, "frontend_text": FRONTEND_TEXT.pattern,
+                      "games": plans}))

@@ -66,15 +66,21 @@ TEST(GameWords, WhereAmIGivesEachOffsetUntouchedThingsFirst) {
               "'b': 1 left, 2 down; 'a': 3 right; 'k': 5 up.");
     // What was bumped into comes after all that was not, in a list of its own.
     things[3].touched = things[6].touched = true;
-    EXPECT_EQ(frontend::describeSurroundings(10, 5, things, 7),
+    EXPECT_EQ(frontend::describeSurroundings(10, 5, things, {.count = 7}),
               "Robot at column 11, row 6. Untouched: 'b': 1 left, 2 down; 'a': 3 right; "
               "'k': 5 up; 'd': 5 right, 3 down; 'e': 10 left, 5 up. Touched: 'c': 1 up; "
               "'f': 2 right, 2 up.");
+    // Only what was not bumped into, when so set, however many may be listed.
+    EXPECT_EQ(frontend::describeSurroundings(10, 5, things, {.count = 7, .untouchedOnly = true}),
+              "Robot at column 11, row 6. Untouched: 'b': 1 left, 2 down; 'a': 3 right; "
+              "'k': 5 up; 'd': 5 right, 3 down; 'e': 10 left, 5 up.");
+    EXPECT_EQ(frontend::describeSurroundings(10, 5, things, {.count = 2, .untouchedOnly = true}),
+              "Robot at column 11, row 6. Untouched: 'b': 1 left, 2 down; 'a': 3 right.");
     for (frontend::FieldThing& thing : things)
         thing.touched = true;
-    EXPECT_EQ(frontend::describeSurroundings(10, 5, things, 1),
+    EXPECT_EQ(frontend::describeSurroundings(10, 5, things, {.count = 1}),
               "Robot at column 11, row 6. Touched: 'c': 1 up.");
-    EXPECT_EQ(frontend::describeSurroundings(0, 0, {{0, 22, 'x'}}, 5),
+    EXPECT_EQ(frontend::describeSurroundings(0, 0, {{0, 22, 'x'}}, {.count = 5}),
               "Robot at column 1, row 1. Untouched: 'x': 22 down.");
     EXPECT_EQ(frontend::describeSurroundings(0, 0, {}), "Robot at column 1, row 1.");
 }
@@ -84,11 +90,11 @@ TEST(GameWords, WhereAmINamesMarksOnceAndTellsEqualGlyphsApart) {
     // same numbers wherever the robot stands.
     std::vector<frontend::FieldThing> things = {{6, 6, '.'}, {5, 7, '7'}, {0, 5, '\\'},
                                                 {9, 1, '.'}, {2, 2, '('}, {3, 9, '['}};
-    EXPECT_EQ(frontend::describeSurroundings(5, 5, things, 6),
+    EXPECT_EQ(frontend::describeSurroundings(5, 5, things, {.count = 6}),
               "Robot at column 6, row 6. Untouched: '.' (dot, 2 of 2): 1 right, 1 down; "
               "'7': 2 down; '(' (left parenthesis): 3 left, 3 up; '.' (1 of 2): 4 right, 4 up; "
               "'[' (left square bracket): 2 left, 4 down; '\\' (backslash): 5 left.");
-    EXPECT_EQ(frontend::describeSurroundings(9, 2, things, 2),
+    EXPECT_EQ(frontend::describeSurroundings(9, 2, things, {.count = 2}),
               "Robot at column 10, row 3. Untouched: '.' (dot, 1 of 2): 1 up; "
               "'.' (2 of 2): 3 left, 4 down.");
 }

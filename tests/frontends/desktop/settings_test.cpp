@@ -47,7 +47,9 @@ TEST(Settings, AGoodFileSetsEveryPart) {
                                           "scale = 3\n"
                                           "layout = Side-by-Side\n"
                                           "speak = Yes\n"
-                                          "colours = High-Contrast\n",
+                                          "colours = High-Contrast\n"
+                                          "Where-Count = 12\n"
+                                          "where-untouched = Only\n",
                                           "s.ini");
     ASSERT_EQ(settingsProblems(loaded), std::vector<std::string>{});
     const Settings& settings = loaded.settings;
@@ -62,6 +64,7 @@ TEST(Settings, AGoodFileSetsEveryPart) {
     EXPECT_EQ(settings.layout, frontend::LayoutChoice::sideBySide);
     EXPECT_TRUE(settings.speak);
     EXPECT_EQ(settings.colours, frontend::ColourScheme::highContrast);
+    EXPECT_EQ(settings.where, (frontend::WhereSettings{.count = 12, .untouchedOnly = true}));
 }
 
 TEST(Settings, WhatIsWrittenReadsBackTheSame) {
@@ -73,6 +76,7 @@ TEST(Settings, WhatIsWrittenReadsBackTheSame) {
     settings.layout = frontend::LayoutChoice::stacked;
     settings.speak = true;
     settings.colours = frontend::ColourScheme::highContrast;
+    settings.where = {.count = 21, .untouchedOnly = true};
     LoadedSettings loaded = parseSettings(settingsText(settings), "s.ini");
     EXPECT_EQ(settingsProblems(loaded), std::vector<std::string>{});
     EXPECT_EQ(loaded.settings, settings);
@@ -100,6 +104,10 @@ TEST(Settings, ABadLineIsSkippedAndNamedAndTheRestIsKept) {
         {"[window]\nscale = 17\n", "line 2: scale is auto, fit or a whole number from 1 to 16"},
         {"[window]\nscale = 02\n", "line 2: scale is auto"},
         {"[window]\nvolume = 3\n", "line 2: unknown setting 'volume'"},
+        {"[window]\nwhere-count = 0\n",
+         "line 2: where-count is a whole number from 1 to 21, not '0'"},
+        {"[window]\nwhere-count = 22\n", "line 2: where-count is a whole number from 1 to 21"},
+        {"[window]\nwhere-untouched = all\n", "line 2: where-untouched is first or only, not"},
         {"[sound]\n", "line 1: unknown section '[sound]'"},
         {"[keys]\nStart Return\n", "line 2: expected NAME = VALUE"},
         {"hint = shown\n", "line 1: a setting before any [keys] or [window]"},

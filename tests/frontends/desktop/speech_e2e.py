@@ -4,7 +4,8 @@ socket of its own, whose one output module writes each text it is given to a fil
 --speak, the window must speak what the runner's --messages tells for the same games, in the
 same order, and answer W in words; the recording it keeps, W pressed all along, must replay in
 the runner to the same game; `speak = yes` in settings.ini speaks too, F5 turns speech off and
-on, saying so both ways; with no speech-dispatcher to reach, the window says so once and plays on; and a server that
+on, saying so both ways; the first words name Start's key and F1, a new field and a step the
+edge stops are spoken, and W lists as its flag and setting say; with no speech-dispatcher to reach, the window says so once and plays on; and a server that
 stops answering (its client library then waits for ever) holds up neither the game nor Esc.
 
 usage: speech_e2e.py [--scenario NAME]... --window PATH --headless PATH
@@ -166,6 +167,55 @@ def settings_and_key(args, work, display, server):
         raise Failure("W was spoken while speech was off: %r" % spoken)
 
 
+def edge_walk(state):
+    """The key name and the steps that take the robot straight to the field's edge through
+    empty cells, the shortest such way."""
+    taken = {(t["x"], t["y"]) for t in [state["kitten"]] + state["items"]}
+    ways = []
+    for name, dx, dy in (("left", -1, 0), ("right", 1, 0), ("up", 0, -1), ("down", 0, 1)):
+        x, y, steps = state["robot"]["x"], state["robot"]["y"], 0
+        while 0 <= x + dx < 32 and 0 <= y + dy < 23 and (x + dx, y + dy) not in taken:
+            x, y, steps = x + dx, y + dy, steps + 1
+        if not (0 <= x + dx < 32 and 0 <= y + dy < 23):
+            ways.append((steps, name))
+    return min(ways)
+
+
+def greeting_and_changes(args, work, display, server):
+    """The first words name Start's key and F1; Start's new field is spoken with the robot's
+    cell, a step the edge stops as that edge, and W lists as --where-count (a flag) and
+    where-untouched (settings.ini) set it, as the runner's --where does."""
+    clock = "12:34:56"
+    field = "wait 30 start wait 30"
+    state = told_games.state(args.headless, clock, field)
+    steps, key = edge_walk(state)
+    edge = {"left": "Left edge.", "right": "Right edge.", "up": "Top edge.",
+            "down": "Bottom edge."}[key]
+    before = len(server.lines())
+    window = Window(args, work, display, "greeting",
+                    ["--clock", clock, "--speak", "--no-repeat", "--where-count", "1"],
+                    server.socket, settings="[window]\nwhere-untouched = only\n")
+    new = lambda: server.lines()[before:]  # noqa: E731
+    wait_until(lambda: len(new()) >= 2, "the greeting and the title")
+    if new()[0] != "Start is Return. F1 lists the keys.":
+        raise Failure("the first words spoken were %r" % new()[0])
+    window.press("start")
+    robot = state["robot"]
+    new_field = "New field. Robot at column %d, row %d." % (robot["x"] + 1, robot["y"] + 1)
+    wait_until(lambda: new_field in new(), new_field)
+    for _ in range(steps + 1):
+        window.press(key)
+        time.sleep(0.15)
+    wait_until(lambda: new()[-1:] == [edge], edge)
+    window.press("where")
+    walked = "%s %s*%d" % (field, key, steps + 1)
+    wanted = subprocess.run([args.headless, "--clock", clock, "--keys", walked, "--where",
+                             "--where-count", "1", "--where-untouched", "only"], check=True,
+                            capture_output=True, text=True).stdout.strip()
+    wait_until(lambda: new()[-1:] == [wanted], "W as the runner's %r" % wanted)
+    window.close()
+
+
 def hung_server(args, work, display, server):
     """The server stopped: the window's speech thread waits for it, the window does not."""
     server.process.send_signal(signal.SIGSTOP)
@@ -203,6 +253,7 @@ def no_server(args, work, display):
 SCENARIOS = {
     "spoken_games": spoken_games,
     "settings_and_key": settings_and_key,
+    "greeting_and_changes": greeting_and_changes,
     "hung_server": hung_server,
     "no_server": lambda args, work, display, server: no_server(args, work, display),
 }

@@ -19,7 +19,9 @@ the failure beside the screens at once and clears it once the folder is back, wi
 the end; SIGKILL while a --fast replay's recording grows leaves a recording the runner plays,
 and a temporary of ours left by a killed run is gone after the next run's first write. Home,
 Page Up, End, Page Down and the keypad's corners each step the robot diagonally once, and the
-recording holds each as both its directions. On a
+recording holds each as both its directions. With --screen-reader the greeting comes first, the
+new field is told with the robot's cell, a step the edge stops as that edge, and w lists as
+--where-count and --where-untouched set it, as the runner's --where does. On a
 pseudo-terminal that answers the kitty keyboard protocol's query the protocol is turned on, a
 right arrow held for a second reaches the game as one hold (the recording shows it) and the
 protocol is turned off before the main screen comes back. Ctrl-C, q and Esc end it with status
@@ -946,6 +948,66 @@ def field_review_screen_reader(args, work, runner):
         pane.close()
 
 
+def edge_walk(state):
+    """The arrow and the number of steps that take the robot straight to the field's edge
+    through empty cells, the shortest such way; None when every way is blocked."""
+    robot = state["robot"]
+    taken = {(t["x"], t["y"]) for t in [state["kitten"]] + state["items"]}
+    ways = []
+    for key, dx, dy in (("Left", -1, 0), ("Right", 1, 0), ("Up", 0, -1), ("Down", 0, 1)):
+        x, y, steps = robot["x"], robot["y"], 0
+        while 0 <= x + dx < 32 and 0 <= y + dy < 23 and (x + dx, y + dy) not in taken:
+            x, y, steps = x + dx, y + dy, steps + 1
+        if not (0 <= x + dx < 32 and 0 <= y + dy < 23):
+            ways.append((steps, key))
+    return min(ways) if ways else None
+
+
+def changes_told_screen_reader(args, work, runner):
+    """With --screen-reader the first line names Start's key and how to ask, Start's new field
+    is told with the robot's cell, each step the edge stops is told as that edge, and w lists
+    as --where-count and --where-untouched say, word for word as the runner's --where."""
+    field = "wait 30 start wait 30"
+    state = runner.state(field)
+    robot = state["robot"]
+    steps, key = edge_walk(state)
+    edge = {"Left": "Left edge.", "Right": "Right edge.", "Up": "Top edge.",
+            "Down": "Bottom edge."}[key]
+    where_flags = ("--where-count", "2", "--where-untouched", "only")
+    walked = field + " " + ("%s*%d" % (key.lower(), steps + 2) if steps + 2 > 1 else key.lower())
+    answer = runner.run(walked, "--where", *where_flags).strip()
+    pane = Pane(args, work, "told", 80, 24, TRUE_COLOUR, flags=("--screen-reader",) + where_flags)
+
+    def lines():
+        return [line.rstrip() for line in pane.tmux(
+            "capture-pane", "-p", "-J", "-S", "-", "-t", "game").rstrip("\n").split("\n")]
+
+    def wait_for(what, found):
+        deadline = time.monotonic() + SETTLE_SECONDS
+        while not found(lines()):
+            if time.monotonic() > deadline:
+                raise Failure("told: no %s in %r" % (what, lines()))
+            time.sleep(0.03)
+    try:
+        wait_for("instructions", lambda got: any("Press the start button" in line for line in got))
+        if lines()[0] != "Start is Enter. w says where the robot is.":
+            raise Failure("told: the first line is %r, not the greeting" % lines()[0])
+        pane.send("Enter")
+        new_field = "New field. Robot at column %d, row %d." % (robot["x"] + 1, robot["y"] + 1)
+        wait_for("new field", lambda got: new_field in got)
+        for _ in range(steps + 2):
+            pane.send(key)
+            time.sleep(0.15)
+        wait_for("two blocked steps", lambda got: got.count(edge) == 2)
+        pane.send("w")
+        wait_for("the answer", lambda got: got and got[-1] == answer)
+        pane.send("q")
+        if pane.wait_for_end() != 0:
+            raise Failure("told: q did not end the program with status 0")
+    finally:
+        pane.close()
+
+
 # Each its own CTest, terminal_tmux.<name>; each in a folder of its own, with a runner of its own.
 SCENARIOS = {
     "no_terminal": lambda args, work, runner: no_terminal(args),
@@ -957,6 +1019,7 @@ SCENARIOS = {
     "diagonal_keys": diagonal_keys,
     "field_review": field_review,
     "field_review_screen_reader": field_review_screen_reader,
+    "changes_told_screen_reader": changes_told_screen_reader,
     "kitty_keyboard": lambda args, work, runner: kitty_keyboard(args, work),
     "stray_bytes": lambda args, work, runner: stray_bytes(args, work),
     "waits_while_small": lambda args, work, runner: waits_while_small(args, work),

@@ -291,9 +291,10 @@ const pageKeys = { start: "Enter", up: "ArrowUp", down: "ArrowDown", left: "Arro
                    right: "ArrowRight", where: "w" };
 
 // Plays a planned game on the page, waiting for what the live region tells before going on.
-async function driveGame(page, game, wherePrefix) {
+async function driveGame(page, game, wherePrefix, frontendText) {
     const lines = () => page.evaluate(() => window.zqPage.told);
-    const told = async () => (await lines()).filter((line) => !line.startsWith(wherePrefix));
+    const told = async () => (await lines()).filter(
+        (line) => !line.startsWith(wherePrefix) && !frontendText.test(line));
     const until = async (check, what) => {
         const deadline = Date.now() + pictureDeadlineMs;
         let lastTry = 0;
@@ -336,10 +337,13 @@ async function axeViolations(page) {
 test("live_region",
      "the live region tells each text as the runner's --messages does; axe finds nothing",
      async ({ open, engine }) => {
-    const { where_prefix: wherePrefix, games } = toldGames();
+    const { where_prefix: wherePrefix, frontend_text: frontendPattern, games } = toldGames();
+    // The page's own texts (the greeting, a new field) beside the game's, which the runner
+    // leaves out.
+    const frontendText = new RegExp(`^(?:${frontendPattern})$`);
     for (const game of games.slice(0, 2)) {
         const page = await open(desktop, `?clock=${game.clock}`);
-        const told = await driveGame(page, game, wherePrefix);
+        const told = await driveGame(page, game, wherePrefix, frontendText);
         if (JSON.stringify(told) !== JSON.stringify(game.texts))
             throw new Error(`${game.clock}: the page told ${JSON.stringify(told)}, the runner ` +
                             `${JSON.stringify(game.texts)}`);
@@ -358,6 +362,75 @@ test("live_region",
         console.log(`# ${game.clock}: ${told.length} texts told as the runner's; axe: 0 violations`);
     }
 }, { engines: everyEngine });
+
+// The runner's output for the page's clock.
+function runnerOut(keys, ...flags) {
+    const run = spawnSync(runner, ["--clock", clock, "--keys", keys, ...flags],
+                          { encoding: "utf8" });
+    if (run.status !== 0)
+        throw new Error(`runner --keys ${keys} ${flags.join(" ")} failed: ${run.stderr}`);
+    return run.stdout;
+}
+
+// The arrow key and the steps that take the robot straight to the field's edge through empty
+// cells, the shortest such way.
+function edgeWalk(state) {
+    const taken = new Set([state.kitten, ...state.items].map((t) => `${t.x},${t.y}`));
+    const ways = [];
+    for (const [key, name, dx, dy] of [["ArrowLeft", "left", -1, 0], ["ArrowRight", "right", 1, 0],
+                                       ["ArrowUp", "up", 0, -1], ["ArrowDown", "down", 0, 1]]) {
+        let { x, y } = state.robot;
+        let steps = 0;
+        const inside = (a, b) => a >= 0 && a < 32 && b >= 0 && b < 23;
+        while (inside(x + dx, y + dy) && !taken.has(`${x + dx},${y + dy}`)) {
+            x += dx;
+            y += dy;
+            steps += 1;
+        }
+        if (!inside(x + dx, y + dy))
+            ways.push({ steps, key, name });
+    }
+    return ways.sort((a, b) => a.steps - b.steps)[0];
+}
+
+test("changes_told",
+     "the live region greets first, tells a new field and a blocked step; W lists as set",
+     async ({ open }) => {
+    const page = await open(desktop, `?clock=${clock}&repeat=0&where-count=2&where-untouched=only`);
+    const told = () => page.evaluate(() => window.zqPage.told);
+    await waitFor(page, () => window.zqPage.told.length >= 2, undefined, "the greeting and title");
+    const first = (await told())[0];
+    if (first !== "Start is Enter. ? lists the keys.")
+        throw new Error(`the first text told is ${first}`);
+    const field = "wait 30 start wait 30";
+    const state = JSON.parse(runnerOut(field, "--state"));
+    const walk = edgeWalk(state);
+    const edge = { left: "Left edge.", right: "Right edge.", up: "Top edge.",
+                   down: "Bottom edge." }[walk.name];
+    await tap(page, "Enter");
+    const newField = `New field. Robot at column ${state.robot.x + 1}, row ${state.robot.y + 1}.`;
+    await waitFor(page, (text) => window.zqPage.told.includes(text), newField, newField);
+    for (let step = 0; step < walk.steps + 1; ++step)
+        await tap(page, walk.key);
+    await waitFor(page, (text) => window.zqPage.told.at(-1) === text, edge, edge);
+    const walked = `${field} ${walk.name}*${walk.steps + 1}`;
+    for (const [count, answerFlags] of [["", ["--where-count", "2"]],
+                                        ["1", ["--where-count", "1"]]]) {
+        if (count)
+            await page.selectOption("#where-count", count);
+        await page.evaluate(() => document.activeElement.blur());
+        const before = (await told()).length;
+        await page.keyboard.press("w");
+        await waitFor(page, (n) => window.zqPage.told.length > n, before, "an answer to W");
+        const answer = (await told()).at(-1);
+        const wanted = runnerOut(walked, "--where", ...answerFlags, "--where-untouched", "only")
+            .trim();
+        if (answer !== wanted)
+            throw new Error(`W with ${answerFlags.join(" ")} said ${answer}, the runner ${wanted}`);
+    }
+    if (await page.evaluate(() => localStorage.getItem("zovrantequimbles.where-count")) !== "1")
+        throw new Error("the count chosen is not remembered");
+});
 
 test("controls_by_keyboard",
      "controls work from the keyboard with a visible focus; the key list is a dialog",
