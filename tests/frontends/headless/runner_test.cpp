@@ -199,6 +199,29 @@ TEST(Runner, WhereTellsEachThingsOffsetAndForgetsNoBump) {
     }
 }
 
+// --where-count and --where-untouched: as many things as asked, the touched ones left out when
+// so asked, the rest of the answer as without them.
+TEST(Runner, WhereListsAsManyThingsAsAskedAndTheUntouchedOnlyWhenAsked) {
+    auto where = [](std::vector<std::string> flags) {
+        std::vector<std::string> arguments = {"--clock", "09:15:00", "--keys",
+                                              "wait 30 start wait 30 down wait 10", "--where"};
+        arguments.insert(arguments.end(), flags.begin(), flags.end());
+        test::ProgramResult result = run(arguments);
+        EXPECT_EQ(result.status, 0) << result.errors;
+        return result.output;
+    };
+    EXPECT_EQ(where({"--where-count", "1"}), "Robot at column 31, row 20. Untouched: '2': 4 up.\n");
+    EXPECT_EQ(where({"--where-count", "5", "--where-untouched", "first"}), where({}));
+    // Every thing: the bumped dash last, alone under Touched (named already as the other dash);
+    // only the untouched leave it out.
+    std::string all = where({"--where-count", "21"});
+    std::string untouched = where({"--where-count", "21", "--where-untouched", "only"});
+    const std::string touched = " Touched: '-' (2 of 2): 1 down.\n";
+    ASSERT_TRUE(all.ends_with(touched)) << all;
+    EXPECT_EQ(untouched, all.substr(0, all.size() - touched.size()) + "\n");
+    EXPECT_EQ(untouched.find("Touched"), std::string::npos) << untouched;
+}
+
 class WholeGame : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -22,7 +22,8 @@
 // shows its sign, tells a key that it waits, and tells the hand-over. Two of told_games.py's
 // games are played: the live region tells the runner's texts, the accessibility tree holds them,
 // the canvases' labels and the controls, and axe-core finds no violation after the game and with
-// the key list open; every control works from the keyboard; the page works offline and takes a
+// the key list open; the live region greets first, tells a new field, a blocked step and a
+// dropped Start, and W lists as ?where-count=, ?where-untouched= and the W lists control say; every control works from the keyboard; the page works offline and takes a
 // changed build after a reload; its worker keeps no file of another build, fetches damaged or
 // deleted kept files again and names a damaged one offline; a ?replay= server that stalls is
 // given up on. On a mismatch a screenshot lands in the case's folder.
@@ -430,6 +431,27 @@ test("changes_told",
     }
     if (await page.evaluate(() => localStorage.getItem("zovrantequimbles.where-count")) !== "1")
         throw new Error("the count chosen is not remembered");
+});
+
+test("start_lost_told",
+     "a Start pressed during the found-kitten animation is told dropped; the next one deals",
+     async ({ open }) => {
+    const page = await open(desktop, `?clock=${clock}&repeat=0`);
+    await waitForScreens(page, runnerScreens("", 10), "title screen");
+    await tap(page, "Enter");
+    for (const key of [...Array(6).fill("ArrowUp"), ...Array(5).fill("ArrowRight")])
+        await tap(page, key);
+    await tap(page, "Enter"); // well inside the animation's 84 frames
+    const lost = "Start was too early. Press it again now.";
+    await waitFor(page, (text) => window.zqPage.told.includes(text), lost, lost);
+    const told = await page.evaluate(() => window.zqPage.told);
+    if (told.filter((text) => text === lost).length !== 1)
+        throw new Error(`the dropped Start was told ${JSON.stringify(told)}`);
+    await tap(page, "Enter");
+    const walk = "start wait 4 up*6 right*5 wait 300 start wait 30";
+    const state = JSON.parse(runnerOut(walk, "--state"));
+    const newField = `New field. Robot at column ${state.robot.x + 1}, row ${state.robot.y + 1}.`;
+    await waitFor(page, (text) => window.zqPage.told.at(-1) === text, newField, newField);
 });
 
 test("controls_by_keyboard",
