@@ -65,6 +65,7 @@ RunResult PlaySession::run(PlayCallbacks callbacks, bool pictures) {
                             std::uint16_t held = callbacks_.latchedKeys
                                                      ? callbacks_.latchedKeys(frame)
                                                      : latch_.read(frame);
+                            telling_.keysRead(held, frame);
                             return tape_.keys(frame, repeat_.filter(held, frame));
                         },
                     .frame = [this](std::uint64_t frames,

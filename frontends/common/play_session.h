@@ -21,6 +21,7 @@
 #include "common/play_frontend.h"
 #include "common/recording_sink.h"
 #include "common/replay_notice.h"
+#include "common/telling.h"
 #include "host_model.h"
 #include "support/exit_status.h"
 #include "support/result.h"
@@ -118,6 +119,8 @@ class PlaySession {
     const KeyRepeat& keyRepeat() const { return repeat_; }
     // Which frames' pictures a frontend that shows them asks of the model.
     IdleFrames& idleFrames() { return idleFrames_; }
+    // The game in words for a program that tells it, fed the keys the game reads.
+    Telling& telling() { return telling_; }
 
     // Puts the empty recording in place.
     support::Result<void> start();
@@ -156,6 +159,7 @@ class PlaySession {
     ReplayNotice replayNotice_;
     KeyLatch latch_;
     KeyRepeat repeat_;
+    Telling telling_;
     bool finished_ = true; // the last finish() wrote the recording
     PlayCallbacks callbacks_;
     bool pictures_ = true;

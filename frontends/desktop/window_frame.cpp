@@ -130,9 +130,9 @@ void WindowFrame::setSpeaking(bool on) {
 
 // Every frame's texts are taken, so that none is told late; a fast replay's are not spoken.
 void WindowFrame::tellWords(std::uint64_t frames) {
-    std::vector<std::string> texts = words_.frameDone();
     for (std::string& text : told_.frameDone(input_.held()))
-        texts.push_back(std::move(text));
+        session_.telling().add(std::move(text));
+    frontend::ToldFrame told = session_.telling().frameDone();
     if (!speech_)
         return;
     if (std::optional<std::string> problem = speech_->takeProblem()) {
@@ -143,19 +143,24 @@ void WindowFrame::tellWords(std::uint64_t frames) {
     }
     if (!speaking_ || session_.fastForwarding(frames))
         return;
-    for (std::string& text : texts)
-        speech_->say(std::move(text));
+    for (std::string& text : told.texts)
+        speak({std::move(text)});
+}
+
+void WindowFrame::speak(const frontend::Utterance& utterance) {
+    if (speech_)
+        speech_->say(utterance.text);
 }
 
 // The frontend's own question, not a DS key: neither the game nor its recording sees it. The
 // answer is spoken while speech is on, and shown whole over the lower screen, for as long as it
 // takes to read or until the next key.
 void WindowFrame::whereAmI() {
-    std::string answer = words_.whereAmI(where_);
+    std::string answer = session_.telling().whereAmI(where_);
     window_.showAnswer(answerLines(answer), readingTime(answer));
     answer_ = answer;
-    if (speaking_ && speech_)
-        speech_->say(answer);
+    if (speaking_)
+        speak(session_.telling().reply(answer));
 }
 
 void WindowFrame::setKeyList(bool shown) {
@@ -314,8 +319,7 @@ void WindowFrame::takeKey(std::uint64_t frames, const SDL_KeyboardEvent& key,
         window_.showNotice({speaking_ ? "Speech on" : "Speech off", "(F5 turns it on or off)"},
                            frontend::noticeTime);
         // Told both ways: a player who turns it off hears that it is off.
-        if (speech_)
-            speech_->say(speaking_ ? "Speech on" : "Speech off");
+        speak(session_.telling().reply(speaking_ ? "Speech on" : "Speech off"));
         return;
     }
 }

@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 
-#include "common/game_words.h"
 #include "common/play_session.h"
 #include "common/told_changes.h"
 #include "desktop/game_window.h"
@@ -59,6 +58,8 @@ class WindowFrame final : public frontend::PlayFrontend {
     void setKeyList(bool shown);
     void tellWords(std::uint64_t frames);
     void whereAmI();
+    // Said through speech-dispatcher, where speech was ever turned on.
+    void speak(const frontend::Utterance& utterance);
 
     GameWindow& window_;
     Input& input_;
@@ -70,7 +71,6 @@ class WindowFrame final : public frontend::PlayFrontend {
     std::optional<std::chrono::steady_clock::time_point> reportSince_;
     std::function<void(bool)> helpLineChanged_;
     std::function<void(frontend::LayoutChoice)> layoutChanged_;
-    frontend::GameWords words_;
     frontend::ToldChanges told_;
     frontend::WhereSettings where_;
     bool speaking_ = false;

@@ -55,11 +55,11 @@ void TerminalFrame::frameRan(std::uint64_t frames) {
         redraw_ = true;
     }
     // Every frame's texts are taken, told or not: W's answer knows what was bumped into.
-    std::vector<std::string> texts = words_.frameDone();
     for (std::string& text : told_.frameDone(keys_.downOrTapped()))
-        texts.push_back(std::move(text));
+        session_.telling().add(std::move(text));
+    frontend::ToldFrame told = session_.telling().frameDone();
     if (screenReader_)
-        for (const std::string& text : texts)
+        for (const std::string& text : told.texts)
             writeLine(text);
 }
 
@@ -166,7 +166,7 @@ void TerminalFrame::take(const KeyEvent& event) {
         tellReview(review_.leave());
         break;
     case KeyEvent::Action::review:
-        tellReview(review_.toggle(words_.fieldView()));
+        tellReview(review_.toggle(session_.telling().words().fieldView()));
         if (review_.active())
             keys_.release(frontend::directionKeys); // the robot stops where it is
         break;
@@ -175,9 +175,9 @@ void TerminalFrame::take(const KeyEvent& event) {
         break;
     case KeyEvent::Action::whereAmI:
         if (screenReader_) {
-            writeLine(words_.whereAmI(where_));
+            writeLine(session_.telling().reply(session_.telling().whereAmI(where_)).text);
         } else {
-            answer_ = words_.whereAmI(where_);
+            answer_ = session_.telling().whereAmI(where_);
             redraw_ = true;
         }
         break;
@@ -223,13 +223,13 @@ std::uint16_t TerminalFrame::reviewKeys(const KeyEvent& event) {
     if (!review_.active() || directions == 0 || event.kind == KeyEvent::Kind::release)
         return event.keys;
     session_.touched();
-    tellReview(review_.move(directions, words_.fieldView()));
+    tellReview(review_.move(directions, session_.telling().words().fieldView()));
     return event.keys & std::uint16_t(~frontend::directionKeys);
 }
 
 void TerminalFrame::tellReview(const std::string& text) {
     if (screenReader_) {
-        writeLine(text);
+        writeLine(session_.telling().reply(text).text);
         return;
     }
     answer_ = text;

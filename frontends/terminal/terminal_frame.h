@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "common/field_review.h"
-#include "common/game_words.h"
 #include "common/play_session.h"
 #include "common/told_changes.h"
 #include "host_model.h"
@@ -88,7 +87,6 @@ class TerminalFrame final : public frontend::PlayFrontend {
     ScreenWriter writer_;
     KeyReader reader_;
     TerminalSize size_;
-    frontend::GameWords words_;
     frontend::WhereSettings where_;
     frontend::ToldChanges told_{
         frontend::greetingWords(startKeyName, whereKeyName, "says where the robot is")};

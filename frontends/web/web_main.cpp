@@ -37,7 +37,6 @@ namespace {
 std::uint16_t heldEarly = 0;
 bool repeatOn = true;
 web::PagePixels pixels;
-frontend::GameWords words;
 frontend::ToldChanges told(web::pageGreeting());
 // The keys held at the last zq_set_keys, and those held at any moment since the last frame.
 std::uint16_t heldNow = 0;
@@ -60,11 +59,11 @@ void drawChanges(int screen, const web::ChangedArea& area) {
 
 void onFrame(std::uint64_t frame, const host::Screens& screens, frontend::FramePace) {
     // Every frame, drawn or not: each text is told once, as it appears.
-    for (const std::string& text : words.frameDone())
-        tellText(text.c_str());
-    for (const std::string& text : told.frameDone(heldSinceFrame))
-        tellText(text.c_str());
+    for (std::string& text : told.frameDone(heldSinceFrame))
+        session->telling().add(std::move(text));
     heldSinceFrame = heldNow;
+    for (const std::string& text : session->telling().frameDone().texts)
+        tellText(text.c_str());
     if (--framesAllowed > 0)
         return;
     web::ChangedScreens changed = pixels.update(screens);
@@ -132,7 +131,10 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* zq_frame_pixels() {
 }
 // Where the robot is and what is near, in words; valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* zq_where_am_i() {
-    whereAnswer = words.whereAmI(whereSettings);
+    // Before the session is made the game has not started: the title's answer.
+    whereAnswer = session
+                      ? session->telling().reply(session->telling().whereAmI(whereSettings)).text
+                      : frontend::GameWords().whereAmI(whereSettings);
     return whereAnswer.c_str();
 }
 // How W lists the things, as ?where-count= and ?where-untouched= or the page's controls give
