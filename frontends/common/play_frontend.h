@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/idle_frames.h"
 #include "common/replay_notice.h"
 #include "host_model.h"
 
@@ -40,6 +41,9 @@ class PlayFrontend {
     virtual bool mayGoIdle() const { return true; }
     // A key held down, or one the game has yet to see: not idle.
     virtual bool keyDown() const = 0;
+    // How far apart the frames it shows are: every frame in play, every sixth while idle,
+    // unless the program wakes less often.
+    virtual PictureSpacing pictureSpacing() const { return {}; }
 };
 
 } // namespace frontend

@@ -77,6 +77,7 @@ RunResult PlaySession::play(PlayFrontend& frontend,
                             std::function<std::uint16_t(std::uint64_t frame)> latchedKeys,
                             bool pictures) {
     frontend_ = &frontend;
+    idleFrames_ = IdleFrames(frontend.pictureSpacing());
     PlayCallbacks callbacks{
         .latchedKeys = std::move(latchedKeys),
         .frame = [this](std::uint64_t frames, const host::Screens& screens,
@@ -101,12 +102,12 @@ void PlaySession::playFrame(std::uint64_t frames, const host::Screens& screens, 
         return;
     using Clock = PlayFrontend::Clock;
     Clock::time_point due = pacer_.nextDue(Clock::now());
-    // While idle, the frames whose pictures nobody sees are not waited for one by one: one wait
-    // until the next frame shown or input, whichever comes first, and the frames due by then
-    // run at once. So the program wakes ten times a second rather than sixty, and input makes
-    // the first frame due after it an ordinary one: a key counts from the frame it would count
-    // from if every frame were waited for.
-    if (idleFrames_.idle() && !idleFrames_.reads(frames) && frontend_->mayWaitIdle()) {
+    // The frames whose pictures nobody sees (while idle, and between the page's wake-ups) are
+    // not waited for one by one: one wait until the next frame shown or input, whichever comes
+    // first, and the frames due by then run at once. So the program wakes ten times a second
+    // rather than sixty while idle, and input makes the first frame due after it an ordinary
+    // one: a key counts from the frame it would count from if every frame were waited for.
+    if (idleFrames_.sparse() && !idleFrames_.reads(frames) && frontend_->mayWaitIdle()) {
         if (Clock::now() >= due)
             return;
         std::chrono::duration<double> framesLeft(double(idleFrames_.nextRead() - frames) /

@@ -2,16 +2,6 @@
 "use strict";
 
 (function () {
-    const maxFramesPerTick = 4;
-    // Idle (by the game's rule, frames with no new picture and no key down): the page then
-    // wakes five times a second instead of at every frame, and runs the frames due in one go;
-    // a key wakes it at once.
-    const idleWakeMs = 200;
-    const maxIdleFramesPerTick = 16;
-    // In play the page wakes every other frame and runs both: a pass of the game lasts two
-    // frames, so no picture it finishes is missed, and the page costs half the wake-ups.
-    const framesPerWake = 2;
-
     const root = document.documentElement;
     const screens = document.getElementById("screens");
     const picture = document.getElementById("picture");
@@ -62,11 +52,9 @@
     // From the game's code once it has loaded: the frame rate, the screens, the limits, the keys.
     let facts = null;
     let controls = null;
-    let clock = null;
     let upperImage = null;
     let lowerImage = null;
-    let drawnAtFrame = 0; // frames completed when the picture last changed
-    let wakeEarly = null; // ends an idle wait at once
+    let wakeEarly = null; // ends a wait that input may end, at once
 
     function reportProblem(text) {
         page.problem = text;
@@ -594,7 +582,6 @@
         facts = JSON.parse(cString(Module._zq_facts()));
         page.facts = facts;
         controls = makeControls(facts);
-        clock = new FrameClock(facts.framesPerSecond, maxFramesPerTick);
         for (const surface of [upperSurface, lowerSurface]) {
             surface.width = facts.screenWidth;
             surface.height = facts.screenHeight;
@@ -649,48 +636,33 @@
             const hint = location.protocol === "file:" ? " (serve the folder over HTTP)" : "";
             reportProblem("The game could not run" + hint + ": " + what);
         },
-        // Called by the game whenever it has run every frame due so far.
-        waitForDueFrames(completed) {
-            const idle = () => !document.hidden && page.keysHeld === 0 &&
-                               Module._zq_quiet_long_enough(completed - drawnAtFrame) === 1;
+        // The game's one wait, for as long as its session says (web/page_frontend.h): true
+        // when input ended it early, where it may.
+        waitOnPage(milliseconds, wakeable) {
             return new Promise((resolve) => {
-                const tick = (now) => {
+                const end = (input) => {
                     wakeEarly = null;
-                    const due = clock.framesDue(now, completed,
-                                                idle() ? maxIdleFramesPerTick : maxFramesPerTick);
-                    if (due > 0)
-                        resolve(due);
-                    else
-                        schedule();
+                    resolve(input ? 1 : 0);
                 };
-                const schedule = () => {
-                    // A hidden tab waits for animation frames, which stop: play pauses.
-                    if (document.hidden) {
-                        requestAnimationFrame(tick);
-                        return;
-                    }
-                    // In play a timer wakes the page when frames fall due: the browser then
-                    // paints only when a canvas changed, where an animation frame loop would
-                    // have it composite sixty times a second. Idle, it wakes
-                    // five times a second and runs the frames due in one go.
-                    // A timer may fire a little before its time, and would then find one
-                    // frame due of the two, and wake again for the other: a millisecond more.
-                    const wait = idle() ? idleWakeMs
-                                        : clock.msUntilDue(performance.now(),
-                                                           completed + framesPerWake - 1) + 1;
-                    const timer = setTimeout(() => tick(performance.now()), wait);
-                    wakeEarly = idle() ? () => {
+                // A hidden tab waits for animation frames, which stop: play pauses.
+                if (document.hidden) {
+                    requestAnimationFrame(() => end(false));
+                    return;
+                }
+                // A timer, not animation frames: the browser then paints only when a canvas
+                // changed, where an animation frame loop would have it composite sixty times a
+                // second.
+                const timer = setTimeout(() => end(false), milliseconds);
+                if (wakeable)
+                    wakeEarly = () => {
                         clearTimeout(timer);
-                        tick(performance.now());
-                    } : null;
-                };
-                schedule();
+                        end(true);
+                    };
             });
         },
         // Only the part of a screen that changed: the browser then paints no more than that.
         drawScreen(screen, left, top, width, height) {
             putScreen(screen, left, top, width, height);
-            drawnAtFrame = Module._zq_frames_completed();
             if (page.firstFrameAt === null) {
                 page.firstFrameAt = performance.now();
                 status.hidden = true;

@@ -1,7 +1,6 @@
 // What the page's script needs to know of the game and of how every frontend shows it, asked
 // of the game's code rather than written again in the script: the frame rate, the screens and
-// their gap, where they go, the idle rule, the recording limit, the keys and the colours high
-// contrast shows.
+// their gap, where they go, the recording limit, the keys and the colours high contrast shows.
 #include <emscripten.h>
 
 #include <cmath>
@@ -11,7 +10,6 @@
 
 #include "common/colour_scheme.h"
 #include "common/ds_keys.h"
-#include "common/idle_frames.h"
 #include "common/recording.h"
 #include "common/screen_layout.h"
 #include "common/where_settings.h"
@@ -125,11 +123,5 @@ EMSCRIPTEN_KEEPALIVE const int* zq_layout(int choice, double left, double top, d
             placed[at++] = value;
     placed[at++] = layout.fitted ? 1 : 0;
     return placed;
-}
-
-// 1 once the page has gone `quietFrames` frames without a new picture or a key: it then wakes
-// less often.
-EMSCRIPTEN_KEEPALIVE int zq_quiet_long_enough(double quietFrames) {
-    return quietFrames >= 0 && frontend::quietLongEnough(std::uint64_t(quietFrames)) ? 1 : 0;
 }
 }

@@ -1,6 +1,6 @@
 // zovrantequimbles in a browser: the game on the host model, built for WebAssembly. The page's
-// script owns the canvases, the keys and the pace; this side runs the model, hands the page
-// every frame it is to show, and waits for the page whenever the model is ahead of the clock.
+// script owns the canvases and the keys; this side runs the model in the play session, which
+// paces it on the page's timer (web/page_frontend.h) as every other program is paced.
 #include <emscripten.h>
 
 #include <cstdint>
@@ -16,20 +16,12 @@
 #include "common/play_session.h"
 #include "common/told_changes.h"
 #include "support/message_text.h"
+#include "web/page_frontend.h"
 #include "web/page_keys.h"
 #include "web/page_pixels.h"
 
-// Resolves at the page's first wake-up at which more frames are due: how many to run.
-EM_ASYNC_JS(int, waitForDueFrames, (double framesCompleted),
-            { return await Module["waitForDueFrames"](framesCompleted); });
-// `screen`: 0 the upper, 1 the lower; the rectangle that changed, in DS pixels.
-EM_JS(void, drawScreen, (int screen, int left, int top, int width, int height),
-      { Module["drawScreen"](screen, left, top, width, height); });
 EM_JS(void, reportProblem, (const char* text), { Module["reportProblem"](UTF8ToString(text)); });
 EM_JS(void, tellText, (const char* text), { Module["tell"](UTF8ToString(text)); });
-// A notice of the play layer on the status line, for `milliseconds`.
-EM_JS(void, showNotice, (const char* text, double milliseconds),
-      { Module["showNotice"](UTF8ToString(text), milliseconds); });
 
 namespace {
 
@@ -43,39 +35,22 @@ std::uint16_t heldNow = 0;
 std::uint16_t heldSinceFrame = 0;
 std::string whereAnswer;
 frontend::WhereSettings whereSettings;
-int framesAllowed = 1; // before the next wait for the page
 
 // ?replay=: the recording's text, handed over by the page before main runs.
 std::optional<std::string> replayText;
 // The replay's keys, then the player's, all kept in its tape for the page to download; and the
 // recording's text as last asked for.
 std::optional<frontend::PlaySession> session;
+std::optional<web::PageFrontend> page;
 std::string recordingText;
 
-void drawChanges(int screen, const web::ChangedArea& area) {
-    if (!area.empty())
-        drawScreen(screen, area.left, area.top, area.width, area.height);
-}
-
-void onFrame(std::uint64_t frame, const host::Screens& screens, frontend::FramePace) {
-    // Every frame, drawn or not: each text is told once, as it appears.
+// Every frame, drawn or not: each text is told once, as it appears.
+void tellFrame(std::uint64_t) {
     for (std::string& text : told.frameDone(heldSinceFrame))
         session->telling().add(std::move(text));
     heldSinceFrame = heldNow;
     for (const std::string& text : session->telling().frameDone().texts)
         tellText(text.c_str());
-    if (--framesAllowed > 0)
-        return;
-    web::ChangedScreens changed = pixels.update(screens);
-    drawChanges(0, changed.upper);
-    drawChanges(1, changed.lower);
-    // The status line is read aloud as it changes: the replay's progress in steps of a tenth.
-    if (std::optional<frontend::Notice> notice = session->replayNotice(frame))
-        showNotice(notice->oneLine().c_str(), double(notice->shownFor.count()));
-    framesAllowed = waitForDueFrames(double(frame));
-    // The page shows only the last frame of each run of frames: the model makes no picture
-    // for the others.
-    host::setFramesRead(host::FramesRead::only(frame + std::uint64_t(framesAllowed)));
 }
 
 int hexDigit(char c) {
@@ -112,10 +87,13 @@ EMSCRIPTEN_KEEPALIVE void zq_set_keys(std::uint32_t held) {
     std::uint16_t keys = std::uint16_t(held & frontend::allKeys);
     heldNow = keys;
     heldSinceFrame |= keys;
-    if (session)
-        session->setHeld(keys);
-    else
+    if (!session) {
         heldEarly = keys;
+        return;
+    }
+    session->setHeld(keys);
+    if (page)
+        page->inputCame();
 }
 // Called before main, with 0 for the DS's own one step per press.
 EMSCRIPTEN_KEEPALIVE void zq_set_repeat(int enabled) {
@@ -125,6 +103,8 @@ EMSCRIPTEN_KEEPALIVE void zq_set_repeat(int enabled) {
 EMSCRIPTEN_KEEPALIVE void zq_set_colours(int highContrast) {
     pixels.setColourScheme(highContrast != 0 ? frontend::ColourScheme::highContrast
                                              : frontend::ColourScheme::ds);
+    if (page)
+        page->inputCame();
 }
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* zq_frame_pixels() {
     return pixels.data();
@@ -188,6 +168,7 @@ int main(int argc, char** argv) {
     setup.clock = clock;
     setup.record = true;
     setup.repeat = repeatOn;
+    // The status line is read aloud as it changes: the replay's progress in steps of a tenth.
     setup.replayPercentStep = 10;
     if (replayText) {
         frontend::ParsedScript parsed = frontend::parseKeyScript(*replayText);
@@ -203,7 +184,8 @@ int main(int argc, char** argv) {
     }
     session.emplace(frontend::PlaySession::make(std::move(setup)));
     session->setHeld(heldEarly);
-    frontend::RunResult result = session->run({.frame = onFrame});
+    page.emplace(*session, pixels, tellFrame);
+    frontend::RunResult result = session->play(*page);
     std::string text = "The game " + frontend::modelStopReport(result);
     reportProblem(text.c_str());
     return 0;

@@ -41,4 +41,33 @@ TEST(IdleFrames, IdleReadsEverySixthFramesPictureUntilSomethingHappens) {
     host::setFramesRead(host::FramesRead::every());
 }
 
+// The page wakes every other frame in play and every twelfth idle: only those frames' pictures
+// are made, and what wakes it from idle is shown at the very next frame.
+TEST(IdleFrames, AFrontendThatWakesLessOftenReadsOnlyTheFramesItShows) {
+    IdleFrames frames({.playing = 2, .idle = 12});
+    frames.frameDone(10, false);
+    EXPECT_FALSE(frames.idle());
+    EXPECT_TRUE(frames.sparse());
+    EXPECT_FALSE(frames.reads(11));
+    EXPECT_TRUE(frames.reads(12));
+    frames.frameDone(11, false); // shown early, for input: the next picture stays the one asked
+    EXPECT_EQ(frames.nextRead(), 12u);
+    frames.frameDone(12, false);
+    EXPECT_EQ(frames.nextRead(), 14u);
+
+    frames.frameDone(14, true);
+    EXPECT_TRUE(frames.idle());
+    EXPECT_EQ(frames.nextRead(), 26u);
+    frames.frameDone(20, false); // a key during the idle wait
+    EXPECT_FALSE(frames.idle());
+    EXPECT_TRUE(frames.reads(21));
+    frames.frameDone(21, false);
+    EXPECT_EQ(frames.nextRead(), 23u);
+
+    frames.wake(); // as after a fast replay: every frame until the next one shown
+    EXPECT_FALSE(frames.sparse());
+    EXPECT_TRUE(frames.reads(22));
+    host::setFramesRead(host::FramesRead::every());
+}
+
 } // namespace

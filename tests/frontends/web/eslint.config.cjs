@@ -21,7 +21,7 @@ module.exports = [
         // The page's own script sees the game's Module and what the scripts before it define.
         files: ["frontends/web/page.js"],
         languageOptions: {
-            globals: Object.fromEntries(["Module", "FrameClock", "makeControls", "keyPosition",
+            globals: Object.fromEntries(["Module", "makeControls", "keyPosition",
                                          "recordingFileName", "replayAddress", "shownArgument"]
                                             .map((name) => [name, "readonly"])),
         },
