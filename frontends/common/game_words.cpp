@@ -309,6 +309,9 @@ FieldView GameWords::fieldView() const {
 }
 
 std::string GameWords::whereAmI(const WhereSettings& settings) const {
+    // The found-kitten animation reads no keys: a Start pressed before the picture is dropped.
+    if (kittenFound && !lowerScreenShowsPicture())
+        return "Robot at kitten. Start works once the picture shows.";
     if (lowerScreenShowsPicture() || kittenFound)
         return "Robot at kitten. Press Start for a new field.";
     if (robot.character != ROBOT_GLYPH)

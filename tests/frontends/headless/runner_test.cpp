@@ -275,10 +275,15 @@ TEST_F(WholeGame, TheApproachAnimationThenTheFinalFrame) {
     FAIL() << "no final frame within 110 frames";
 }
 
+// Kitten found: during the animation, which drops a Start, W says when Start works; once the
+// picture shows, that Start deals a new field.
 TEST_F(WholeGame, WhereSaysKittenIsFoundUntilStart) {
-    test::ProgramResult found = runAfterWalk(10, {"--where"});
-    ASSERT_EQ(found.status, 0) << found.errors;
-    EXPECT_EQ(found.output, "Robot at kitten. Press Start for a new field.\n");
+    test::ProgramResult animation = runAfterWalk(10, {"--where"});
+    ASSERT_EQ(animation.status, 0) << animation.errors;
+    EXPECT_EQ(animation.output, "Robot at kitten. Start works once the picture shows.\n");
+    test::ProgramResult picture = runAfterWalk(120, {"--where"});
+    ASSERT_EQ(picture.status, 0) << picture.errors;
+    EXPECT_EQ(picture.output, "Robot at kitten. Press Start for a new field.\n");
 }
 
 TEST_F(WholeGame, TheEndingPictureShowsUntilStartThenANewGame) {
