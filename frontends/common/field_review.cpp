@@ -84,6 +84,12 @@ std::string FieldReview::move(std::uint16_t directions, const FieldView& field) 
     return (edge ? "Edge. " : "") + cellWords(column_, row_, field);
 }
 
+std::optional<std::string> FieldReview::fieldChanged(const FieldView& field) {
+    if (!active_ || field.shown)
+        return std::nullopt;
+    return move(0, field);
+}
+
 std::string FieldReview::here(const FieldView& field) const {
     return cellWords(column_, row_, field);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ class FieldReview {
     // One cell in the direction of the DS direction keys given (both axes for a diagonal); at
     // the field's edge the cursor stays and says so. A field no longer shown ends the review.
     std::string move(std::uint16_t directions, const FieldView& field);
+    // At every frame: a review whose field is gone (a replay found kitten) ends, and says so.
+    std::optional<std::string> fieldChanged(const FieldView& field);
     // What is at the cursor, without moving it.
     std::string here(const FieldView& field) const;
 

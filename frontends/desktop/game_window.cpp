@@ -29,6 +29,7 @@ constexpr std::uint32_t warningColour = 0xFFFFFF;
 constexpr std::size_t warningLines = 4; // the rest of a longer warning is cut
 constexpr int panelMargin = 4;          // DS pixels above the first line of a list or an answer
 constexpr std::uint32_t answerTitleColour = 0xFFFFFF;
+constexpr std::uint32_t reviewCursorColour = 0xFFD700; // gold: seen on black and on every item
 
 SDL_Rect toSdl(const frontend::Rect& rect) {
     return {rect.x, rect.y, rect.width, rect.height};
@@ -254,8 +255,10 @@ void GameWindow::scrollKeyList(int lines) {
     }
 }
 
-void GameWindow::showAnswer(std::vector<std::string> lines, std::chrono::milliseconds lasting) {
+void GameWindow::showAnswer(std::vector<std::string> lines, std::chrono::milliseconds lasting,
+                            int advance) {
     answer_ = std::move(lines);
+    answerAdvance_ = advance;
     answerScroll_ = 0;
     answerUntil_ = std::chrono::steady_clock::now() + lasting;
     drawn_.reset();
@@ -282,6 +285,13 @@ void GameWindow::scrollAnswer(int lines, std::chrono::milliseconds lasting) {
     int most = answerScrolls() ? std::max(0, int(answer_.size()) - 1 - rows) : 0;
     answerScroll_ = std::clamp(answerScroll_ + lines, 0, most);
     answerUntil_ = std::chrono::steady_clock::now() + lasting;
+    drawn_.reset();
+}
+
+void GameWindow::showReviewCursor(std::optional<std::pair<int, int>> cell) {
+    if (cell == reviewCursor_)
+        return;
+    reviewCursor_ = cell;
     drawn_.reset();
 }
 
@@ -346,6 +356,7 @@ void GameWindow::draw(const host::Screens& screens) {
 // Over the screens, in this order: W's answer, F1's list, a warning; under them the help line
 // or a notice in its place.
 void GameWindow::drawOverlays(std::uint32_t* pixels, int pitch) {
+    drawReviewCursor(pixels, pitch);
     drawAnswer(pixels, pitch);
     if (keyListShown_)
         drawKeyList(pixels, pitch);
@@ -445,13 +456,38 @@ void GameWindow::drawAnswer(std::uint32_t* pixels, int pitch) {
     int last = std::min(int(answer_.size()), first + (scrolling ? rows - 1 : rows));
     for (int index = first; index < last; ++index) {
         y += listLineHeight * scale;
-        drawText(pixels, pitch, left, y, scale, answer_[std::size_t(index)], listColour);
+        drawText(pixels, pitch, left, y, scale, answer_[std::size_t(index)], listColour,
+                 host::screenWidth / answerAdvance_, answerAdvance_);
     }
     if (scrolling) {
         y = top + (panelMargin + rows * listLineHeight) * scale;
         drawText(pixels, pitch, left, y, scale,
                  last < int(answer_.size()) ? "(more: PgDn)" : "(back: PgUp)", answerTitleColour);
     }
+}
+
+// A frame one DS pixel wide on the cell's last column and row, which the font's glyphs leave
+// blank (but for a few descenders), and on the column and row before it, the neighbours' last:
+// the glyph inside stays whole. The field starts on the upper screen's second row of cells.
+void GameWindow::drawReviewCursor(std::uint32_t* pixels, int pitch) {
+    if (!reviewCursor_)
+        return;
+    const frontend::Rect& upper = textureLayout_.upper;
+    const int scale = textureLayout_.scale;
+    auto [column, row] = *reviewCursor_;
+    int left = std::max(0, column * 8 - 1), right = column * 8 + 8;
+    int top = (row + 1) * 8 - 1, bottom = (row + 1) * 8 + 8;
+    auto fill = [&](int x0, int y0, int x1, int y1) {
+        for (int y = upper.y + y0 * scale; y < upper.y + y1 * scale; ++y)
+            std::fill(
+                pixels + std::size_t(y) * std::size_t(pitch) + std::size_t(upper.x + x0 * scale),
+                pixels + std::size_t(y) * std::size_t(pitch) + std::size_t(upper.x + x1 * scale),
+                reviewCursorColour);
+    };
+    fill(left, top, right, top + 1);
+    fill(left, bottom - 1, right, bottom);
+    fill(left, top, left + 1, bottom);
+    fill(right - 1, top, right, bottom);
 }
 
 bool GameWindow::present(const host::Screens& screens, bool fresh) {

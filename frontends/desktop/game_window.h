@@ -53,8 +53,10 @@ class GameWindow {
     // The lines F1's list moves by a page.
     int keyListPage() const;
     // An answer in words over the lower screen (which is often empty), in lines that fit it,
-    // until `lasting` has passed or hideAnswer; a new one replaces it.
-    void showAnswer(std::vector<std::string> lines, std::chrono::milliseconds lasting);
+    // until `lasting` has passed or hideAnswer; a new one replaces it. Its lines after the
+    // title are set `advance` font pixels a character (7: close, for rows of the field).
+    void showAnswer(std::vector<std::string> lines, std::chrono::milliseconds lasting,
+                    int advance = 8);
     void hideAnswer();
     bool answerShown() const { return !answer_.empty(); }
     // Whether the answer has more lines than its panel shows at once.
@@ -62,6 +64,9 @@ class GameWindow {
     // Moves the answer by `lines`, within its ends, and gives it `lasting` again to be read.
     void scrollAnswer(int lines, std::chrono::milliseconds lasting);
     int answerPage() const;
+    // An outline around the field's cell (column, row, from 0) on the upper screen, drawn
+    // over the picture, which screenshots and recordings keep as the DS shows it; none hides it.
+    void showReviewCursor(std::optional<std::pair<int, int>> cell);
     // Trouble over the top of the picture, in white on red, such as a recording that cannot
     // be written, until it is set empty again.
     void setWarning(const std::string& warning);
@@ -90,6 +95,7 @@ class GameWindow {
     void drawHelpLine(std::uint32_t* pixels, int pitch);
     void drawKeyList(std::uint32_t* pixels, int pitch);
     void drawAnswer(std::uint32_t* pixels, int pitch);
+    void drawReviewCursor(std::uint32_t* pixels, int pitch);
     int keyListCapacity(bool scrolling) const;
     bool hasWindowManager() const;
     frontend::Size outputSize() const;
@@ -122,6 +128,8 @@ class GameWindow {
     std::vector<std::string> answer_;
     std::chrono::steady_clock::time_point answerUntil_;
     int answerScroll_ = 0;
+    int answerAdvance_ = 8;
+    std::optional<std::pair<int, int>> reviewCursor_;
     std::string warning_;
     bool fullscreen_ = false;
     bool fullscreenByHand_ = false; // no window manager: the window itself covers the display

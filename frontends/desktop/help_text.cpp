@@ -170,7 +170,7 @@ std::vector<std::string> keyListLines(const KeyBindings& bindings, bool repeat,
 }
 
 void drawText(std::uint32_t* pixels, int pitch, int x, int y, int scale, const std::string& text,
-              std::uint32_t colour, int columns) {
+              std::uint32_t colour, int columns, int advance) {
     for (std::size_t column = 0; column < text.size() && column < std::size_t(columns); ++column) {
         unsigned char code = static_cast<unsigned char>(text[column]);
         if (code <= ' ' || code >= 127)
@@ -180,7 +180,7 @@ void drawText(std::uint32_t* pixels, int pitch, int x, int y, int scale, const s
             for (int bit = 0; bit < 8; ++bit) {
                 if ((glyph[row] & (0x80 >> bit)) == 0)
                     continue;
-                int left = x + (int(column) * 8 + bit) * scale;
+                int left = x + (int(column) * advance + bit) * scale;
                 int top = y + row * scale;
                 for (int dy = 0; dy < scale; ++dy)
                     for (int dx = 0; dx < scale; ++dx)

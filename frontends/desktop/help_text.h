@@ -30,8 +30,9 @@ std::vector<std::string> wrapped(const std::string& text, std::size_t columns,
 
 // Writes text into XRGB8888 pixels, `pitch` pixels to a row, each font pixel a `scale` square;
 // the cell at (x, y) is the top left of the first character. Characters outside the font
-// show as blanks; nothing is drawn beyond `columns` characters.
+// show as blanks; nothing is drawn beyond `columns` characters. Each character takes `advance`
+// font pixels: 7 sets them close, as the font's glyphs leave their last column blank.
 void drawText(std::uint32_t* pixels, int pitch, int x, int y, int scale, const std::string& text,
-              std::uint32_t colour, int columns = helpColumns);
+              std::uint32_t colour, int columns = helpColumns, int advance = 8);
 
 } // namespace desktop

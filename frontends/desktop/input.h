@@ -33,6 +33,8 @@ class Input {
     // Whether settings.ini or the defaults bind the keyboard key to a DS key (a diagonal is
     // no binding).
     bool bound(SDL_Keycode key) const;
+    // The DS keys a keyboard key presses, as bound (a diagonal both its directions).
+    std::uint16_t pressedBy(SDL_Keycode key) const { return bindings_.pressedBy(key); }
     // While an overlay is open no key reaches the game: those held are let go, and presses
     // meanwhile are not taken.
     void setBlocked(bool blocked);

@@ -26,8 +26,9 @@ std::chrono::milliseconds readingTime(const std::string& text) {
 
 // A title, then each sentence and each thing of a list on a line of its own, wrapped to the
 // screen's width: "Robot at column 3, row 4." / "Untouched:" / "  'k': 2 right, 1 up;".
-std::vector<std::string> answerLines(const std::string& answer) {
-    std::vector<std::string> lines = {"Where am I (a key closes)"};
+std::vector<std::string> answerLines(const std::string& answer,
+                                     const char* title = "Where am I (a key closes)") {
+    std::vector<std::string> lines = {title};
     std::string piece;
     auto flush = [&] {
         for (std::string& line : wrapped(piece, helpColumns, 2))
@@ -76,6 +77,13 @@ void WindowFrame::frameRan(std::uint64_t frames) {
     const std::optional<std::string>& failure = session_.writeFailure();
     window_.setWarning(failure ? support::oneLine(*failure) : std::string());
     tellWords(frames);
+    // A review whose field went is told with the next frame's texts, after the game's.
+    if (review_.active())
+        if (std::optional<std::string> ended =
+                review_.fieldChanged(session_.telling().words().fieldView())) {
+            showReview(*ended);
+            session_.telling().add(std::move(*ended));
+        }
 }
 
 void WindowFrame::showNotice(const frontend::Notice& notice) {
@@ -163,6 +171,49 @@ void WindowFrame::whereAmI() {
         speak(session_.telling().reply(answer));
 }
 
+// While a review lasts the keys that move the robot move its cursor instead.
+bool WindowFrame::reviewTakes(std::uint16_t dsKeys) {
+    std::uint16_t directions = dsKeys & frontend::directionKeys;
+    if (!review_.active() || directions == 0)
+        return false;
+    tellReview(review_.move(directions, session_.telling().words().fieldView()));
+    return true;
+}
+
+void WindowFrame::tellReview(const std::string& text) {
+    showReview(text);
+    if (speaking_)
+        speak(session_.telling().reply(text));
+}
+
+void WindowFrame::showReview(const std::string& text) {
+    window_.showAnswer(answerLines(text, review_.active() ? "Review (R or Esc ends)" : "Review"),
+                       readingTime(text));
+    answer_ = text;
+    window_.showReviewCursor(review_.active()
+                                 ? std::optional(std::pair{review_.column(), review_.row()})
+                                 : std::nullopt);
+}
+
+// The field's rows, numbered, over the lower screen set close so that a row's 32 cells and its
+// number fit the screen's width; spoken row by row too.
+void WindowFrame::showFieldRows() {
+    std::vector<std::string> rows = frontend::numberedFieldRows();
+    std::vector<std::string> lines = {"Field rows (a key closes)"};
+    std::string all;
+    for (const std::string& row : rows) {
+        lines.push_back(row.substr(std::string_view("Row ").size()));
+        all += row + " ";
+    }
+    window_.showAnswer(std::move(lines), readingTime(all), 7);
+    answer_ = all;
+    // A row at a time, as a screen reader reads lines: the first cuts off what was being said.
+    if (speaking_)
+        for (std::size_t index = 0; index < rows.size(); ++index)
+            speak(index == 0 ? session_.telling().reply(rows[index])
+                             : frontend::Utterance{rows[index]});
+}
+
 void WindowFrame::setKeyList(bool shown) {
     if (shown != window_.keyListShown())
         window_.toggleKeyList();
@@ -220,6 +271,12 @@ void WindowFrame::takeEvents(std::uint64_t frames, const host::Screens& screens)
                 setKeyList(false);
             }
             break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            if (reviewTakes(keyForButton(event.cbutton.button))) {
+                session_.touched();
+                break;
+            }
+            [[fallthrough]];
         default:
             if (input_.handle(event))
                 session_.touched();
@@ -277,6 +334,8 @@ void WindowFrame::takeKey(std::uint64_t frames, const SDL_KeyboardEvent& key,
         if (action != WindowAction::whereAmI)
             window_.hideAnswer();
     }
+    if (!action && reviewTakes(input_.pressedBy(key.keysym.sym)))
+        return;
     if (!action) {
         SDL_Event event{};
         event.key = key;
@@ -291,7 +350,19 @@ void WindowFrame::takeKey(std::uint64_t frames, const SDL_KeyboardEvent& key,
             setKeyList(false);
             return;
         }
+        if (review_.active()) {
+            tellReview(review_.leave());
+            return;
+        }
         throw frontend::StopRun{};
+    case WindowAction::review:
+        tellReview(review_.toggle(session_.telling().words().fieldView()));
+        if (review_.active())
+            input_.releaseKeyboard(); // the robot stops where it is
+        return;
+    case WindowAction::fieldRows:
+        showFieldRows();
+        return;
     case WindowAction::keyList:
         setKeyList(!overlay);
         return;

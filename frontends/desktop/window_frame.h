@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "common/field_review.h"
 #include "common/play_session.h"
 #include "common/told_changes.h"
 #include "desktop/game_window.h"
@@ -60,6 +61,12 @@ class WindowFrame final : public frontend::PlayFrontend {
     void whereAmI();
     // Said through speech-dispatcher, where speech was ever turned on.
     void speak(const frontend::Utterance& utterance);
+    // R, an arrow while reviewing, Esc: the review's words shown and spoken, its cursor drawn.
+    void tellReview(const std::string& text);
+    void showReview(const std::string& text);
+    // A key or a gamepad's d-pad the review takes for its cursor, which the game never sees.
+    bool reviewTakes(std::uint16_t dsKeys);
+    void showFieldRows();
 
     GameWindow& window_;
     Input& input_;
@@ -75,6 +82,7 @@ class WindowFrame final : public frontend::PlayFrontend {
     frontend::WhereSettings where_;
     bool speaking_ = false;
     std::unique_ptr<Speech> speech_; // from the first time speech is on
+    frontend::FieldReview review_;
 };
 
 } // namespace desktop

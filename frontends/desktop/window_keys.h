@@ -19,6 +19,8 @@ enum class WindowAction {
     hideHelpLine,
     layout,
     whereAmI,
+    review,
+    fieldRows,
     speech,
     fullscreen,
     screenshot,

@@ -61,6 +61,17 @@ void TerminalFrame::frameRan(std::uint64_t frames) {
     if (screenReader_)
         for (const std::string& text : told.texts)
             writeLine(text);
+    // A review whose field went is told with the next frame's texts, after the game's.
+    if (review_.active())
+        if (std::optional<std::string> ended =
+                review_.fieldChanged(session_.telling().words().fieldView())) {
+            if (screenReader_) {
+                session_.telling().add(std::move(*ended));
+            } else {
+                answer_ = *ended;
+                redraw_ = true;
+            }
+        }
 }
 
 // The line over the screens while a replay runs, and for a while after its hand-over; told as

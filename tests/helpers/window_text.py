@@ -5,7 +5,8 @@ lines of a list or an answer as a person would read them off the screen.
 
 `rgb` holds 3 bytes a pixel, rows of `width` pixels; the first line's first cell has its top
 left corner at (left, top), each further line `line_height` pixels lower, each cell 8 pixels
-wide (times `scale`). A cell is the character whose glyph its pixels of `colour` make, a space
+wide (times `scale`; `advance` pixels where the text is set closer, its glyphs' blank last
+column left out). A cell is the character whose glyph its pixels of `colour` make, a space
 where it has none, '?' where they make no glyph of the font."""
 
 import os
@@ -28,11 +29,11 @@ def glyphs():
     return _glyphs
 
 
-def read_cell(rgb, width, left, top, colour, scale=1):
+def read_cell(rgb, width, left, top, colour, scale=1, columns=8):
     rows = []
     for row in range(8):
         bits = 0
-        for bit in range(8):
+        for bit in range(columns):
             at = ((top + row * scale) * width + left + bit * scale) * 3
             if rgb[at:at + 3] == colour:
                 bits |= 0x80 >> bit
@@ -42,11 +43,14 @@ def read_cell(rgb, width, left, top, colour, scale=1):
     return glyphs().get(tuple(rows), "?")
 
 
-def read_line(rgb, width, left, top, colour, columns, scale=1):
-    return "".join(read_cell(rgb, width, left + column * 8 * scale, top, colour, scale)
+def read_line(rgb, width, left, top, colour, columns, scale=1, advance=8):
+    return "".join(read_cell(rgb, width, left + column * advance * scale, top, colour, scale,
+                             min(8, advance))
                    for column in range(columns)).rstrip()
 
 
-def read_lines(rgb, width, left, top, count, line_height, colour, columns=32, scale=1):
-    return [read_line(rgb, width, left, top + index * line_height * scale, colour, columns, scale)
+def read_lines(rgb, width, left, top, count, line_height, colour, columns=32, scale=1,
+               advance=8):
+    return [read_line(rgb, width, left, top + index * line_height * scale, colour, columns, scale,
+                      advance)
             for index in range(count)]

@@ -80,6 +80,11 @@ TEST(FieldReview, NoReviewWithoutAFieldAndOneEndsWhenItsFieldGoes) {
     EXPECT_EQ(review.toggle(FieldView{}), "Nothing to review until a field is shown.");
     EXPECT_FALSE(review.active());
     review.start(smallField());
+    EXPECT_EQ(review.fieldChanged(smallField()), std::nullopt);
+    EXPECT_EQ(review.fieldChanged(FieldView{}),
+              "Nothing to review until a field is shown. Review ended.");
+    EXPECT_EQ(review.fieldChanged(FieldView{}), std::nullopt); // said once
+    review.start(smallField());
     EXPECT_EQ(review.move(frontend::keyUp, FieldView{}),
               "Nothing to review until a field is shown. Review ended.");
     EXPECT_FALSE(review.active());

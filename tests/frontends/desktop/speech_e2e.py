@@ -6,13 +6,16 @@ same order, and answer W in words; the recording it keeps, W pressed all along, 
 the runner to the same game; `speak = yes` in settings.ini speaks too, F5 turns speech off and
 on, saying so both ways; the first words name Start's key and F1, a new field and a step the
 edge stops are spoken, and W lists as its flag and setting say; with no speech-dispatcher to reach, the window says so once and plays on; and a server that
-stops answering (its client library then waits for ever) holds up neither the game nor Esc.
+stops answering (its client library then waits for ever) holds up neither the game nor Esc; R's
+review speaks each cell the arrows move it to and F the field's numbered rows, the recording
+holding none of those keys.
 
 usage: speech_e2e.py [--scenario NAME]... --window PATH --headless PATH
        speech_e2e.py --list
 Each scenario is a CTest of its own, desktop_speech.NAME, with its own display and server."""
 
 import argparse
+import json
 import os
 import shutil
 import signal
@@ -237,6 +240,46 @@ def hung_server(args, work, display, server):
         server.process.send_signal(signal.SIGCONT)
 
 
+def field_review(args, work, display, server):
+    clock = "12:34:56"
+    field = subprocess.run([args.headless, "--clock", clock, "--keys", "wait 30 start wait 30",
+                            "--state"], check=True, capture_output=True, text=True).stdout
+    robot = json.loads(field)["robot"]
+    before = len(server.lines())
+    recording = os.path.join(work, "review.keys")
+    window = Window(args, work, display, "review", ["--clock", clock, "--speak", "--record",
+                                                    recording], server.socket)
+    new = lambda: server.lines()[before:]  # noqa: E731
+    wait_until(lambda: len(new()) >= 1, "the title spoken")
+    window.press("start")
+    start = "Robot, column %d, row %d." % (robot["x"] + 1, robot["y"] + 1)
+    deadline = time.monotonic() + SETTLE_SECONDS
+    while not any(line.startswith("Review:") for line in new()):
+        if time.monotonic() > deadline:
+            raise Failure("R never started a review: %r" % new())
+        window.press("r")  # until the field is shown
+        time.sleep(0.3)
+    review = [line for line in new() if line.startswith("Review:")]
+    if len(review) != 1 or not review[0].endswith(start):
+        raise Failure("the review began %r, not at %r" % (review, start))
+    step = "Left" if robot["x"] > 0 else "Right"
+    column = robot["x"] + (-1 if step == "Left" else 1)
+    window.press(step)
+    wait_until(lambda: new()[-1].endswith("column %d, row %d." % (column + 1, robot["y"] + 1)),
+               "the cell %s of the robot spoken" % step)
+    window.press("Escape")
+    wait_until(lambda: new()[-1] == "Review ended.", "Esc ending the review")
+    window.press("f")
+    wait_until(lambda: new()[-1].startswith("Row 23:"), "F's rows spoken")
+    rows = [line.split(":")[0] for line in new() if line.startswith("Row ")]
+    window.close()
+    if rows != ["Row %2d" % number for number in range(1, 24)]:
+        raise Failure("F spoke the rows %r" % rows)
+    holds = [line.split()[1] for line in open(recording) if line.startswith("hold ")]
+    if holds != ["start"]:
+        raise Failure("the recording made while reviewing holds %s, not Start alone" % holds)
+
+
 def no_server(args, work, display):
     window = Window(args, work, display, "no-server", ["--clock", "12:34:56", "--speak"],
                     os.path.join(work, "no-such.sock"))
@@ -255,6 +298,7 @@ SCENARIOS = {
     "settings_and_key": settings_and_key,
     "greeting_and_changes": greeting_and_changes,
     "hung_server": hung_server,
+    "field_review": field_review,
     "no_server": lambda args, work, display, server: no_server(args, work, display),
 }
 WITHOUT_SERVER = ("no_server",)

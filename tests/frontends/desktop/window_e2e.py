@@ -6,7 +6,9 @@ writes the same PNG into the pictures folder; F1 shows the key list; holding Rig
 taps would, or steps once with --no-repeat; H hides the help line and the next run remembers
 it; a settings file's lines it cannot use are skipped, each named on stderr and in F1's list
 (read from its pixels), the rest kept (a key bound beside Up moves the robot), H keeping the
-skipped lines; W's whole answer stands over the lower screen until the next key; Page Down, Home and the keypad's 9
+skipped lines; W's whole answer stands over the lower screen until the next key; R reviews
+the field, a gold outline moved by the arrows while the robot stays and each cell's words over
+the lower screen, Esc ending it, F the field's rows numbered; Page Down, Home and the keypad's 9
 and 1 each step diagonally once, recorded as both directions; a key bound beside an arrow
 (Up = Up, W) moves the robot and changes the help line; colours = high-contrast shows the dark
 item colours lighter while F12 still writes the DS's; a scale too large is lowered; F11
@@ -397,6 +399,92 @@ class Run(WindowSession):
             holds = re.findall(r"^hold (\S+) \d+$", recorded.read(), re.M)
         if holds != ["start", "down+right", "up+left", "up+right", "down+left"]:
             raise Failure("the recording holds %s, not Start and the four diagonals" % holds)
+
+    def answer_shown(self, title, count, advance=8, columns=32):
+        """The lines over the lower screen once its title starts with `title`."""
+        lower_top = SCREEN_HEIGHT + GAP
+        deadline = time.monotonic() + SETTLE_SECONDS
+        while True:
+            shot = self.window_picture()
+            shown = window_text.read_line(shot, WIDTH, 0, lower_top + 4, WHITE_RGB, 32)
+            if shown.startswith(title):
+                return shot, window_text.read_lines(shot, WIDTH, 0, lower_top + 14, count, 10,
+                                                    LIST_RGB, columns, advance=advance)
+            if time.monotonic() > deadline:
+                raise Failure("no %r over the lower screen (its first line: %r)" % (title, shown))
+            time.sleep(0.05)
+
+    def review_words(self, title, words):
+        """Waits until the answer under `title` holds each of `words`; the picture then."""
+        deadline = time.monotonic() + SETTLE_SECONDS
+        while True:
+            shot, lines = self.answer_shown(title, 17)
+            text = " ".join(line.strip() for line in lines if line.strip())
+            if all(word in text for word in words):
+                return shot
+            if time.monotonic() > deadline:
+                raise Failure("the review shows %r, not %r" % (text, words))
+            time.sleep(0.05)
+
+    def field_review_run(self):
+        """R starts a review at the robot, outlined in gold over the upper screen; the arrows
+        move the outline to the nearest thing, its words over the lower screen, while the
+        robot stays (every other pixel of the upper screen is the runner's); Esc ends the review
+        and the upper screen is the runner's whole again; F shows the field's rows numbered as
+        the runner's --text has them, Page Down the rest. The recording holds Start alone."""
+        path = os.path.join(self.work, "review.keys")
+        self.open_window("--scale", "1", "--record", path)
+        self.wait_for("title before R", self.headless_screens(TITLE_SCRIPT))
+        self.press("Return")
+        field = self.wait_for("first field before R", self.headless_screens(FIELD_SCRIPT))
+        state = self.headless_state(FIELD_SCRIPT)
+        robot = state["robot"]
+        thing = min([state["kitten"]] + state["items"], key=lambda t: (
+            max(abs(t["x"] - robot["x"]), abs(t["y"] - robot["y"])), t["y"], t["x"]))
+        self.press("r")
+        shot = self.review_words("Review (R or Esc ends)", [
+            "Robot, column %d, row %d." % (robot["x"] + 1, robot["y"] + 1)])
+        check_outline(shot, field, robot["x"], robot["y"])
+        dx, dy = thing["x"] - robot["x"], thing["y"] - robot["y"]
+        for key in ["Right" if dx > 0 else "Left"] * abs(dx) + \
+                ["Down" if dy > 0 else "Up"] * abs(dy):
+            self.press(key)
+        shot = self.review_words("Review (R or Esc ends)", [
+            "'%s'" % chr(thing["glyph"]),
+            "untouched, column %d, row %d." % (thing["x"] + 1, thing["y"] + 1)])
+        self.shot("review", shot, WIDTH)
+        check_outline(shot, field, thing["x"], thing["y"])
+        self.press("Escape")
+        shot = self.review_words("Review", ["Review ended."])
+        if shot[:WIDTH * SCREEN_HEIGHT * 3] != field[:WIDTH * SCREEN_HEIGHT * 3]:
+            raise Failure("once the review ended the upper screen is not the runner's")
+        self.press("f")
+        upper = subprocess.run([self.args.headless, "--clock", CLOCK, "--keys", FIELD_SCRIPT,
+                                "--text"], capture_output=True, text=True,
+                               timeout=60).stdout.split("\n")[1:25]
+        rows = [("%2d: %s" % (number, upper[number])).rstrip() for number in range(1, 24)]
+        _, lines = self.answer_shown("Field rows", 16, advance=7, columns=36)
+        if lines != rows[:16]:
+            raise Failure("F shows the rows %s, not %s" % (lines, rows[:16]))
+        self.press("Next")
+        deadline = time.monotonic() + SETTLE_SECONDS
+        while True:
+            # The last page: its last 16 rows.
+            _, lines = self.answer_shown("Field rows", 16, advance=7, columns=36)
+            if lines == rows[7:]:
+                break
+            if time.monotonic() > deadline:
+                raise Failure("Page Down shows the rows %s, not %s" % (lines, rows[7:]))
+            time.sleep(0.05)
+        self.close_window()
+        with open(path) as recorded:
+            holds = re.findall(r"^hold (\S+) \d+$", recorded.read(), re.M)
+        if holds != ["start"]:
+            raise Failure("the recording made while reviewing holds %s, not Start alone" % holds)
+        replayed = self.headless_state("@" + path)["robot"]
+        if (replayed["x"], replayed["y"]) != (robot["x"], robot["y"]):
+            raise Failure("the runner replays the robot to %d,%d, not %d,%d"
+                          % (replayed["x"], replayed["y"], robot["x"], robot["y"]))
 
     def headless_state(self, script):
         result = subprocess.run([self.args.headless, "--clock", CLOCK, "--keys", script,
@@ -810,6 +898,7 @@ SCENARIOS = {
         told_settings(BAD_SETTINGS, lambda session: session.bad_settings_run()))),
     "where_am_i": on_small_display(lambda session: session.where_am_i_run()),
     "diagonal_keys": on_small_display(lambda session: session.diagonal_run()),
+    "field_review": on_small_display(lambda session: session.field_review_run()),
     "key_bound_beside_up": on_small_display(against_default_help_line(
         told_settings("[keys]\nUp = Up, W\n", lambda session: session.rebound_run()))),
     "high_contrast": on_small_display(told_settings(
@@ -869,6 +958,25 @@ def check_answer(lines, state):
         if not any(item["glyph"] == ord(found.group(1)) and item["x"] - robot["x"] == dx and
                    item["y"] - robot["y"] == dy for item in field):
             raise Failure("W's answer says %r, which no thing on the field is" % thing)
+
+
+GOLD_RGB = bytes((0xFF, 0xD7, 0x00))
+
+
+def check_outline(shot, field, column, row):
+    """The upper screen at scale 1 is the runner's but for the review's outline in gold, on
+    the cell's last column and row and on those before it."""
+    left, right = max(0, column * 8 - 1), column * 8 + 7
+    top, bottom = (row + 1) * 8 - 1, (row + 1) * 8 + 7
+    for y in range(SCREEN_HEIGHT):
+        for x in range(WIDTH):
+            at = (y * WIDTH + x) * 3
+            edge = left <= x <= right and top <= y <= bottom and (
+                x in (left, right) or y in (top, bottom))
+            wanted = GOLD_RGB if edge else field[at:at + 3]
+            if shot[at:at + 3] != wanted:
+                raise Failure("the upper screen at %d,%d is %s, not %s (the outline at column %d, "
+                              "row %d)" % (x, y, shot[at:at + 3].hex(), wanted.hex(), column, row))
 
 
 def fitted_size(area, arrangement, hint):

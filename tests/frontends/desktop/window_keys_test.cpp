@@ -34,16 +34,19 @@ TEST(WindowKeys, AKeyTheWindowTookLaterYieldsToABindingInTheSettings) {
 }
 
 TEST(WindowKeys, WhereAmIAndSpeechYieldToBindingsToo) {
-    // Players could bind W and F5 before the window took them: their files keep working.
-    LoadedSettings loaded = parseSettings("[keys]\nUp = W\nA = F5\n", "s.ini");
+    // Players could bind W, F5, R and F before the window took them: their files keep working.
+    LoadedSettings loaded = parseSettings("[keys]\nUp = W\nA = F5\nB = R\nL = F\n", "s.ini");
     ASSERT_EQ(settingsProblems(loaded), std::vector<std::string>{});
     WindowKeys keys(loaded.settings.bindings);
-    EXPECT_EQ(keys.actionFor(SDLK_w, 0), std::nullopt);
-    EXPECT_EQ(keys.actionFor(SDLK_F5, 0), std::nullopt);
+    for (SDL_Keycode key : {SDLK_w, SDLK_F5, SDLK_r, SDLK_f})
+        EXPECT_EQ(keys.actionFor(key, 0), std::nullopt) << key;
     EXPECT_TRUE(listSays(keys.listLines(), "W: unbound (a game key in settings.ini)"));
+    EXPECT_TRUE(listSays(keys.listLines(), "R: unbound (a game key in settings.ini)"));
     WindowKeys unchanged(KeyBindings::defaults());
     EXPECT_EQ(unchanged.actionFor(SDLK_w, 0), WindowAction::whereAmI);
     EXPECT_EQ(unchanged.actionFor(SDLK_F5, 0), WindowAction::speech);
+    EXPECT_EQ(unchanged.actionFor(SDLK_r, 0), WindowAction::review);
+    EXPECT_EQ(unchanged.actionFor(SDLK_f, 0), WindowAction::fieldRows);
 }
 
 TEST(DiagonalKeys, ABindingInTheSettingsWinsAndTheKeyListSaysWhatIsLeft) {
