@@ -38,6 +38,8 @@
         pixelsPerDsPixel: 1, // device pixels across one DS pixel, as laid out
         problem: null,
         replayStatus: "", // what the status line says of ?replay='s recording
+        reviewCell: null, // [column, row] of the review's cursor while a review lasts
+        fieldRows: null, // the field's rows while they are shown
         // The RGBA pixels a screen's canvas holds ("upper" or "lower"), as drawn.
         // Before the game's code has loaded too: the canvases are then blank.
         screenPixels: (id) => screenContext(id === "upper" ? 0 : 1)
@@ -84,7 +86,11 @@
     const answerBox = document.getElementById("answer");
     const answerText = document.getElementById("answer-text");
     let answerTimer = null;
-    function showAnswer(text) {
+    const answerWhere = document.getElementById("answer-where");
+    const answerReview = document.getElementById("answer-review");
+    function showAnswer(text, review = false) {
+        answerWhere.hidden = review;
+        answerReview.hidden = !review;
         answerText.textContent = text;
         answerBox.hidden = false;
         answerBox.scrollTop = 0;
@@ -106,6 +112,90 @@
         const answer = cString(Module._zq_where_am_i());
         tell(answer);
         showAnswer(answer);
+    }
+
+    // The review of the field: its words come from the game's code, told in the live region and
+    // shown as W's answer is; its cursor is a frame over the upper screen, not in the canvas.
+    const reviewCursor = document.getElementById("review-cursor");
+    function placeReviewCursor() {
+        const cell = loaded ? Module._zq_review_cell() : -1;
+        page.reviewCell = cell < 0 ? null : [cell % 256, Math.floor(cell / 256)];
+        reviewCursor.hidden = cell < 0;
+        if (cell < 0)
+            return;
+        const [column, row] = page.reviewCell;
+        // The picture's CSS pixels are DS pixels; the field starts on the second row of cells.
+        reviewCursor.style.left = `${parseFloat(upperCanvas.style.left || "0") + column * 8 - 1}px`;
+        reviewCursor.style.top = `${parseFloat(upperCanvas.style.top || "0") + row * 8 + 7}px`;
+    }
+    function showReview(text) {
+        placeReviewCursor();
+        showAnswer(text, true);
+        answerReview.querySelector("span").hidden = page.reviewCell === null;
+    }
+    function tellReview(text) {
+        if (!text)
+            return;
+        tell(text);
+        showReview(text);
+    }
+    function startOrEndReview() {
+        const text = cString(Module._zq_review_toggle());
+        if (Module._zq_review_cell() >= 0)
+            releaseAll(); // the robot stops where it is
+        tellReview(text);
+    }
+
+    // The field's rows, numbered, as a list under the screens until F or the button again.
+    const fieldRows = document.getElementById("field-rows");
+    const fieldRowsList = document.getElementById("field-rows-list");
+    const fieldButton = document.getElementById("show-field");
+    function showFieldRows(shown) {
+        const rows = shown ? cString(Module._zq_field_rows()).split("\n") : [];
+        fieldRowsList.replaceChildren(...rows.map((row) => {
+            const item = document.createElement("li");
+            item.textContent = row;
+            return item;
+        }));
+        fieldRows.hidden = !shown;
+        fieldButton.setAttribute("aria-pressed", String(shown));
+        page.fieldRows = shown ? rows : null;
+    }
+    fieldButton.addEventListener("click", (event) => {
+        if (loaded)
+            showFieldRows(fieldRows.hidden);
+        if (event.detail > 0)
+            fieldButton.blur();
+    });
+
+    // R and F, and while a review lasts the arrows and Esc: the page's own keys, which the game
+    // and its recording never see. True for a key taken.
+    function reviewKey(event, down, position) {
+        if (position === "KeyR" || position === "KeyF") {
+            event.preventDefault();
+            if (down && !event.repeat && loaded) {
+                if (position === "KeyR")
+                    startOrEndReview();
+                else
+                    showFieldRows(fieldRows.hidden);
+            }
+            return true;
+        }
+        if (!page.reviewCell || !controls)
+            return false;
+        if (event.key === "Escape") {
+            if (down)
+                tellReview(cString(Module._zq_review_leave()));
+            return true;
+        }
+        const { up, down: downKey, left, right } = controls.dsKeys;
+        const directions = controls.keyForCode(position) & (up | downKey | left | right);
+        if (!directions)
+            return false;
+        event.preventDefault();
+        if (down)
+            tellReview(cString(Module._zq_review_move(directions)));
+        return true;
     }
 
     // Keys: the keyboard's and every touching pointer's, together.
@@ -166,6 +256,8 @@
         if (onControl(event))
             return;
         const position = keyPosition(event);
+        if (reviewKey(event, down, position))
+            return;
         if (position === "KeyW") {
             event.preventDefault();
             if (down && !event.repeat)
@@ -369,6 +461,7 @@
         picture.style.transform = `translate(${left / ratio}px, ${top / ratio}px) ` +
                                   `scale(${scaleX / ratio}, ${scaleY / ratio})`;
         picture.style.visibility = "visible";
+        placeReviewCursor();
     }
     layoutButton.addEventListener("click", (event) => {
         setLayout(layouts[(layouts.indexOf(layout) + 1) % layouts.length], true);
@@ -669,6 +762,7 @@
             }
         },
         reportProblem,
+        reviewEnded: showReview,
         showNotice,
         tell,
     };

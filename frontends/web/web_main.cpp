@@ -10,6 +10,7 @@
 
 #include "common/clock_setting.h"
 #include "common/ds_keys.h"
+#include "common/field_review.h"
 #include "common/game_run.h"
 #include "common/game_words.h"
 #include "common/key_tape.h"
@@ -22,6 +23,8 @@
 
 EM_JS(void, reportProblem, (const char* text), { Module["reportProblem"](UTF8ToString(text)); });
 EM_JS(void, tellText, (const char* text), { Module["tell"](UTF8ToString(text)); });
+// The review's words when it ended by itself, its field gone, to be shown; told as the game's are.
+EM_JS(void, reviewEnded, (const char* text), { Module["reviewEnded"](UTF8ToString(text)); });
 
 namespace {
 
@@ -35,6 +38,9 @@ std::uint16_t heldNow = 0;
 std::uint16_t heldSinceFrame = 0;
 std::string whereAnswer;
 frontend::WhereSettings whereSettings;
+frontend::FieldReview review;
+std::string reviewAnswer;
+std::string fieldRows;
 
 // ?replay=: the recording's text, handed over by the page before main runs.
 std::optional<std::string> replayText;
@@ -44,6 +50,17 @@ std::optional<frontend::PlaySession> session;
 std::optional<web::PageFrontend> page;
 std::string recordingText;
 
+// The field as the review reads it; none before the game has started.
+frontend::FieldView fieldNow() {
+    return session ? session->telling().words().fieldView() : frontend::FieldView{};
+}
+
+// A reply to one of the page's own keys, said at once.
+const char* replied(std::string& kept, std::string text) {
+    kept = session ? session->telling().reply(std::move(text)).text : std::move(text);
+    return kept.c_str();
+}
+
 // Every frame, drawn or not: each text is told once, as it appears.
 void tellFrame(std::uint64_t) {
     for (std::string& text : told.frameDone(heldSinceFrame))
@@ -51,6 +68,12 @@ void tellFrame(std::uint64_t) {
     heldSinceFrame = heldNow;
     for (const std::string& text : session->telling().frameDone().texts)
         tellText(text.c_str());
+    // A review whose field went is told with the next frame's texts, after the game's.
+    if (review.active())
+        if (std::optional<std::string> ended = review.fieldChanged(fieldNow())) {
+            reviewEnded(ended->c_str());
+            session->telling().add(std::move(*ended));
+        }
 }
 
 int hexDigit(char c) {
@@ -131,6 +154,32 @@ EMSCRIPTEN_KEEPALIVE int zq_set_where(const char* count, const char* untouched) 
         return 0;
     whereSettings = {*newCount, *newOnly};
     return 1;
+}
+// The review of the field, whose words are valid until the next call of these: the review key
+// (it starts at the robot, or ends), Escape (it ends; "" when there is none), and an arrow's DS
+// direction bits (its cursor moves, never the robot).
+EMSCRIPTEN_KEEPALIVE const char* zq_review_toggle() {
+    return replied(reviewAnswer, review.toggle(fieldNow()));
+}
+EMSCRIPTEN_KEEPALIVE const char* zq_review_leave() {
+    if (!review.active())
+        return "";
+    return replied(reviewAnswer, review.leave());
+}
+EMSCRIPTEN_KEEPALIVE const char* zq_review_move(std::uint32_t directions) {
+    return replied(reviewAnswer,
+                   review.move(std::uint16_t(directions & frontend::directionKeys), fieldNow()));
+}
+// The cursor's cell as column + 256 * row (from 0), or -1 while there is no review.
+EMSCRIPTEN_KEEPALIVE int zq_review_cell() {
+    return review.active() ? review.column() + 256 * review.row() : -1;
+}
+// The field's rows, numbered, a line each; valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* zq_field_rows() {
+    fieldRows.clear();
+    for (const std::string& row : frontend::numberedFieldRows())
+        fieldRows += (fieldRows.empty() ? "" : "\n") + row;
+    return fieldRows.c_str();
 }
 EMSCRIPTEN_KEEPALIVE double zq_frames_completed() {
     return double(host::framesCompleted());

@@ -26,7 +26,10 @@
 // dropped Start, and W lists as ?where-count=, ?where-untouched= and the W lists control say; every control works from the keyboard; the page works offline and takes a
 // changed build after a reload; its worker keeps no file of another build, fetches damaged or
 // deleted kept files again and names a damaged one offline; a ?replay= server that stalls is
-// given up on. On a mismatch a screenshot lands in the case's folder.
+// given up on. R reviews the field: the arrows move a frame over the upper screen cell by cell,
+// each cell told and shown, the robot and the recording untouched; F and the Field rows button
+// list the field's rows numbered, as the runner's --text has them, and axe finds nothing then.
+// On a mismatch a screenshot lands in the case's folder.
 //
 // Every case runs in Chromium (web_page.CASE); those a player meets in any browser run in
 // Firefox ESR and WebKitGTK too (web_page.firefox.CASE, web_page.webkitgtk.CASE; the engines
@@ -1365,6 +1368,102 @@ test("where_am_i_shown",
                              `the step the key took on a ${what}`);
     }
 });
+test("field_review",
+     "R reviews the field cell by cell, told and framed, while the robot stays; F lists its rows",
+     async ({ open }) => {
+    const page = await open(desktop, `?clock=${clock}`);
+    await waitForScreens(page, runnerScreens("", 10), "title screen");
+    await page.keyboard.press("Enter");
+    const field = runnerScreens("start", 8);
+    await waitForScreens(page, field, "the first field");
+    const state = JSON.parse(spawnSync(runner, ["--clock", clock, "--keys", "start wait 8",
+                                                "--state"], { encoding: "utf8" }).stdout);
+    const robot = state.robot;
+    const thing = [state.kitten, ...state.items].sort((a, b) =>
+        Math.max(Math.abs(a.x - robot.x), Math.abs(a.y - robot.y)) -
+        Math.max(Math.abs(b.x - robot.x), Math.abs(b.y - robot.y)) || a.y - b.y || a.x - b.x)[0];
+    const at = async ([column, row], what) => {
+        await waitFor(page, ([c, r]) => JSON.stringify(window.zqPage.reviewCell) ===
+                                        JSON.stringify([c, r]), [column, row], what);
+        // The frame stands over the cell of the upper screen, a DS pixel outside it.
+        const placed = await page.evaluate(() => {
+            const canvas = document.getElementById("upper").getBoundingClientRect();
+            const frame = document.getElementById("review-cursor").getBoundingClientRect();
+            const pixel = canvas.width / 256;
+            return { x: (frame.left - canvas.left) / pixel, y: (frame.top - canvas.top) / pixel,
+                     width: frame.width / pixel, told: window.zqPage.told.at(-1),
+                     shown: document.getElementById("answer-text").textContent };
+        });
+        if (Math.abs(placed.x - (column * 8 - 1)) > 0.5 ||
+            Math.abs(placed.y - (row * 8 + 7)) > 0.5 || Math.abs(placed.width - 9) > 0.5)
+            throw new Error(`${what}: the frame is at ${JSON.stringify(placed)}`);
+        if (placed.shown !== placed.told)
+            throw new Error(`${what}: shown ${placed.shown}, told ${placed.told}`);
+        return placed.told;
+    };
+    await page.keyboard.press("r");
+    const started = await at([robot.x, robot.y], "R starts the review at the robot");
+    if (!started.startsWith("Review:") ||
+        !started.endsWith(`Robot, column ${robot.x + 1}, row ${robot.y + 1}.`))
+        throw new Error(`R told ${started}`);
+    const dx = thing.x - robot.x;
+    const dy = thing.y - robot.y;
+    for (const key of [...Array(Math.abs(dx)).fill(dx > 0 ? "ArrowRight" : "ArrowLeft"),
+                       ...Array(Math.abs(dy)).fill(dy > 0 ? "ArrowDown" : "ArrowUp")])
+        await page.keyboard.press(key);
+    const told = await at([thing.x, thing.y], "the arrows take the cursor to the nearest thing");
+    const glyph = `'${String.fromCharCode(thing.glyph)}'`;
+    if (!told.startsWith(glyph) ||
+        !told.endsWith(`, untouched, column ${thing.x + 1}, row ${thing.y + 1}.`))
+        throw new Error(`at the nearest thing the review told ${told}`);
+    await waitForScreens(page, field, "the field with the robot where it was");
+    await page.keyboard.press("Escape");
+    await waitFor(page, () => window.zqPage.reviewCell === null &&
+                              document.getElementById("review-cursor").hidden &&
+                              window.zqPage.told.at(-1) === "Review ended.", undefined,
+                  "Esc ends the review");
+    await page.keyboard.press("f");
+    const upper = spawnSync(runner, ["--clock", clock, "--keys", "start wait 8", "--text"],
+                            { encoding: "utf8" }).stdout.split("\n").slice(1, 25);
+    const rows = upper.slice(1, 24).map((line, index) =>
+        `Row ${String(index + 1).padStart(2)}: ${line}`.trimEnd());
+    await waitFor(page, () => window.zqPage.fieldRows !== null, undefined, "F shows the rows");
+    const shown = await page.evaluate(() => ({
+        items: [...document.querySelectorAll("#field-rows li")].map((item) => item.textContent),
+        visible: document.getElementById("field-rows").getBoundingClientRect().height > 0,
+        pressed: document.getElementById("show-field").getAttribute("aria-pressed"),
+    }));
+    if (JSON.stringify(shown.items) !== JSON.stringify(rows) || !shown.visible ||
+        shown.pressed !== "true")
+        throw new Error(`F shows ${JSON.stringify(shown)}, not the rows ${JSON.stringify(rows)}`);
+    await page.keyboard.press("f");
+    await waitFor(page, () => document.getElementById("field-rows").hidden &&
+                              window.zqPage.fieldRows === null, undefined, "F again hides them");
+    // The Field rows button shows them too, once the screens have their place again (they
+    // are placed a frame after the page's layout changes).
+    await waitFor(page, () => {
+        const button = document.getElementById("show-field");
+        const box = button.getBoundingClientRect();
+        return document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2) ===
+               button;
+    }, undefined, "the Field rows button in view");
+    await page.click("#show-field");
+    await waitFor(page, () => window.zqPage.fieldRows !== null && window.zqPage.fieldRows.length ===
+                              23, undefined, "the Field rows button shows them");
+    const violations = await axeViolations(page);
+    if (violations.length)
+        throw new Error(`axe with the field's rows shown: ${violations.join("; ")}`);
+    await page.screenshot({ path: path.join(workDir, "field-rows.png") });
+    const file = path.join(workDir, "review.keys");
+    const text = await downloadRecording(page, () => page.keyboard.press("d"), file);
+    const holds = text.split("\n").filter((line) => line.startsWith("hold "));
+    if (holds.length !== 1 || !holds[0].startsWith("hold start "))
+        throw new Error(`the recording made while reviewing holds ${JSON.stringify(holds)}`);
+    const replayed = JSON.parse(spawnSync(runner, ["--keys", `@${file}`, "--state"],
+                                          { encoding: "utf8" }).stdout).robot;
+    if (replayed.x !== robot.x || replayed.y !== robot.y)
+        throw new Error(`the runner replays the robot to ${replayed.x},${replayed.y}`);
+}, { engines: everyEngine });
 test("error_watch",
      "the test sees the page's errors: one thrown, a promise rejected, console.error",
      async ({ open, errors }) => {
