@@ -65,8 +65,9 @@ RunResult PlaySession::run(PlayCallbacks callbacks, bool pictures) {
                             std::uint16_t held = callbacks_.latchedKeys
                                                      ? callbacks_.latchedKeys(frame)
                                                      : latch_.read(frame);
-                            telling_.keysRead(held, frame);
-                            return tape_.keys(frame, repeat_.filter(held, frame));
+                            std::uint16_t seen = tape_.keys(frame, repeat_.filter(held, frame));
+                            telling_.keysRead(held, seen, frame);
+                            return seen;
                         },
                     .frame = [this](std::uint64_t frames,
                                     const host::Screens& screens) { frameDone(frames, screens); },

@@ -48,6 +48,8 @@ class GameWindow {
     void showHelpLine(bool shown);
     bool helpLineShown() const { return helpLineShown_; }
     void toggleKeyList();
+    // F1's list, as set.
+    const std::vector<std::string>& keyList() const { return keyList_; }
     // Moves F1's list, where it does not fit, by `lines` (negative: back), within its ends.
     void scrollKeyList(int lines);
     // The lines F1's list moves by a page.

@@ -169,6 +169,26 @@ std::vector<std::string> keyListLines(const KeyBindings& bindings, bool repeat,
     return lines;
 }
 
+std::string spokenLines(const std::vector<std::string>& lines) {
+    std::string spoken;
+    auto endEntry = [&spoken] {
+        if (!spoken.empty() && std::strchr(".:;!?", spoken.back()) == nullptr)
+            spoken += '.';
+    };
+    for (const std::string& line : lines) {
+        std::size_t start = line.find_first_not_of(' ');
+        if (start == std::string::npos)
+            continue;
+        if (start == 0)
+            endEntry(); // a line of its own starts an entry; an indented one goes on with it
+        if (!spoken.empty())
+            spoken += ' ';
+        spoken += line.substr(start);
+    }
+    endEntry();
+    return spoken;
+}
+
 void drawText(std::uint32_t* pixels, int pitch, int x, int y, int scale, const std::string& text,
               std::uint32_t colour, int columns, int advance) {
     for (std::size_t column = 0; column < text.size() && column < std::size_t(columns); ++column) {

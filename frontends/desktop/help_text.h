@@ -23,6 +23,9 @@ std::vector<std::string> keyListLines(const KeyBindings& bindings, bool repeat,
                                       const std::vector<std::string>& windowKeys,
                                       const std::vector<std::string>& settingsNotes = {},
                                       const frontend::WhereSettings& where = {});
+// Lines of a list such as keyListLines' as one text to speak: a wrapped entry whole again,
+// each entry a sentence, blank lines left out.
+std::string spokenLines(const std::vector<std::string>& lines);
 // A text in lines of at most `columns` characters, broken at spaces where it can be and inside
 // a word longer than a line; nothing is cut. Later lines are indented by `indent` spaces.
 std::vector<std::string> wrapped(const std::string& text, std::size_t columns,

@@ -38,6 +38,15 @@ void Speech::say(std::string text) {
     wake_.notify_all();
 }
 
+void Speech::cutOff() {
+    std::lock_guard lock(mutex_);
+    if (problem_)
+        return;
+    queue_.clear();
+    cutting_ = true;
+    wake_.notify_all();
+}
+
 std::optional<std::string> Speech::takeProblem() {
     std::lock_guard lock(mutex_);
     if (!problem_ || problemTaken_)
@@ -55,9 +64,21 @@ void Speech::speakQueued() {
     if (connection == nullptr)
         problem_ = "no speech-dispatcher running";
     while (connection != nullptr && !stopping_) {
-        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        wake_.wait(lock, [this] { return stopping_ || cutting_ || !queue_.empty(); });
         if (stopping_)
             break;
+        if (cutting_) {
+            // The server queues what it is given too: this client's texts there go as well.
+            cutting_ = false;
+            lock.unlock();
+            bool cut = spd_cancel(connection) >= 0;
+            lock.lock();
+            if (!cut) {
+                problem_ = "speech-dispatcher went away";
+                break;
+            }
+            continue;
+        }
         std::string text = std::move(queue_.front());
         queue_.pop_front();
         lock.unlock();

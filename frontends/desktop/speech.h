@@ -23,6 +23,9 @@ class Speech {
 
     // Spoken after what is queued already; never waits.
     void say(std::string text);
+    // Drops what is queued and stops what is being said, as a screen reader does on a key;
+    // never waits. What is said after it is spoken.
+    void cutOff();
     // Why nothing can be spoken, once: no speech-dispatcher to be reached, or it went away.
     std::optional<std::string> takeProblem();
 
@@ -32,6 +35,7 @@ class Speech {
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::string> queue_;
+    bool cutting_ = false; // the server is to stop what it says before the queue goes on
     bool stopping_ = false;
     bool finished_ = false;
     std::optional<std::string> problem_;

@@ -151,12 +151,18 @@ void WindowFrame::tellWords(std::uint64_t frames) {
     }
     if (!speaking_ || session_.fastForwarding(frames))
         return;
+    if (told.cutOff)
+        speech_->cutOff();
     for (std::string& text : told.texts)
         speak({std::move(text)});
 }
 
 void WindowFrame::speak(const frontend::Utterance& utterance) {
-    if (speech_)
+    if (!speech_)
+        return;
+    if (utterance.cutsOff)
+        speech_->cutOff();
+    if (!utterance.text.empty())
         speech_->say(utterance.text);
 }
 
@@ -214,9 +220,14 @@ void WindowFrame::showFieldRows() {
                              : frontend::Utterance{rows[index]});
 }
 
+// The list is spoken while speech is on; closing it stops that.
 void WindowFrame::setKeyList(bool shown) {
-    if (shown != window_.keyListShown())
+    if (shown != window_.keyListShown()) {
         window_.toggleKeyList();
+        if (speaking_)
+            speak(shown ? session_.telling().reply(spokenLines(window_.keyList()))
+                        : session_.telling().hush());
+    }
     input_.setBlocked(shown);
 }
 

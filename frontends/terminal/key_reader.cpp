@@ -85,6 +85,10 @@ std::optional<KeyEvent> forCharacter(unsigned character, bool ctrl) {
     case 'f':
     case 'F':
         return KeyEvent{Action::showField};
+    case '?':
+    case 'h':
+    case 'H':
+        return KeyEvent{Action::keyHelp};
     case 'r':
     case 'R':
         return KeyEvent{Action::review};

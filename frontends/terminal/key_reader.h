@@ -34,6 +34,7 @@ struct KeyEvent {
         whereAmI,         // w: the robot's cell and what is near, in words
         showField,        // f: the field as numbered rows of text
         review,           // r: a review of the field, cell by cell, or its end
+        keyHelp,          // ? or h: the keys, for a screen reader
     };
     enum class Kind { press, repeat, release };
 

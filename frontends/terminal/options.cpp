@@ -9,6 +9,17 @@ namespace {
 
 using support::Result;
 
+// The keys, as --help ends with them; a clause a line for a screen reader (termKeyHelpLines).
+const char* const keyHelp =
+    "Keys: arrows move; Home, Page Up, End, Page Down (keypad 7, 9, 1, 3) step\n"
+    "up-left, up-right, down-left, down-right; Enter or Space is Start, X = A,\n"
+    "Z = B, A = L, S = R, Backspace = Select; w says where the robot is;\n"
+    "f writes the field as numbered rows (with --screen-reader); r reviews the\n"
+    "field: the arrows move over it cell by cell, telling what is there, and the\n"
+    "robot stays; r or Esc ends the review.\n"
+    "? or h says these keys again (with --screen-reader);\n"
+    "Ctrl-Z suspends; q, Esc or Ctrl-C quits.\n";
+
 const frontend::FlagTable<TermOptions>& termFlags() {
     static const frontend::FlagTable<TermOptions> table(
         "zovrantequimbles-term", "Plays the game in this terminal, in character cells.",
@@ -50,17 +61,28 @@ const frontend::FlagTable<TermOptions>& termFlags() {
          frontend::whereFlags<TermOptions>(
              [](TermOptions& options) -> frontend::WhereFlags& { return options.where; }),
          frontend::tapeFlags<TermOptions>()},
-        "Keys: arrows move; Home, Page Up, End, Page Down (keypad 7, 9, 1, 3) step\n"
-        "up-left, up-right, down-left, down-right; Enter or Space is Start, X = A,\n"
-        "Z = B, A = L, S = R, Backspace = Select; w says where the robot is;\n"
-        "f writes the field as numbered rows (with --screen-reader); r reviews the\n"
-        "field: the arrows move over it cell by cell, telling what is there, and the\n"
-        "robot stays; r or Esc ends the review.\n"
-        "Ctrl-Z suspends; q, Esc or Ctrl-C quits.\n");
+        keyHelp);
     return table;
 }
 
 } // namespace
+
+std::vector<std::string> termKeyHelpLines() {
+    std::vector<std::string> lines(1);
+    for (const char* c = keyHelp; *c != '\0'; ++c) {
+        char now = *c == '\n' ? ' ' : *c;
+        bool ends = (now == ';' || now == '.') && (c[1] == ' ' || c[1] == '\n' || c[1] == '\0');
+        if (now != ';')
+            lines.back() += now;
+        if (ends) {
+            lines.emplace_back();
+            c += c[1] != '\0';
+        }
+    }
+    if (lines.back().empty())
+        lines.pop_back();
+    return lines;
+}
 
 const std::string& termUsage() {
     static const std::string usage = termFlags().usage();

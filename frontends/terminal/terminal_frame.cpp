@@ -8,6 +8,7 @@
 #include "common/text_view.h"
 #include "support/message_text.h"
 #include "terminal/graphics.h"
+#include "terminal/options.h"
 #include "terminal/overlay_text.h"
 
 namespace terminal {
@@ -57,6 +58,12 @@ void TerminalFrame::frameRan(std::uint64_t frames) {
     // Every frame's texts are taken, told or not: W's answer knows what was bumped into.
     for (std::string& text : told_.frameDone(keys_.downOrTapped()))
         session_.telling().add(std::move(text));
+    // A screen reader hears the keys after the greeting, before the title.
+    if (screenReader_ && !keysTold_) {
+        keysTold_ = true;
+        for (const std::string& line : termKeyHelpLines())
+            session_.telling().add(line);
+    }
     frontend::ToldFrame told = session_.telling().frameDone();
     if (screenReader_)
         for (const std::string& text : told.texts)
@@ -192,6 +199,10 @@ void TerminalFrame::take(const KeyEvent& event) {
             redraw_ = true;
         }
         break;
+    case KeyEvent::Action::keyHelp:
+        if (screenReader_)
+            tellKeyHelp();
+        break;
     case KeyEvent::Action::showField:
         if (screenReader_)
             writeField();
@@ -265,6 +276,12 @@ void TerminalFrame::takeSignals() {
             redraw_ = true;
         }
     }
+}
+
+// A clause a line, as the screen reader heard them at the start.
+void TerminalFrame::tellKeyHelp() {
+    for (const std::string& line : termKeyHelpLines())
+        writeLine(session_.telling().reply(line).text);
 }
 
 void TerminalFrame::writeLine(const std::string& text) {

@@ -59,6 +59,7 @@ class TerminalFrame final : public frontend::PlayFrontend {
     void draw(const host::Screens& screens, bool fresh = true);
     bool tooSmall() const;
     void writeLine(const std::string& text);
+    void tellKeyHelp();
     void useGraphics(Graphics graphics);
     // An area of a picture as an image in the terminal's protocol; nullopt where it cannot be.
     // `screen` is 0 for the upper, 1 for the lower.
@@ -90,6 +91,7 @@ class TerminalFrame final : public frontend::PlayFrontend {
     frontend::WhereSettings where_;
     frontend::ToldChanges told_{
         frontend::greetingWords(startKeyName, whereKeyName, "says where the robot is")};
+    bool keysTold_ = false;   // the key help, told once at the start for a screen reader
     std::uint64_t frame_ = 0; // the frame to run next, which keys arriving now come before
     bool redraw_ = true;      // the terminal must be drawn again though the frame is the same
     std::optional<host::Screens> shown_;

@@ -102,7 +102,7 @@ class ScreenReaderTerminal:
     """zovrantequimbles-term --screen-reader in a tmux pane of its own; everything it writes is
     kept, byte for byte, through pipe-pane."""
     KEYS = {"start": "Enter", "up": "Up", "down": "Down", "left": "Left", "right": "Right",
-            "where": "w", "field": "f", "quit": "q"}
+            "where": "w", "field": "f", "quit": "q", "help": "?"}
 
     def __init__(self, term, clock, folder):
         self.socket = "zq-told-%d-%s" % (os.getpid(), secrets.token_hex(4))
@@ -126,9 +126,30 @@ class ScreenReaderTerminal:
         with open(self.output, "rb") as out:
             return out.read()
 
-    def lines(self):
+    def all_lines(self):
         text = self.written().decode(errors="replace")
         return [line for line in text.replace("\r\n", "\n").split("\n")[:-1]]
+
+    def lines(self):
+        """What it told, without the key help it tells at the start."""
+        lines = self.all_lines()
+        start, end = self.key_help_span(lines)
+        return lines[:start] + lines[end:]
+
+    @staticmethod
+    def key_help_span(lines):
+        """Where the key help is among `lines`: "Keys: ..." to "q, Esc or Ctrl-C quits."."""
+        starts = [n for n, line in enumerate(lines) if line.startswith("Keys: ")]
+        if not starts:
+            return 0, 0
+        ends = [n for n, line in enumerate(lines) if n > starts[0] and
+                line.endswith("Ctrl-C quits.")]
+        return starts[0], ends[0] + 1 if ends else len(lines)
+
+    @staticmethod
+    def key_help(lines):
+        start, end = ScreenReaderTerminal.key_help_span(lines)
+        return lines[start:end]
 
     def close(self):
         subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)

@@ -34,6 +34,14 @@ import virtual_display  # noqa: E402
 from scenarios import Failure  # noqa: E402
 
 SETTLE_SECONDS = 20
+# The slow module's voice: the text begun, a pause for its words, the text finished.
+SLOW_VOICE = """printf '%%s\\n' "$1" >> %s
+sleep "$(printf '%%s\\n' "$1" | awk '{ words += NF } END { print words * %s }')"
+printf '%%s\\n' "$1" >> %s
+"""
+# At 11:11:11, Start and Down put the robot beside this item, Left bumps it.
+BESIDE_A_FENCE = "11:11:11"
+FENCE = "It's a fence around nothing."
 # Games played through the window: two of the planned clocks keep the test short.
 CLOCKS = told_games.CLOCKS[:2]
 KEYS = {"start": "Return", "up": "Up", "down": "Down", "left": "Left", "right": "Right",
@@ -49,10 +57,13 @@ def wait_until(condition, what, seconds=SETTLE_SECONDS):
 
 
 class SpeechServer:
-    """speech-dispatcher on its own socket, with a module that writes what it is to say."""
+    """speech-dispatcher on its own socket, with a module that writes what it is to say; given
+    `seconds_per_word`, it takes that long a word, as a voice does, and writes each text it
+    finishes in `said` too (one cut off is not)."""
 
-    def __init__(self, work):
+    def __init__(self, work, seconds_per_word=None):
         self.spoken = os.path.join(work, "spoken")
+        self.said = os.path.join(work, "said")
         self.socket = os.path.join(work, "speechd.sock")
         config = os.path.join(work, "speechd")
         home = os.path.join(work, "speechd-home")
@@ -63,7 +74,13 @@ class SpeechServer:
                       'DefaultModule recorder\nAudioOutputMethod "libao"\n')
         with open(os.path.join(config, "modules", "recorder.conf"), "w") as out:
             # One text a line, whole: no splitting at sentences.
-            out.write('GenericExecuteSynth "echo \\\'$DATA\\\' >> %s"\n' % self.spoken)
+            if seconds_per_word is None:
+                out.write('GenericExecuteSynth "echo \\\'$DATA\\\' >> %s"\n' % self.spoken)
+            else:
+                voice = os.path.join(work, "voice.sh")
+                with open(voice, "w") as script:
+                    script.write(SLOW_VOICE % (self.spoken, seconds_per_word, self.said))
+                out.write('GenericExecuteSynth "sh %s \\\'$DATA\\\'"\n' % voice)
             out.write('GenericDelimiters "|"\nGenericMaxChunkLength 100000\n')
             out.write('AddVoice "en" "MALE1" "recorder"\n')
         with open(os.path.join(home, ".libao"), "w") as out:
@@ -82,6 +99,12 @@ class SpeechServer:
     def lines(self):
         with open(self.spoken, errors="replace") as spoken:
             return [line.rstrip("\n") for line in spoken]
+
+    def finished(self):
+        if not os.path.exists(self.said):
+            return []
+        with open(self.said, errors="replace") as said:
+            return [line.rstrip("\n") for line in said]
 
     def stop(self):
         virtual_display.stop(self.process)
@@ -219,6 +242,25 @@ def greeting_and_changes(args, work, display, server):
     window.close()
 
 
+def key_list_spoken(args, work, display, server):
+    """F1's list is spoken while speech is on, each entry a sentence, wrapped ones whole."""
+    before = len(server.lines())
+    window = Window(args, work, display, "key-list", ["--clock", "12:34:56", "--speak"],
+                    server.socket)
+    new = lambda: server.lines()[before:]  # noqa: E731
+    wait_until(lambda: len(new()) >= 1, "the title spoken")
+    window.press("F1")
+    wait_until(lambda: any(line.startswith("Keys (Esc, F1 or a click closes).") for line in new()),
+               "F1's list spoken")
+    window.press("Escape")  # closes the list
+    spoken = next(line for line in new() if line.startswith("Keys ("))
+    window.close()
+    for entry in ["Start: Return, Space, Keypad Enter.", "Hold a direction to walk.",
+                  "Not used by the game:", "F5: speech on or off"]:
+        if entry not in spoken:
+            raise Failure("F1's list spoken lacks %r: %r" % (entry, spoken))
+
+
 def hung_server(args, work, display, server):
     """The server stopped: the window's speech thread waits for it, the window does not."""
     server.process.send_signal(signal.SIGSTOP)
@@ -292,6 +334,54 @@ def no_server(args, work, display):
         raise Failure("the missing server was said %d times: %s" % (said, window.errors()))
 
 
+def cut_off(args, work, display, server):
+    """Speech slow as a voice (the module takes a while a word): Start cuts the title off; at
+    11:11:11, Left held two seconds against an item speaks its text once and "Again." at most
+    once; W then is spoken at once, cutting off what is still said."""
+    window = Window(args, work, display, "cut-off", ["--clock", BESIDE_A_FENCE, "--speak"],
+                    server.socket)
+    started = server.lines
+    wait_until(lambda: any(text.startswith("In this game") for text in started()),
+               "the title begun")
+
+    def answer_other_than(answer):
+        """W asked until its answer, begun, is a field's other than `answer`."""
+        deadline = time.monotonic() + SETTLE_SECONDS
+        while time.monotonic() < deadline:
+            before = len(started())
+            window.press("where")
+            time.sleep(0.2)
+            answers = [text for text in started()[before:] if text.startswith("Robot at column")]
+            if answers and answers[-1] != answer:
+                return answers[-1]
+        raise Failure("W never answered on the field but %r: %r" % (answer, started()))
+
+    window.press("start")
+    on_field = answer_other_than(None)
+    window.press("down")
+    answer_other_than(on_field)
+    window.xdotool("keydown", "Left")
+    time.sleep(2)  # the hold itself
+    window.xdotool("keyup", "Left")
+    asked = time.monotonic()
+    before = len(started())
+    window.press("where")
+    wait_until(lambda: any(text.startswith("Robot at column") for text in started()[before:]),
+               "W answered after the hold", seconds=5)
+    waited = time.monotonic() - asked
+    spoken, done = started(), server.finished()
+    window.close()
+    title = next(text for text in spoken if text.startswith("In this game"))
+    if title in done:
+        raise Failure("Start did not cut off the title: %r" % done)
+    if spoken.count(FENCE) != 1 or spoken.count("Again.") > 1:
+        raise Failure("Left held against the item spoke %r" % spoken)
+    print("speech_e2e.py: Left held 2 s: the item spoken %d time(s), \"Again.\" %d; W begun "
+          "%.2f s after the key" % (spoken.count(FENCE), spoken.count("Again."), waited))
+    if waited > 1.5:
+        raise Failure("W after the hold waited %.1f s" % waited)
+
+
 # Each its own CTest, desktop_speech.<name>; all but the last against a server of their own.
 SCENARIOS = {
     "spoken_games": spoken_games,
@@ -299,9 +389,13 @@ SCENARIOS = {
     "greeting_and_changes": greeting_and_changes,
     "hung_server": hung_server,
     "field_review": field_review,
+    "cut_off": cut_off,
+    "key_list_spoken": key_list_spoken,
     "no_server": lambda args, work, display, server: no_server(args, work, display),
 }
 WITHOUT_SERVER = ("no_server",)
+# Those whose server speaks as slowly as a voice.
+SLOW_SECONDS_PER_WORD = {"cut_off": 0.2}
 
 
 def main():
@@ -323,7 +417,7 @@ def main():
             if started is None:
                 raise Failure("Xvfb did not start")
             if name not in WITHOUT_SERVER:
-                server = SpeechServer(work)
+                server = SpeechServer(work, SLOW_SECONDS_PER_WORD.get(name))
             SCENARIOS[name](args, work, started[1], server)
         except (Failure, AssertionError, subprocess.TimeoutExpired) as failure:
             raise Failure("%s (work left in %s)" % (failure, work))

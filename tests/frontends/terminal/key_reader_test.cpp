@@ -17,7 +17,7 @@ KeyEvent key(std::uint16_t keys, Kind kind = Kind::press) {
 }
 const KeyEvent quit{Action::quit}, suspend{Action::suspend}, kitty{Action::kittyAvailable};
 const KeyEvent escape{Action::escape}, review{Action::review};
-const KeyEvent where{Action::whereAmI}, field{Action::showField};
+const KeyEvent where{Action::whereAmI}, field{Action::showField}, keyHelp{Action::keyHelp};
 const KeyEvent sixel{Action::sixelGraphics}, kittyGraphics{Action::kittyGraphics};
 
 TEST(KeyReader, BytesAndSequences) {
@@ -41,9 +41,9 @@ TEST(KeyReader, BytesAndSequences) {
           key(keySelect), key(keySelect)}},
         {"quitting: q, Q, Ctrl-C", {"qQ\x03"}, {quit, quit, quit}},
         {"Ctrl-Z", {"\x1a"}, {suspend}},
-        {"where am I, the field and its review, either case",
-         {"wWfFrR"},
-         {where, where, field, field, review, review}},
+        {"where am I, the field and its review, the key help, either case",
+         {"wWfFrR?hH"},
+         {where, where, field, field, review, review, keyHelp, keyHelp, keyHelp}},
         {"kitty: where am I when pressed, not released", {"\x1b[119u\x1b[119;1:3u"}, {where}},
         {"a lone Esc, once nothing follows", {"\x1b"}, {escape}},
         {"Esc twice", {"\x1b\x1b"}, {escape, escape}},
@@ -75,7 +75,7 @@ TEST(KeyReader, BytesAndSequences) {
          {key(keyUp | keyLeft), key(keyUp | keyRight, Kind::release), key(keyDown | keyLeft),
           key(keyDown | keyRight), key(keyUp | keyLeft), key(keyUp | keyRight),
           key(keyDown | keyLeft), key(keyDown | keyRight)}},
-        {"keys the game has no use for", {"\x1b[3~\x1b[15~hjk\t"}, {}},
+        {"keys the game has no use for", {"\x1b[3~\x1b[15~jk\t"}, {}},
         {"an unfinished sequence is dropped", {"\x1b[12"}, {}},
         {"the device attributes answer", {"\x1b[?62;22c"}, {}},
         {"the kitty protocol's answer", {"\x1b[?0u"}, {kitty}},

@@ -54,15 +54,20 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "rom"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "helpers"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "words"))
 import emulator_test  # noqa: E402  (the walks on the field, planned from the runner's state)
 import field_walk  # noqa: E402
 import png_image  # noqa: E402
 import scenarios  # noqa: E402
 import tmux_pane  # noqa: E402
+import told_texts  # noqa: E402  (the terminal for screen readers in a pane, all it writes kept)
 from scenarios import Failure  # noqa: E402
 from tmux_pane import SETTLE_SECONDS  # noqa: E402
 
 CLOCK = emulator_test.ds.CLOCK
+# At this clock Enter and Down put the robot beside this item, which Left bumps.
+BESIDE_A_FENCE = "11:11:11"
+FENCE = "It's a fence around nothing."
 UPPER_HALF = "\u2580"
 COLOUR_TABLE = os.path.join(HERE, "..", "..", "..", "source", "colortable", "colortable.cpp")
 TRUE_COLOUR = {"TERM": "tmux-256color", "COLORTERM": "truecolor", "LANG": "C.UTF-8"}
@@ -998,12 +1003,76 @@ def changes_told_screen_reader(args, work, runner):
         for _ in range(steps + 2):
             pane.send(key)
             time.sleep(0.15)
-        wait_for("two blocked steps", lambda got: got.count(edge) == 2)
+        # The second blocked step, the same key again soon, is told as a repeat.
+        wait_for("a blocked step and its repeat", lambda got: got.count(edge) == 1 and
+                 "Again." in got[got.index(edge):])
         pane.send("w")
         wait_for("the answer", lambda got: got and got[-1] == answer)
         pane.send("q")
         if pane.wait_for_end() != 0:
             raise Failure("told: q did not end the program with status 0")
+    finally:
+        pane.close()
+
+
+def screen_reader_repeats(args, work, runner):
+    """--screen-reader: the keys after the greeting, --help's list a clause a line, and on ?;
+    beside an item (clock 11:11:11, Enter, Down), Left tapped eight times at a terminal's auto-repeat
+    pace tells the item's text once and "Again." once, not eight lines; w then answers at
+    once."""
+    usage = subprocess.run([args.term, "--help"], check=True, capture_output=True,
+                           text=True).stdout
+    keys = " ".join(usage[usage.index("Keys: "):].split()).replace(";", "")
+    pane = told_texts.ScreenReaderTerminal(args.term, BESIDE_A_FENCE, work)
+    try:
+        def wait_for(condition, what):
+            deadline = time.monotonic() + SETTLE_SECONDS
+            while not condition(pane.lines()):
+                if time.monotonic() > deadline:
+                    raise Failure("screen reader: %s never came; told %r" % (what, pane.lines()))
+                time.sleep(0.02)
+
+        def answer_other_than(answer):
+            """w asked until it answers on the field with other than `answer`."""
+            deadline = time.monotonic() + SETTLE_SECONDS
+            while time.monotonic() < deadline:
+                seen = len(pane.lines())
+                pane.press("where")
+                time.sleep(0.1)
+                answers = [line for line in pane.lines()[seen:]
+                           if line.startswith("Robot at column")]
+                if answers and answers[-1] != answer:
+                    return answers[-1]
+            raise Failure("screen reader: w never answered but %r: %r" % (answer, pane.lines()))
+
+        wait_for(lambda lines: any(line.startswith("In this game") for line in lines), "the title")
+        help_lines = told_texts.ScreenReaderTerminal.key_help(pane.all_lines())
+        if " ".join(help_lines) != keys or len(help_lines) < 5:
+            raise Failure("screen reader: the keys were told as %r, --help lists %r" % (
+                help_lines, keys))
+        seen = len(pane.lines())
+        pane.press("help")
+        wait_for(lambda lines: lines[seen:seen + len(help_lines)] == help_lines, "? telling keys")
+        pane.press("start")
+        on_field = answer_other_than(None)  # a key before the field is up goes to the title
+        pane.press("down")
+        answer_other_than(on_field)
+        before = len(pane.lines())
+        for _ in range(8):
+            pane.press("left")
+            time.sleep(0.04)  # a terminal's auto-repeat, 25 a second
+        wait_for(lambda lines: "Again." in lines[before:], "the repeat told")
+        time.sleep(0.5)  # for any more lines the taps would wrongly bring
+        seen = len(pane.lines())
+        asked = time.monotonic()
+        pane.press("where")
+        wait_for(lambda lines: len(lines) > seen, "w's answer")
+        waited = time.monotonic() - asked
+        told = pane.lines()[before:seen]
+        if told != [FENCE, "Again."]:
+            raise Failure("screen reader: eight taps of Left into the item told %r" % told)
+        print("terminal_e2e.py: w answered %.2f s after the taps' repeat" % waited)
+        pane.press("quit")
     finally:
         pane.close()
 
@@ -1017,6 +1086,7 @@ SCENARIOS = {
     "killed_mid_write": killed_mid_write,
     "start_tapped_during_animation": start_tapped_during_animation,
     "diagonal_keys": diagonal_keys,
+    "screen_reader_repeats": screen_reader_repeats,
     "field_review": field_review,
     "field_review_screen_reader": field_review_screen_reader,
     "changes_told_screen_reader": changes_told_screen_reader,

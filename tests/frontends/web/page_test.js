@@ -21,6 +21,7 @@
 // (nor reaches its recording) and Esc, F1 or a click closes it; the page from file: says how to serve it with no error; a replay
 // shows its sign, tells a key that it waits, and tells the hand-over. Two of told_games.py's
 // games are played: the live region tells the runner's texts, the accessibility tree holds them,
+// a key held or pressed again and again against an item tells its text once and "Again." once,
 // the canvases' labels and the controls, and axe-core finds no violation after the game and with
 // the key list open; the live region greets first, tells a new field, a blocked step and a
 // dropped Start, and W lists as ?where-count=, ?where-untouched= and the W lists control say; every control works from the keyboard; the page works offline and takes a
@@ -256,6 +257,47 @@ test("whole_game",
     await waitForScreens(page, runnerScreens(`${walk} wait 300 start`, 8), "the next field");
 }, { engines: everyEngine });
 
+// Beside an item at clock 11:11:11: Start, then Down; Left bumps it.
+const besideAFence = "11:11:11";
+const fenceDescription = "It's a fence around nothing.";
+
+test("repeats_coalesced",
+     "Left held against an item, then pressed into it again and again: the live region has its " +
+     "text once and \"Again.\" once each time, W then answered", async ({ open }) => {
+    const page = await open(desktop, `?clock=${besideAFence}`);
+    await waitForScreens(page, runnerScreens("", 10), "title screen");
+    await tap(page, "Enter");
+    await tap(page, "ArrowDown");
+    const toldAfter = async (count) => (await page.evaluate(() => window.zqPage.told)).slice(count);
+    const before = await page.evaluate(() => window.zqPage.told.length);
+    // Held for two seconds: the repeat bumps the item a dozen times and more.
+    await page.keyboard.down("ArrowLeft");
+    await waitFrames(page, 120, "two seconds of Left held");
+    await page.keyboard.up("ArrowLeft");
+    await waitFrames(page, 10, "Left let go");
+    let told = await toldAfter(before);
+    if (JSON.stringify(told) !== JSON.stringify([fenceDescription, "Again."]))
+        throw new Error(`Left held told ${JSON.stringify(told)}`);
+    // Pressed twenty times: a tap each, each read by the game before the next.
+    await tap(page, "KeyX"); // another key between: the item is news again
+    for (let press = 0; press < 20; ++press)
+        await tap(page, "ArrowLeft");
+    // One run of presses, but that a driver stalled three quarters of a second between two
+    // taps would make a rest, and another "Again.".
+    told = await toldAfter(before + 2);
+    const agains = told.slice(1);
+    if (told[0] !== fenceDescription || agains.length < 1 || agains.length > 2 ||
+        agains.some((text) => text !== "Again."))
+        throw new Error(`twenty presses of Left told ${JSON.stringify(told)}`);
+    const paragraphs = await page.evaluate(
+        () => [...document.querySelectorAll("#told p")].map((line) => line.textContent));
+    if (paragraphs.filter((text) => text === fenceDescription).length !== 2)
+        throw new Error(`the live region holds ${JSON.stringify(paragraphs)}`);
+    await page.keyboard.press("KeyW");
+    await waitFor(page, () => window.zqPage.told.at(-1).startsWith("Robot at column"), undefined,
+                  "W answered");
+}, { engines: everyEngine });
+
 test("keyboard_table",
      "each keyboard key of the game's own table reaches the game as its DS keys, others none",
      async ({ open }) => {
@@ -339,7 +381,8 @@ async function axeViolations(page) {
 }
 
 test("live_region",
-     "the live region tells each text as the runner's --messages does; axe finds nothing",
+     "the live region tells each text as the runner's --messages does, a repeat as \"Again.\"; " +
+     "axe finds nothing",
      async ({ open, engine }) => {
     const { where_prefix: wherePrefix, frontend_text: frontendPattern, games } = toldGames();
     // The page's own texts (the greeting, a new field) beside the game's, which the runner
@@ -348,7 +391,10 @@ test("live_region",
     for (const game of games.slice(0, 2)) {
         const page = await open(desktop, `?clock=${game.clock}`);
         const told = await driveGame(page, game, wherePrefix, frontendText);
-        if (JSON.stringify(told) !== JSON.stringify(game.texts))
+        // The same item bumped again with the same key, nothing told between, is "Again.".
+        const texts = game.texts.map((text, at) => (at > 0 && text === game.texts[at - 1]
+            ? "Again." : text));
+        if (JSON.stringify(told) !== JSON.stringify(texts))
             throw new Error(`${game.clock}: the page told ${JSON.stringify(told)}, the runner ` +
                             `${JSON.stringify(game.texts)}`);
         // The accessibility tree, as a screen reader gets it, after the walk: Playwright's
