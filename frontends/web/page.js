@@ -231,14 +231,19 @@
                (event.key === "Enter" || event.key === " ");
     }
 
+    // The key list's keys are the game's code's, which its greeting names: F1 is the key list's,
+    // as in the window, not the browser's help.
+    function isKeyListKey(event) {
+        return facts !== null && facts.keyListKeys.includes(event.key);
+    }
+
     function onKey(event, down) {
         // A key pressed says there is a keyboard: a touch layout then shows its help too.
         if (down)
             root.classList.add("keyboard");
         if (event.ctrlKey || event.metaKey || event.altKey)
             return;
-        // F1 is the key list's, as in the window, not the browser's help.
-        const listKey = event.key === "?" || event.key === "F1";
+        const listKey = isKeyListKey(event);
         if (keyList.open) {
             // The dialog has the keyboard, and no key reaches the game: Esc (the browser's
             // own), ?, F1 or a click outside its box closes it.

@@ -1,6 +1,7 @@
 // What the page's script needs to know of the game and of how every frontend shows it, asked
 // of the game's code rather than written again in the script: the frame rate, the screens and
-// their gap, where they go, the recording limit, the keys and the colours high contrast shows.
+// their gap, where they go, the recording limit, the keys (the key list's too) and the colours
+// high contrast shows.
 #include <emscripten.h>
 
 #include <cmath>
@@ -53,7 +54,13 @@ std::string facts() {
         separator = ",";
     }
     separator.clear();
-    text += "},\"highContrastColours\":[";
+    text += "},\"keyListKeys\":[";
+    for (std::string_view key : web::keyListKeys) {
+        text += separator + quoted(key);
+        separator = ",";
+    }
+    separator.clear();
+    text += "],\"highContrastColours\":[";
     for (const std::string& phrase : frontend::highContrastPhrases()) {
         text += separator + quoted(phrase);
         separator = ",";

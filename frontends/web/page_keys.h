@@ -33,8 +33,11 @@ inline constexpr std::array<PageKey, 12> pageKeys{{
     {"Backspace", frontend::keySelect},
 }};
 
-// The key that opens the page's list of keys (F1 does too), as the page's script takes it.
-inline constexpr std::string_view keyListKey = "?";
+// The keys that open and close the page's list of keys, by what they type (KeyboardEvent.key),
+// as the page's script takes them; the first is the one the greeting names. F1 is the window's
+// key list's too.
+inline constexpr std::array<std::string_view, 2> keyListKeys{"?", "F1"};
+inline constexpr std::string_view keyListKey = keyListKeys.front();
 
 // The page's first words: its first key for Start and its key list's key.
 inline std::string pageGreeting() {
