@@ -44,9 +44,9 @@ std::optional<std::string> changeWords(const PlayEvent& event) {
     return std::nullopt;
 }
 
-std::vector<std::string> ToldChanges::frameDone(std::uint16_t playerKeys) {
+std::vector<std::string> ToldChanges::frameDone(std::uint16_t playerKeys, bool toldNow) {
     std::vector<std::string> texts;
-    if (greeting_) {
+    if (greeting_ && toldNow) {
         texts.push_back(std::move(*greeting_));
         greeting_.reset();
     }

@@ -25,20 +25,22 @@ std::string greetingWords(std::string_view startKey, std::string_view helpKey,
 std::optional<std::string> changeWords(const PlayEvent& event);
 
 // A frontend's own texts of a game, told after the game's of the same frame: the greeting at the
-// first frame (before the title's words, which come later), then the words for what changed
+// first frame told (before the title's words, which come later), then the words for what changed
 // without one.
 class ToldChanges {
   public:
     ToldChanges() = default;
     explicit ToldChanges(std::string greeting) : greeting_(std::move(greeting)) {}
     // Call at every frame hook with the DS keys the player held or tapped since the last call
-    // (PlayEvents::frameDone): the texts to tell.
-    std::vector<std::string> frameDone(std::uint16_t playerKeys);
+    // (PlayEvents::frameDone): the texts to tell. `toldNow` false: the frame's texts reach no
+    // one (the window's speech off, a fast replay); the greeting then waits for the first frame
+    // that is told, so that a player who turns speech on later still hears it, once.
+    std::vector<std::string> frameDone(std::uint16_t playerKeys, bool toldNow = true);
     // What happened in the frame last done.
     const std::vector<PlayEvent>& events() const { return events_; }
 
   private:
-    std::optional<std::string> greeting_; // until told
+    std::optional<std::string> greeting_; // until a frame is told
     PlayEvents playEvents_;
     std::vector<PlayEvent> events_;
 };

@@ -136,9 +136,11 @@ void WindowFrame::setSpeaking(bool on) {
         speech_ = std::make_unique<Speech>();
 }
 
-// Every frame's texts are taken, so that none is told late; a fast replay's are not spoken.
+// Every frame's texts are taken, so that none is told late; a fast replay's are not spoken. The
+// greeting waits until one is: speech turned on later still says it.
 void WindowFrame::tellWords(std::uint64_t frames) {
-    for (std::string& text : told_.frameDone(input_.held()))
+    bool spoken = speaking_ && !session_.fastForwarding(frames);
+    for (std::string& text : told_.frameDone(input_.held(), spoken))
         session_.telling().add(std::move(text));
     frontend::ToldFrame told = session_.telling().frameDone();
     if (!speech_)

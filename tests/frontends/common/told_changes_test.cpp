@@ -85,4 +85,26 @@ TEST(ToldChanges, AGameToldGreetingFirstThenTheGamesWordsAndTheChanges) {
     EXPECT_EQ(texts[4], "Left edge.");
 }
 
+// Frames that reach no one (speech off, a fast replay) keep the greeting back: it is told once,
+// with the first frame that is told, however late.
+TEST(ToldChanges, TheGreetingWaitsForTheFirstFrameTold) {
+    host::ClockTime clock{10, 0, 1};
+    frontend::ToldChanges told(frontend::greetingWords("Return", "F1"));
+    std::vector<std::vector<std::string>> byFrame;
+    frontend::runGame(clock, {.keys = [](std::uint64_t) { return std::uint16_t(0); },
+                              .frame =
+                                  [&](std::uint64_t frames, const host::Screens&) {
+                                      bool toldNow = frames == 30 || frames == 40;
+                                      byFrame.push_back(told.frameDone(0, toldNow));
+                                      if (frames >= 50)
+                                          throw frontend::StopRun{};
+                                  }});
+    for (std::size_t frame = 0; frame < byFrame.size(); ++frame) {
+        std::vector<std::string> wanted;
+        if (frame + 1 == 30)
+            wanted = {"Start is Return. F1 lists the keys."};
+        EXPECT_EQ(byFrame[frame], wanted) << "frame " << frame + 1;
+    }
+}
+
 } // namespace

@@ -4,11 +4,12 @@ socket of its own, whose one output module writes each text it is given to a fil
 --speak, the window must speak what the runner's --messages tells for the same games, in the
 same order, and answer W in words; the recording it keeps, W pressed all along, must replay in
 the runner to the same game; `speak = yes` in settings.ini speaks too, F5 turns speech off and
-on, saying so both ways; the first words name Start's key and F1, a new field and a step the
-edge stops are spoken, and W lists as its flag and setting say; with no speech-dispatcher to reach, the window says so once and plays on; and a server that
-stops answering (its client library then waits for ever) holds up neither the game nor Esc; R's
-review speaks each cell the arrows move it to and F the field's numbered rows, the recording
-holding none of those keys.
+on, saying so both ways; the first words name Start's key and F1 (once speech is on, if it
+started off), a new field and a step the edge stops are spoken, and W lists as its flag and
+setting say; with no speech-dispatcher to reach, the window says so once and plays on; and a
+server that stops answering (its client library then waits for ever) holds up neither the game
+nor Esc; R's review speaks each cell the arrows move it to and F the field's numbered rows, the
+recording holding none of those keys.
 
 usage: speech_e2e.py [--scenario NAME]... --window PATH --headless PATH
        speech_e2e.py --list
@@ -191,6 +192,27 @@ def settings_and_key(args, work, display, server):
     window.close()
     if sum(line.startswith("Robot at") for line in spoken) != 1:
         raise Failure("W was spoken while speech was off: %r" % spoken)
+
+
+def greeting_turned_on(args, work, display, server):
+    """Speech off at start: the greeting, which the first frame told to no one, is spoken once
+    F5 turns speech on, after "Speech on", and not again when it is turned off and on."""
+    before = len(server.lines())
+    window = Window(args, work, display, "greeting-later", ["--clock", "12:34:56"], server.socket)
+    new = lambda: server.lines()[before:]  # noqa: E731
+    time.sleep(1)  # the title, and the frame that would have told the greeting, long shown
+    window.press("speech")
+    greeting = "Start is Return. F1 lists the keys."
+    wait_until(lambda: greeting in new(), "the greeting once speech is on")
+    window.press("speech")
+    window.press("speech")
+    wait_until(lambda: new().count("Speech on") == 2, "F5 turning speech off and on again")
+    window.press("where")
+    wait_until(lambda: new()[-1].startswith("Robot at the title"), "W spoken")
+    spoken = new()
+    window.close()
+    if spoken[:2] != ["Speech on", greeting] or spoken.count(greeting) != 1:
+        raise Failure("with speech turned on later the window spoke %r" % spoken)
 
 
 def edge_walk(state):
@@ -387,6 +409,7 @@ SCENARIOS = {
     "spoken_games": spoken_games,
     "settings_and_key": settings_and_key,
     "greeting_and_changes": greeting_and_changes,
+    "greeting_turned_on": greeting_turned_on,
     "hung_server": hung_server,
     "field_review": field_review,
     "cut_off": cut_off,
