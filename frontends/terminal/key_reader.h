@@ -17,9 +17,9 @@
 namespace terminal {
 
 // The keys of the reader's characters, by the names the words that tell of them use: Enter
-// (Space too) is Start, w asks where the robot is.
+// (Space too) is Start, ? (h too) tells the keys.
 inline constexpr const char* startKeyName = "Enter";
-inline constexpr const char* whereKeyName = "w";
+inline constexpr const char* keyListKeyName = "?";
 
 struct KeyEvent {
     enum class Action {

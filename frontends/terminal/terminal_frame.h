@@ -89,8 +89,7 @@ class TerminalFrame final : public frontend::PlayFrontend {
     KeyReader reader_;
     TerminalSize size_;
     frontend::WhereSettings where_;
-    frontend::ToldChanges told_{
-        frontend::greetingWords(startKeyName, whereKeyName, "says where the robot is")};
+    frontend::ToldChanges told_{frontend::greetingWords(startKeyName, keyListKeyName)};
     bool keysTold_ = false;   // the key help, told once at the start for a screen reader
     std::uint64_t frame_ = 0; // the frame to run next, which keys arriving now come before
     bool redraw_ = true;      // the terminal must be drawn again though the frame is the same

@@ -995,7 +995,7 @@ def changes_told_screen_reader(args, work, runner):
             time.sleep(0.03)
     try:
         wait_for("instructions", lambda got: any("Press the start button" in line for line in got))
-        if lines()[0] != "Start is Enter. w says where the robot is.":
+        if lines()[0] != "Start is Enter. ? lists the keys.":
             raise Failure("told: the first line is %r, not the greeting" % lines()[0])
         pane.send("Enter")
         new_field = "New field. Robot at column %d, row %d." % (robot["x"] + 1, robot["y"] + 1)
