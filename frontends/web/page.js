@@ -224,6 +224,23 @@
             wakeEarly();
     }
 
+    // The game area has the keyboard, and Enter there is Start: it is focused at start, and Esc
+    // from any control gives it the keys back (on the game area itself Esc does nothing).
+    function focusGame() {
+        if (document.activeElement !== screens)
+            screens.focus({ preventScroll: true });
+    }
+    function escapeToGame(event, down) {
+        if (keyPosition(event) !== "Escape")
+            return false;
+        if (down && event.target !== screens) {
+            event.preventDefault();
+            focusGame();
+        }
+        return true;
+    }
+    focusGame();
+
     // Enter or Space on a focused control works that control; elsewhere they are Start.
     function onControl(event) {
         const target = event.target;
@@ -258,7 +275,7 @@
             showKeyList(true);
             return;
         }
-        if (onControl(event))
+        if (escapeToGame(event, down) || onControl(event))
             return;
         const position = keyPosition(event);
         if (reviewKey(event, down, position))
@@ -349,9 +366,14 @@
     const showHelp = document.getElementById("show-help");
     const keyList = document.getElementById("key-list");
     const helpHiddenKey = "zovrantequimbles.helpHidden";
+    // The focus on the control that hides goes to the one shown in its place, not to the page.
     function setHelpHidden(hidden) {
+        const focused = help.contains(document.activeElement) ||
+                        document.activeElement === showHelp;
         help.hidden = hidden;
         showHelp.hidden = !hidden;
+        if (focused)
+            (hidden ? showHelp : document.getElementById("hide-help")).focus();
         try {
             if (hidden)
                 localStorage.setItem(helpHiddenKey, "1");
@@ -398,12 +420,17 @@
     showHelp.addEventListener("click", () => setHelpHidden(false));
     document.getElementById("show-keys").addEventListener("click", () => showKeyList(true));
     document.getElementById("where").addEventListener("click", whereAmI);
-    // A control clicked with the mouse gives the keyboard back to the game, so that Enter and
-    // Space are Start again; one worked from the keyboard keeps its focus.
+    // A control clicked with a mouse gives the keyboard back to the game, so that Enter and
+    // Space are Start again; one worked from the keyboard, by touch or by a screen reader keeps
+    // its focus (a screen reader's place would jump away otherwise).
+    let lastPointerType = "";
+    document.addEventListener("pointerdown", (event) => {
+        lastPointerType = event.pointerType;
+    }, true);
     for (const button of document.querySelectorAll("#help button, #show-help"))
         button.addEventListener("click", (event) => {
-            if (event.detail > 0)
-                button.blur();
+            if (event.detail > 0 && lastPointerType === "mouse")
+                focusGame();
         });
     document.getElementById("close-keys").addEventListener("click", () => showKeyList(false));
 
@@ -468,10 +495,8 @@
         picture.style.visibility = "visible";
         placeReviewCursor();
     }
-    layoutButton.addEventListener("click", (event) => {
+    layoutButton.addEventListener("click", () => {
         setLayout(layouts[(layouts.indexOf(layout) + 1) % layouts.length], true);
-        if (event.detail > 0)
-            layoutButton.blur();
     });
 
     // Whole numbers of device pixels a DS pixel, or the largest size that fits, kept sharp
@@ -498,10 +523,8 @@
         }
         fitScreens();
     }
-    scaleButton.addEventListener("click", (event) => {
+    scaleButton.addEventListener("click", () => {
         setSizing(sizings[(sizings.indexOf(sizing) + 1) % sizings.length], true);
-        if (event.detail > 0)
-            scaleButton.blur();
     });
     // Placed in the next frame, not in the observer's call: fitting can change the screens' box
     // (the side-by-side class moves the help line), and a box changed during the observers' turn
@@ -541,11 +564,9 @@
                 wakeEarly();
         }
     }
-    coloursButton.addEventListener("click", (event) => {
+    coloursButton.addEventListener("click", () => {
         setColours(colourSchemes[(colourSchemes.indexOf(colours) + 1) % colourSchemes.length],
                    true);
-        if (event.detail > 0)
-            coloursButton.blur();
     });
     setColours(parameters.get("colours") || colours, parameters.has("colours"));
 

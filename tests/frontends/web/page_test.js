@@ -30,14 +30,16 @@
 // given up on. R reviews the field: the arrows move a frame over the upper screen cell by cell,
 // each cell told and shown, the robot and the recording untouched; F and the Field rows button
 // list the field's rows numbered, as the runner's --text has them, and axe finds nothing then.
-// On a mismatch a screenshot lands in the case's folder.
+// The game area has the focus at start, where Enter is Start, and again on Esc from any
+// control; every control keeps the focus after it acts. On a mismatch a screenshot lands in
+// the case's folder.
 //
 // Every case runs in Chromium (web_page.CASE); those a player meets in any browser run in
 // Firefox ESR and WebKitGTK too (web_page.firefox.CASE, web_page.webkitgtk.CASE; the engines
 // are in page_engines.js): the title and a step, a whole game, a held key, the key list over
 // the game, the live region and axe-core, a recording and ?replay=, the page with its server
 // gone, the file: notice, the refused recordings and clock settings, the keys each engine's
-// driver sends, and that each engine's error watch sees errors. Touch runs in Chromium and Firefox only: WebKitGTK has no touch screen, and
+// driver sends, that each engine's error watch sees errors, and the focus rules. Touch runs in Chromium and Firefox only: WebKitGTK has no touch screen, and
 // its window is never narrower than 447 CSS pixels, so no phone's layout either. Only
 // Playwright reads the accessibility tree; axe-core runs in all three.
 // usage: node page_test.js --list | node page_test.js SITE_DIR HEADLESS_RUNNER WORK_DIR [CASE...]
@@ -554,6 +556,90 @@ test("controls_by_keyboard",
     await phonePage.keyboard.press("Space");
     await waitForScreens(phonePage, runnerScreens("start", 8), "Space on the Start button");
 });
+
+// The game area has the keyboard: focused at start, where Enter is Start; a focused control
+// takes Enter and Space itself; Esc from a control gives the keys back to the game area, and
+// does nothing there.
+test("focus.game_area",
+     "the game area is focused at start, Enter there is Start, Esc from a control returns to it",
+     async ({ open, engine }) => {
+    const page = await open(desktop, `?clock=${clock}`);
+    const title = runnerScreens("", 10);
+    await waitForScreens(page, title, "title screen");
+    const area = await page.evaluate(() => {
+        const element = document.getElementById("screens");
+        return { focused: document.activeElement === element, role: element.getAttribute("role"),
+                 label: element.getAttribute("aria-label"), tabIndex: element.tabIndex };
+    });
+    if (!area.focused || area.role !== "application" || area.label !== "The game" ||
+        area.tabIndex !== 0)
+        throw new Error(`the game area at start: ${JSON.stringify(area)}`);
+    if (engine === "chromium") {
+        const tree = await page.locator("body").ariaSnapshot();
+        for (const line of ['- application "The game"', 'img "Upper screen', 'img "Lower screen'])
+            if (!tree.includes(line))
+                throw new Error(`the accessibility tree lacks ${line}:\n${tree}`);
+    }
+    const focused = () => page.evaluate(() => document.activeElement.id);
+    const told = () => page.evaluate(() => window.zqPage.told.length);
+    await page.keyboard.press("Tab");
+    if (await focused() !== "where")
+        throw new Error(`Tab from the game area focused "${await focused()}", not Where am I`);
+    for (const key of ["Enter", "Space"]) {
+        const before = await told();
+        await page.keyboard.press(key);
+        await waitFor(page, (n) => window.zqPage.told.length > n, before,
+                      `${key} on Where am I answers`);
+    }
+    await waitFrames(page, 10, "frames after Enter and Space on a control");
+    await waitForScreens(page, title, "the title after Enter and Space on a control");
+    await page.keyboard.press("Escape");
+    await waitFor(page, () => document.activeElement.id === "screens", undefined,
+                  "Esc on Where am I gives the focus to the game area");
+    const before = await told();
+    await page.keyboard.press("Escape");
+    await waitFrames(page, 10, "frames after Esc on the game area");
+    if (await focused() !== "screens" || await told() !== before)
+        throw new Error(`Esc on the game area moved the focus to "${await focused()}" or told ` +
+                        "something");
+    await waitForScreens(page, title, "the title after Esc on the game area");
+    await page.keyboard.press("Enter");
+    await waitForScreens(page, runnerScreens("start", 8), "Enter on the game area is Start");
+}, { engines: everyEngine });
+
+// Every control keeps the focus after it acts (Hide this line and Show the help line hand it
+// to each other, the key list gives it back on closing), and Esc then returns to the game; a
+// control clicked with the mouse gives the keyboard back to the game.
+test("focus.kept_after_controls",
+     "each control keeps the focus after it acts; Esc from each returns to the game area",
+     async ({ open }) => {
+    const page = await open(desktop, `?clock=${clock}`);
+    await waitForScreens(page, runnerScreens("", 10), "title screen");
+    const focused = () => page.evaluate(() => document.activeElement.id);
+    for (const [control, key, after] of [
+        ["where", "Enter", "where"], ["show-keys", "Enter", "close-keys"],
+        ["layout", "Space", "layout"], ["scale", "Enter", "scale"], ["colours", "Space", "colours"],
+        ["colours", "Enter", "colours"], ["save-recording", "Enter", "save-recording"], ["hide-help", "Enter", "show-help"],
+        ["show-help", "Space", "hide-help"]]) {
+        await page.evaluate((id) => document.getElementById(id).focus(), control);
+        await page.keyboard.press(key);
+        await waitFor(page, (id) => document.activeElement.id === id, after,
+                      `${key} on ${control} leaves the focus on ${after}`);
+        if (after === "close-keys") {
+            await page.keyboard.press("Escape");
+            await waitFor(page, (id) => document.activeElement.id === id, control,
+                          "Esc closes the key list and gives the focus back");
+        }
+        await page.keyboard.press("Escape");
+        await waitFor(page, () => document.activeElement.id === "screens", undefined,
+                      `Esc from ${(await focused()) || "the page"} returns to the game area`);
+    }
+    await page.click("#layout");
+    await waitFor(page, () => document.activeElement.id === "screens", undefined,
+                  "a mouse click on Layout gives the focus to the game area");
+    await page.keyboard.press("Enter");
+    await waitForScreens(page, runnerScreens("start", 8), "Enter after the click is Start");
+}, { engines: everyEngine });
 
 // The page's build as the page names it, and every file it loaded that names another.
 function buildShown(page) {
