@@ -345,16 +345,24 @@
                                 (event.clientY - box.top - box.height / 2) / radius);
     });
     trackPointers(startButton, () => (controls ? controls.dsKeys.start : 0));
-    // Worked from the keyboard (Enter or Space while it has the focus), Start is a tap: the key
-    // latch keeps it down until the game has read it.
-    startButton.addEventListener("click", (event) => {
-        if (event.detail !== 0 || !controls)
+    // Worked from the keyboard (Enter or Space while it has the focus) or by a screen reader,
+    // Start and each of the pad's buttons are a tap: the key latch keeps the key down until the
+    // game has read it. A finger's press is the pointers' above (the pad's buttons let pointers
+    // through to the pad, where sliding between them and the diagonals work).
+    function tapKey(name) {
+        if (!controls)
             return;
-        pointerKeys.set("keyboard", controls.dsKeys.start);
+        pointerKeys.set("keyboard", controls.dsKeys[name]);
         sendKeys();
         pointerKeys.delete("keyboard");
         sendKeys();
+    }
+    startButton.addEventListener("click", (event) => {
+        if (event.detail === 0)
+            tapKey("start");
     });
+    for (const arm of padArms)
+        arm.addEventListener("click", () => tapKey(arm.dataset.key));
 
     // Touch controls where there is a touch screen. Pinch zoom works (the page's CSS turns
     // only double-tap zoom off).

@@ -31,8 +31,9 @@
 // each cell told and shown, the robot and the recording untouched; F and the Field rows button
 // list the field's rows numbered, as the runner's --text has them, and axe finds nothing then.
 // The game area has the focus at start, where Enter is Start, and again on Esc from any
-// control; every control keeps the focus after it acts. On a mismatch a screenshot lands in
-// the case's folder.
+// control; every control keeps the focus after it acts; the touch pad's arms are named
+// buttons that step when a screen reader or the keyboard presses them. On a mismatch a
+// screenshot lands in the case's folder.
 //
 // Every case runs in Chromium (web_page.CASE); those a player meets in any browser run in
 // Firefox ESR and WebKitGTK too (web_page.firefox.CASE, web_page.webkitgtk.CASE; the engines
@@ -640,6 +641,49 @@ test("focus.kept_after_controls",
     await page.keyboard.press("Enter");
     await waitForScreens(page, runnerScreens("start", 8), "Enter after the click is Start");
 }, { engines: everyEngine });
+
+// The touch pad's arms are buttons a screen reader names; pressed by one (a click with no
+// pointer), or from the keyboard, each steps as a finger on the pad does.
+test("touch_pad_buttons",
+     "the touch pad's buttons are named, and each steps as the pad does when a screen reader " +
+     "or the keyboard presses it", async ({ open, engine }) => {
+    const page = await open(phone, `?clock=${clock}&repeat=0`);
+    await waitForScreens(page, runnerScreens("", 10), "title screen");
+    const buttons = await page.evaluate(() => [...document.querySelectorAll("#pad button")]
+        .map((button) => `${button.dataset.key}:${button.getAttribute("aria-label")}`).join(" "));
+    if (buttons !== "up:Up left:Left right:Right down:Down")
+        throw new Error(`the pad's buttons: ${buttons}`);
+    if (engine === "chromium") {
+        const tree = await page.locator("#pad").ariaSnapshot();
+        for (const name of ["Up", "Left", "Right", "Down"])
+            if (!tree.includes(`- button "${name}"`))
+                throw new Error(`the pad's accessibility tree lacks the button ${name}:\n${tree}`);
+    }
+    const start = centreOf(await page.locator("#start").boundingBox());
+    await page.touchscreen.tap(start.x, start.y);
+    let keys = "start";
+    await waitForScreens(page, runnerScreens(keys, 8), "first field after tapping Start");
+    for (const [key, how] of [["up", "Enter"], ["left", "Space"], ["right", "click"],
+                              ["down", "click"]]) {
+        const selector = `#pad [data-key="${key}"]`;
+        if (how === "click") {
+            await page.evaluate((s) => document.querySelector(s).click(), selector);
+        } else {
+            await page.evaluate((s) => document.querySelector(s).focus(), selector);
+            await page.keyboard.press(how);
+        }
+        keys += ` wait 4 ${key}`;
+        await waitForScreens(page, runnerScreens(keys, 8), `the field after ${how} on ${key}`);
+        await waitFrames(page, 6, `${key} let go`);
+        const kept = await page.evaluate((s) => document.activeElement ===
+                                                document.querySelector(s), selector);
+        if (how !== "click" && !kept)
+            throw new Error(`${how} on the pad's ${key} moved the focus away`);
+    }
+    const violations = await axeViolations(page);
+    if (violations.length)
+        throw new Error(`axe on the touch layout: ${violations.join("; ")}`);
+}, { engines: ["chromium", "firefox"] });
 
 // The page's build as the page names it, and every file it loaded that names another.
 function buildShown(page) {
