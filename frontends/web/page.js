@@ -411,8 +411,13 @@
         if (event.target === keyList && outside)
             showKeyList(false);
     });
+    // The close event comes a task after the list closed, and the browser may have given the
+    // focus back already, and a key (Esc again) moved it on since: only a focus left nowhere or
+    // in the closed list is put back.
     keyList.addEventListener("close", () => {
-        if (focusBeforeKeyList && focusBeforeKeyList.isConnected)
+        const lost = document.activeElement === null || document.activeElement === document.body ||
+                     keyList.contains(document.activeElement);
+        if (lost && focusBeforeKeyList && focusBeforeKeyList.isConnected)
             focusBeforeKeyList.focus();
         focusBeforeKeyList = null;
     });
