@@ -29,6 +29,7 @@
     // What tests and curious people can read.
     const page = {
         answerShown: null, // W's answer while it is shown
+        noteShown: null, // the page's own note (what Save recording did) while it is shown
         colours: "ds", // "high-contrast" while the dark item colours are shown lighter
         scale: "whole", // "fit" while the screens take the largest size that fits
         facts: null, // what the game's code tells of itself and of every frontend, at start
@@ -89,6 +90,7 @@
     const answerWhere = document.getElementById("answer-where");
     const answerReview = document.getElementById("answer-review");
     function showAnswer(text, review = false) {
+        hideNote();
         answerWhere.hidden = review;
         answerReview.hidden = !review;
         answerText.textContent = text;
@@ -103,6 +105,25 @@
         clearTimeout(answerTimer);
         answerBox.hidden = true;
         page.answerShown = null;
+    }
+
+    // A note of the page's own, told in the live region and shown over the foot of the screens
+    // for as long as it takes to read or until the next key.
+    const noteBox = document.getElementById("note");
+    let noteTimer = null;
+    function tellNote(text) {
+        tell(text);
+        hideAnswer();
+        noteBox.textContent = text;
+        noteBox.hidden = false;
+        page.noteShown = text;
+        clearTimeout(noteTimer);
+        noteTimer = setTimeout(hideNote, Math.max(4000, 1500 + 300 * text.split(/\s+/).length));
+    }
+    function hideNote() {
+        clearTimeout(noteTimer);
+        noteBox.hidden = true;
+        page.noteShown = null;
     }
 
     // The frontend's own question, not a DS key: the game and its recording never see it.
@@ -215,8 +236,10 @@
         let held = touched;
         for (const code of codesDown)
             held |= controls.keyForCode(code);
-        if (held & ~page.keysHeld)
-            hideAnswer(); // a key newly down
+        if (held & ~page.keysHeld) { // a key newly down
+            hideAnswer();
+            hideNote();
+        }
         page.keysHeld = held;
         if (loaded)
             Module._zq_set_keys(held);
@@ -629,18 +652,30 @@
                                     () => setWhere("untouched", whereUntouched.value, true));
 
     // The game so far as a recording, downloaded as a file the runner and the window replay.
+    // Where it went (the name it was given; the browser puts it with its downloads) is told, as
+    // is what stopped it.
     function downloadRecording() {
-        if (!loaded)
+        if (!loaded) {
+            tellNote("The recording could not be saved: the game is not running.");
             return;
-        const start = Module._zq_recording();
-        const end = Module.HEAPU8.indexOf(0, start);
-        const blob = new Blob([Module.HEAPU8.slice(start, end)], { type: "text/plain" });
-        const link = document.createElement("a");
-        link.href = URL.createObjectURL(blob);
-        link.download = recordingFileName(new Date());
-        link.click();
-        setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+        }
+        const name = recordingFileName(new Date());
+        try {
+            const start = Module._zq_recording();
+            const end = Module.HEAPU8.indexOf(0, start);
+            const blob = new Blob([Module.HEAPU8.slice(start, end)], { type: "text/plain" });
+            const link = document.createElement("a");
+            link.href = URL.createObjectURL(blob);
+            link.download = name;
+            link.click();
+            setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+        } catch (error) {
+            tellNote(`The recording could not be saved: ${error.message}`);
+            return;
+        }
+        tellNote(`Recording saved as ${name} in the browser's downloads.`);
     }
+
     document.getElementById("save-recording").addEventListener("click", downloadRecording);
 
     // The pictures look straight into the game's memory; views made anew whenever it grows.

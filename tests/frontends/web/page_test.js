@@ -32,15 +32,16 @@
 // list the field's rows numbered, as the runner's --text has them, and axe finds nothing then.
 // The game area has the focus at start, where Enter is Start, and again on Esc from any
 // control; every control keeps the focus after it acts; the touch pad's arms are named
-// buttons that step when a screen reader or the keyboard presses them. On a mismatch a
-// screenshot lands in the case's folder.
+// buttons that step when a screen reader or the keyboard presses them; Save recording tells the
+// file's name, or its failure. On a mismatch a screenshot lands in the case's folder.
 //
 // Every case runs in Chromium (web_page.CASE); those a player meets in any browser run in
 // Firefox ESR and WebKitGTK too (web_page.firefox.CASE, web_page.webkitgtk.CASE; the engines
 // are in page_engines.js): the title and a step, a whole game, a held key, the key list over
 // the game, the live region and axe-core, a recording and ?replay=, the page with its server
 // gone, the file: notice, the refused recordings and clock settings, the keys each engine's
-// driver sends, that each engine's error watch sees errors, and the focus rules. Touch runs in Chromium and Firefox only: WebKitGTK has no touch screen, and
+// driver sends, that each engine's error watch sees errors, the focus rules and Save
+// recording's note. Touch runs in Chromium and Firefox only: WebKitGTK has no touch screen, and
 // its window is never narrower than 447 CSS pixels, so no phone's layout either. Only
 // Playwright reads the accessibility tree; axe-core runs in all three.
 // usage: node page_test.js --list | node page_test.js SITE_DIR HEADLESS_RUNNER WORK_DIR [CASE...]
@@ -684,6 +685,47 @@ test("touch_pad_buttons",
     if (violations.length)
         throw new Error(`axe on the touch layout: ${violations.join("; ")}`);
 }, { engines: ["chromium", "firefox"] });
+
+// Save recording says where the file went (the name the browser was given), in the live
+// region and over the screens until the next key; and what stopped it, when something did.
+test("save_recording_told",
+     "Save recording tells the file's name, and a failure, in the live region and in view",
+     async ({ open }) => {
+    const page = await open(desktop, `?clock=${clock}`);
+    await waitForScreens(page, runnerScreens("", 10), "title screen");
+    const noteTold = async (what) => {
+        await waitFor(page, () => window.zqPage.noteShown !== null, undefined, what);
+        const seen = await page.evaluate(() => {
+            const note = document.getElementById("note");
+            const box = note.getBoundingClientRect();
+            return { told: window.zqPage.told.at(-1), shown: note.textContent,
+                     inView: !note.hidden && box.height > 0 && box.top >= 0 &&
+                             box.bottom <= innerHeight };
+        });
+        if (seen.told !== seen.shown || !seen.inView)
+            throw new Error(`${what}: ${JSON.stringify(seen)}`);
+        return seen.told;
+    };
+    const [download] = await Promise.all([page.waitForEvent("download"),
+                                          page.keyboard.press("d")]);
+    const saved = await noteTold("D tells where the recording went");
+    if (saved !== `Recording saved as ${download.suggestedFilename()} in the browser's downloads.`)
+        throw new Error(`D told: ${saved}`);
+    await page.keyboard.press("ArrowLeft");
+    await waitFor(page, () => window.zqPage.noteShown === null &&
+                              document.getElementById("note").hidden, undefined,
+                  "the next key closes the note");
+    // The browser refusing to make the file.
+    await page.evaluate(() => {
+        URL.createObjectURL = () => {
+            throw new Error("refused for the test");
+        };
+    });
+    await page.click("#save-recording");
+    const failed = await noteTold("the button tells the failure");
+    if (failed !== "The recording could not be saved: refused for the test")
+        throw new Error(`a failed save told: ${failed}`);
+}, { engines: everyEngine });
 
 // The page's build as the page names it, and every file it loaded that names another.
 function buildShown(page) {
