@@ -248,15 +248,16 @@
     }
 
     // The game area has the keyboard, and Enter there is Start: it is focused at start, and Esc
-    // from any control gives it the keys back (on the game area itself Esc does nothing).
+    // from any control gives it the keys back. On the game area Esc goes on as any other key
+    // (the game has no use for it).
     function focusGame() {
         if (document.activeElement !== screens)
             screens.focus({ preventScroll: true });
     }
     function escapeToGame(event, down) {
-        if (keyPosition(event) !== "Escape")
+        if (keyPosition(event) !== "Escape" || event.target === screens)
             return false;
-        if (down && event.target !== screens) {
+        if (down) {
             event.preventDefault();
             focusGame();
         }

@@ -681,6 +681,12 @@ test("touch_pad_buttons",
         if (how !== "click" && !kept)
             throw new Error(`${how} on the pad's ${key} moved the focus away`);
     }
+    for (const selector of ['#pad [data-key="up"]', "#start"]) {
+        await page.evaluate((s) => document.querySelector(s).focus(), selector);
+        await page.keyboard.press("Escape");
+        await waitFor(page, () => document.activeElement.id === "screens", undefined,
+                      `Esc from ${selector} returns to the game area`);
+    }
     const violations = await axeViolations(page);
     if (violations.length)
         throw new Error(`axe on the touch layout: ${violations.join("; ")}`);
