@@ -404,6 +404,9 @@
                         document.activeElement === showHelp;
         help.hidden = hidden;
         showHelp.hidden = !hidden;
+        // Fitted at once, not in the next frame: the screens, fitted to the box without the line,
+        // would lie over it meanwhile and take a click meant for one of its buttons.
+        fitScreens();
         if (focused)
             (hidden ? showHelp : document.getElementById("hide-help")).focus();
         try {
