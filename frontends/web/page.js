@@ -265,10 +265,15 @@
     }
     focusGame();
 
-    // Enter or Space on a focused control works that control; elsewhere they are Start.
+    // Enter or Space on a focused control works that control; elsewhere they are Start. A list
+    // to choose from takes the keys it chooses with too.
     function onControl(event) {
         const target = event.target;
-        return target instanceof Element && target.closest("button, a[href], input, dialog") !== null &&
+        if (!(target instanceof Element))
+            return false;
+        if (target.closest("select") && /^(Arrow|Page|Home$|End$)/.test(event.key))
+            return true;
+        return target.closest("button, a[href], input, select, dialog") !== null &&
                (event.key === "Enter" || event.key === " ");
     }
 

@@ -641,6 +641,23 @@ test("focus.kept_after_controls",
                   "a mouse click on Layout gives the focus to the game area");
     await page.keyboard.press("Enter");
     await waitForScreens(page, runnerScreens("start", 8), "Enter after the click is Start");
+    // A list keeps the keys it chooses with: it chooses the next, and the robot stays.
+    for (const list of ["where-count", "where-untouched"]) {
+        const value = () => page.evaluate((id) => document.getElementById(id).selectedIndex, list);
+        await page.evaluate((id) => document.getElementById(id).focus(), list);
+        const chosen = await value();
+        await page.keyboard.press("ArrowDown");
+        await waitFrames(page, 10, `frames after ArrowDown on ${list}`);
+        if (await focused() !== list || await value() !== chosen + 1)
+            throw new Error(`ArrowDown on ${list} chose ${await value()} (was ${chosen}) and ` +
+                            `left the focus on "${await focused()}"`);
+        await waitForScreens(page, runnerScreens("start", 8), `the field after keys on ${list}`);
+        await page.keyboard.press("Escape");
+        await waitFor(page, () => document.activeElement.id === "screens", undefined,
+                      `Esc from ${list} returns to the game area`);
+    }
+    await page.keyboard.press("ArrowLeft");
+    await waitForScreens(page, runnerScreens("start wait 4 left", 8), "a step from the game area");
 }, { engines: everyEngine });
 
 // The touch pad's arms are buttons a screen reader names; pressed by one (a click with no
