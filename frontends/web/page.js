@@ -179,14 +179,13 @@
             return item;
         }));
         fieldRows.hidden = !shown;
+        fitScreens(); // at once: in the next frame the screens would lie over the rows meanwhile
         fieldButton.setAttribute("aria-pressed", String(shown));
         page.fieldRows = shown ? rows : null;
     }
-    fieldButton.addEventListener("click", (event) => {
+    fieldButton.addEventListener("click", () => {
         if (loaded)
             showFieldRows(fieldRows.hidden);
-        if (event.detail > 0)
-            fieldButton.blur();
     });
 
     // R and F, and while a review lasts the arrows and Esc: the page's own keys, which the game

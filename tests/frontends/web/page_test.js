@@ -621,7 +621,8 @@ test("focus.kept_after_controls",
     for (const [control, key, after] of [
         ["where", "Enter", "where"], ["show-keys", "Enter", "close-keys"],
         ["layout", "Space", "layout"], ["scale", "Enter", "scale"], ["colours", "Space", "colours"],
-        ["colours", "Enter", "colours"], ["save-recording", "Enter", "save-recording"], ["hide-help", "Enter", "show-help"],
+        ["colours", "Enter", "colours"], ["show-field", "Enter", "show-field"],
+        ["show-field", "Space", "show-field"], ["save-recording", "Enter", "save-recording"], ["hide-help", "Enter", "show-help"],
         ["show-help", "Space", "hide-help"]]) {
         await page.evaluate((id) => document.getElementById(id).focus(), control);
         await page.keyboard.press(key);
