@@ -19,6 +19,7 @@ void CoreGame::launch(const host::ClockTime& clock, frontend::KeyScript script,
     thread_.stop();
     ++launches_;
     rewinds_.clear();
+    packer_.reset();
     frontend::PlaySetup setup;
     setup.program = "zovrantequimbles libretro core";
     setup.clock = clock;
@@ -92,18 +93,36 @@ void CoreGame::runFrame(std::uint16_t keys) {
     thread_.advance();
 }
 
-support::Result<std::string> CoreGame::saveState() const {
-    if (!session_)
+std::size_t CoreGame::stateSize() {
+    return saveStateSize(instantSize());
+}
+
+support::Result<std::string> CoreGame::saveState() {
+    if (!session_ || !tape().recording())
         return support::failure("no game has started");
+    const frontend::Recording& recorded = *tape().recording();
     std::uint64_t frames = std::max(askedFrames_, tape().replayFrames());
-    frontend::Recording recording = *tape().recording();
-    for (std::uint64_t frame = askedFrames_; frame < tape().replayFrames(); ++frame)
-        recording.setKeys(frame, tape().replayKeys(frame));
+    // What follows the settled lines: the open ones, and what a recording given as content
+    // still has to give.
+    std::string tail;
+    if (askedFrames_ < tape().replayFrames()) {
+        frontend::Recording recording = recorded;
+        for (std::uint64_t frame = askedFrames_; frame < tape().replayFrames(); ++frame)
+            recording.setKeys(frame, tape().replayKeys(frame));
+        tail = recording.text(frames).substr(recorded.settled().size());
+    } else {
+        tail = recorded.openLines(frames);
+    }
+    support::Result<void> updated = packer_.update(recorded.settled());
+    support::Result<std::string> packed = updated ? packer_.packed(tail) : updated.failure();
+    recordingKept_ = packed && packed->size() <= recordingRoom;
     support::Result<std::string> instant = saveInstant();
-    SavedGame game{host::framesCompleted(),         pending_,
-                   session_->keyLatch().snapshot(), session_->keyRepeat().snapshot(),
-                   recording.text(frames),          instant ? std::move(*instant) : std::string()};
-    return encodeSaveState(game);
+    SavedGame game{
+        host::framesCompleted(),          pending_, session_->keyLatch().snapshot(),
+        session_->keyRepeat().snapshot(), {},       instant ? std::move(*instant) : std::string()};
+    std::string state = encodeSaveState(game, recordingKept_ ? *packed : std::string());
+    state.resize(stateSize(), '\0'); // a reader takes the zeros after a state as its end
+    return state;
 }
 
 support::Result<void> CoreGame::loadState(std::string_view bytes) {
@@ -282,6 +301,7 @@ support::Result<void> CoreGame::loadInstant(std::string_view bytes, bool checked
     std::memcpy(stack.resume, fields.resume, sizeof stack.resume);
     thread_.restoreStack(stack);
     session_->tape().recording()->rewindTo(fields.recording);
+    packer_.rewindTo(fields.recording.settledLength);
     rewinds_.push_back(fields.recording.settledLength);
     askedFrames_ = fields.askedFrames;
     session_->keyLatch().restore(fields.latch);

@@ -15,6 +15,7 @@
 #include "common/key_tape.h"
 #include "common/play_session.h"
 #include "libretro/game_thread.h"
+#include "libretro/recording_pack.h"
 #include "libretro/save_state.h"
 #include "support/result.h"
 
@@ -37,8 +38,12 @@ class CoreGame {
     // Set once the model has stopped the game; it runs no further.
     const std::optional<frontend::RunResult>& modelStop() const { return thread_.result(); }
 
-    // The state as bytes, or why it cannot be kept.
-    support::Result<std::string> saveState() const;
+    // The state as bytes, always stateSize() of them, or why it cannot be kept.
+    support::Result<std::string> saveState();
+    static std::size_t stateSize();
+    // Whether the last state made holds the game's recording: a game can outgrow the room a
+    // state has for it, and its states then load only in this process.
+    bool recordingKept() const { return recordingKept_; }
     // Replays a state to the frame it was taken at; on failure the game is as it was.
     support::Result<void> loadState(std::string_view bytes);
 
@@ -74,6 +79,8 @@ class CoreGame {
     bool lastLoadInstant_ = false;
     // The recording's settled length each instant load took it back to, this game.
     std::vector<std::size_t> rewinds_;
+    RecordingPacker packer_; // the recording as states hold it
+    bool recordingKept_ = true;
 };
 
 } // namespace libretro

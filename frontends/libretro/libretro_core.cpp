@@ -40,11 +40,8 @@ struct Core {
     std::vector<std::int16_t> silence;
     double audioDue = 0;
     bool stopReported = false;
-    bool started = false; // a game is loaded
-    // The last state made, kept from the size query to the copy that follows it.
-    std::optional<std::string> state;
-    std::uint64_t stateFrames = 0;
-    bool stateInstant = false;
+    bool started = false;     // a game is loaded
+    std::string stateTrouble; // what was last told of states that are not whole
 };
 Core* core;
 
@@ -159,7 +156,7 @@ void beginGame() {
     core->game.begin(powerOnClock(), core->content ? *core->content : frontend::KeyScript{},
                      core->settings.repeat);
     core->stopReported = false;
-    core->state.reset();
+    core->stateTrouble.clear();
 }
 
 retro_game_geometry geometry() {
@@ -176,7 +173,6 @@ void takeNewSettings() {
     libretro::Layout layout = core->settings.layout;
     core->settings = readSettings();
     core->game.setRepeat(core->settings.repeat);
-    core->state.reset();
     updateOptionDisplay();
     if (core->settings.layout != layout) {
         // The whole of the av info, so that the frontend sizes its window to the new shape too;
@@ -260,10 +256,6 @@ void declareInputs() {
                 const_cast<retro_input_descriptor*>(descriptors));
 }
 
-// A state's size stays the same all along a game, as rewinding sizes its buffer once: room
-// for this much recording (more than ten hours of busy play) beside the game copied whole.
-constexpr std::size_t recordingRoom = 4 << 20;
-
 // Which kind of state the frontend asks for: one for this instance only (run-ahead in the same
 // instance) is the game copied whole and nothing else; any other also holds the game's
 // recording, for another process, machine or version.
@@ -273,25 +265,22 @@ bool instantWanted() {
            context == RETRO_SAVESTATE_CONTEXT_RUNAHEAD_SAME_INSTANCE;
 }
 
-const std::optional<std::string>& currentState() {
-    bool instant = instantWanted();
-    if (!core->state || core->stateFrames != host::framesCompleted() ||
-        core->stateInstant != instant) {
-        core->stateInstant = instant;
-        support::Result<std::string> state =
-            instant ? core->game.saveInstant() : core->game.saveState();
-        std::size_t room = libretro::CoreGame::instantSize() + recordingRoom;
-        if (state && !instant && state->size() < room)
-            state->resize(room, '\0'); // a reader takes the zeros after a state as its end
-        core->stateFrames = host::framesCompleted();
-        if (state)
-            core->state = std::move(*state);
-        else {
-            core->state.reset();
-            say(RETRO_LOG_ERROR, state.error());
-        }
+// What keeps states from being whole, told once as it begins rather than at every state
+// rewind and run-ahead make; empty while nothing does.
+void tellStateTrouble(const std::string& trouble) {
+    if (trouble == core->stateTrouble)
+        return;
+    core->stateTrouble = trouble;
+    if (!trouble.empty()) {
+        say(RETRO_LOG_WARN, trouble);
+        show(trouble, RETRO_LOG_WARN);
     }
-    return core->state;
+}
+
+// Every state of a kind is the same size all along a session, as rewinding sizes its buffer
+// once and run-ahead keeps its states.
+std::size_t stateSize(bool instant) {
+    return instant ? libretro::CoreGame::instantSize() : libretro::CoreGame::stateSize();
 }
 
 } // namespace
@@ -359,9 +348,6 @@ RETRO_API bool retro_load_game(const retro_game_info* game) {
         say(RETRO_LOG_ERROR, "the frontend does not take XRGB8888 pictures");
         return false;
     }
-    // A state's size is the same all along a game, but for one past its recording's room.
-    std::uint64_t quirks = RETRO_SERIALIZATION_QUIRK_CORE_VARIABLE_SIZE;
-    environment(RETRO_ENVIRONMENT_SET_SERIALIZATION_QUIRKS, &quirks);
     declareInputs();
     core->settings = readSettings();
     core->content.reset();
@@ -412,13 +398,25 @@ RETRO_API void retro_run() {
 }
 
 RETRO_API size_t retro_serialize_size() {
-    const std::optional<std::string>& state = currentState();
-    return state ? state->size() : 0;
+    return core->started ? stateSize(instantWanted()) : 0;
 }
 
 RETRO_API bool retro_serialize(void* data, size_t size) {
-    const std::optional<std::string>& state = currentState();
-    if (!state || size < state->size())
+    if (!core->started)
+        return false;
+    bool instant = instantWanted();
+    support::Result<std::string> state =
+        instant ? core->game.saveInstant() : core->game.saveState();
+    if (!state) {
+        tellStateTrouble("No save state can be made here: " + state.error());
+        return false;
+    }
+    if (!instant)
+        tellStateTrouble(core->game.recordingKept()
+                             ? ""
+                             : "This game is now too long for a save state to hold its "
+                               "recording: its states load only until the core is closed");
+    if (size < state->size())
         return false;
     std::memcpy(data, state->data(), state->size());
     std::memset(static_cast<char*>(data) + state->size(), 0, size - state->size());
@@ -438,7 +436,6 @@ RETRO_API bool retro_unserialize(const void* data, size_t size) {
     say(RETRO_LOG_DEBUG, core->game.lastLoadInstant() ? "state loaded from the game's copy"
                                                       : "state loaded by replay");
     core->stopReported = false;
-    core->state.reset();
     return true;
 }
 

@@ -4,12 +4,14 @@
 
 #include "common/ds_keys.h"
 #include "common/key_script.h"
+#include "libretro/recording_pack.h"
 
 namespace libretro {
 
 namespace {
 
 constexpr std::string_view magic = "ZQSTATE\n";
+constexpr std::size_t fieldsSize = 54; // codeFields' numbers and flags, before the recording
 
 // Writer and Reader have the same calls, so that one list of a state's fields (codeFields)
 // serves both ways.
@@ -85,8 +87,7 @@ template <typename Coder, typename Game> bool codeFields(Coder& code, Game& game
            code.number(game.latch.shown, 2) && code.number(game.latch.readFrame, 8) &&
            code.flag(game.latch.readOnce) && code.flag(game.repeat.enabled) &&
            code.number(game.repeat.held, 2) && code.number(game.repeat.nextRepeat, 8) &&
-           code.flag(game.repeat.letGo) && code.number(game.repeat.letGoFrame, 8) &&
-           code.text(game.recording);
+           code.flag(game.repeat.letGo) && code.number(game.repeat.letGoFrame, 8);
 }
 
 std::string hex(std::uint16_t keys) {
@@ -119,13 +120,23 @@ support::Result<void> checkCounts(const SavedGame& game) {
 
 } // namespace
 
-std::string encodeSaveState(const SavedGame& game) {
+std::string encodeSaveState(const SavedGame& game, std::string_view packedRecording) {
     Writer out;
     out.bytes(magic);
     out.number(saveStateVersion, 4);
     codeFields(out, game);
+    out.text(packedRecording);
     out.text(game.instant);
     return out.take();
+}
+
+std::string encodeSaveState(const SavedGame& game) {
+    support::Result<std::string> packed = packRecording(game.recording);
+    return encodeSaveState(game, packed ? *packed : std::string());
+}
+
+std::size_t saveStateSize(std::size_t instantSize) {
+    return magic.size() + 4 + fieldsSize + 8 + recordingRoom + 8 + instantSize;
 }
 
 std::string_view instantPart(std::string_view bytes) {
@@ -136,20 +147,8 @@ std::string_view instantPart(std::string_view bytes) {
     std::uint64_t size = 0;
     // The fields before the recording, read as they are; the recording passed over unread.
     if (!in.bytes(magic.size(), head) || head != magic || !in.number(version, 4) ||
-        version != saveStateVersion)
-        return {};
-    std::string none;
-    auto before = [&](auto& code) {
-        return code.number(fields.frames, 8) && code.flag(fields.pending.waiting) &&
-               code.number(fields.pending.keys, 2) && code.number(fields.pending.frame, 8) &&
-               code.number(fields.latch.held, 2) && code.number(fields.latch.pressed, 2) &&
-               code.number(fields.latch.shown, 2) && code.number(fields.latch.readFrame, 8) &&
-               code.flag(fields.latch.readOnce) && code.flag(fields.repeat.enabled) &&
-               code.number(fields.repeat.held, 2) && code.number(fields.repeat.nextRepeat, 8) &&
-               code.flag(fields.repeat.letGo) && code.number(fields.repeat.letGoFrame, 8);
-    };
-    if (!before(in) || !in.number(size, 8) || !in.bytes(size, skipped) || !in.number(size, 8) ||
-        !in.bytes(size, head))
+        version != saveStateVersion || !codeFields(in, fields) || !in.number(size, 8) ||
+        !in.bytes(size, skipped) || !in.number(size, 8) || !in.bytes(size, head))
         return {};
     return head;
 }
@@ -162,14 +161,27 @@ support::Result<SavedGame> decodeSaveState(std::string_view bytes) {
     std::uint32_t version = 0;
     if (!in.number(version, 4))
         return support::failure("the save state is cut short");
-    if (version != 1 && version != saveStateVersion)
+    if (version < 1 || version > saveStateVersion)
         return support::failure("a save state of format " + std::to_string(version) +
                                 "; this core reads formats 1 to " +
                                 std::to_string(saveStateVersion));
     SavedGame game;
-    bool whole = codeFields(in, game) && (version == 1 || in.text(game.instant)) && in.atEnd();
+    std::string recording;
+    bool whole = codeFields(in, game) && in.text(recording) &&
+                 (version == 1 || in.text(game.instant)) && in.atEnd();
     if (!whole)
         return support::failure("the save state is damaged or cut short");
+    if (version < 3) {
+        game.recording = std::move(recording);
+    } else if (recording.empty()) {
+        return support::failure("its game outgrew the room a state has for its recording, so it "
+                                "loads only in the session that saved it");
+    } else {
+        support::Result<std::string> text = unpackRecording(recording);
+        if (!text)
+            return support::failure("the save state's game cannot be replayed: " + text.error());
+        game.recording = std::move(*text);
+    }
     if (support::Result<void> counts = checkCounts(game); !counts)
         return counts.failure();
     return game;

@@ -160,11 +160,14 @@ def run_checks(checks):
         facts = set(info)
         for fact in ("name zovrantequimbles", "extensions keys", "fullpath 0", "size 256x384",
                      "max 512x392", "fps 59.8261", "no-game yes", "pixel-format 1",
-                     "quirks 4", "input %d Start" % 3, "input 8 A", "input 0 B", "input 10 L",
+                     "input %d Start" % 3, "input 8 A", "input 0 B", "input 10 L",
                      "input 11 R", "input 2 Select", "input 4 Up", "input 5 Down",
                      "input 6 Left", "input 7 Right"):
             if fact not in facts:
                 raise Failure("the core did not declare %r: %s" % (fact, info))
+        # Its states are of one size all along a session: no quirk of a variable size.
+        if any(line.startswith("quirks ") for line in info):
+            raise Failure("the core declared serialization quirks: %s" % info)
         keys = [line.split()[1] for line in info if line.startswith("option ")]
         for key in ("zovrantequimbles_layout", "zovrantequimbles_clock",
                     "zovrantequimbles_clock_hour", "zovrantequimbles_clock_minute",
@@ -378,10 +381,13 @@ def run_checks(checks):
         # Where the recording ends: what follows is the game copied whole (for the process that
         # saved it only) and the zeros that keep every state the same size.
         recording_end = 12 + 54 + 8 + int.from_bytes(good[66:74], "little")
-        cases = {"another version": good[:8] + bytes([3, 0, 0, 0]) + good[12:],
+        # The packed recording opens with its clock's hour, minute and second.
+        if good[74:77] != bytes([12, 34, 56]):
+            raise Failure("the recording does not open with its clock: %r" % good[74:77])
+        cases = {"another version": good[:8] + bytes([4, 0, 0, 0]) + good[12:],
                  "cut short": good[:recording_end - 5],
                  "not a state": b"hello",
-                 "a damaged recording": good.replace(b"clock 12:34:56", b"clock 12:34:99")}
+                 "a damaged recording": good[:76] + bytes([99]) + good[77:]}
         for name, data in cases.items():
             bad = Path(checks.path("bad.state"))
             bad.write_bytes(data)

@@ -197,7 +197,7 @@ def main():
             first, log = command_session("save", ["SAVE_STATE"], lambda: state.exists(),
                                          settings)
             data = state.read_bytes() if state.exists() else b""
-            if b"ZQSTATE\n\x02\x00\x00\x00" not in data:
+            if b"ZQSTATE\n\x03\x00\x00\x00" not in data:
                 raise Failure("RetroArch wrote no state of the core's format: %s" % log[-300:])
             loaded = lambda: "Loading state" in (out / "load.log").read_text()
             _, log = command_session("load", ["LOAD_STATE"], loaded, settings)

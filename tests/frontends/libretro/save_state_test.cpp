@@ -11,6 +11,7 @@
 #include "common/ds_keys.h"
 #include "common/key_script.h"
 #include "libretro/core_game.h"
+#include "libretro/recording_pack.h"
 #include "libretro/save_state.h"
 
 namespace {
@@ -30,6 +31,13 @@ std::string realState(libretro::CoreGame& session, std::uint64_t frames) {
     support::Result<std::string> state = session.saveState();
     EXPECT_TRUE(state) << state.error();
     return state ? *state : std::string();
+}
+
+// A state as format 2 wrote it: the recording as its text where format 3 packs it.
+std::string formatTwoState(const SavedGame& game) {
+    std::string bytes = libretro::encodeSaveState(game, game.recording);
+    bytes[8] = 2;
+    return bytes;
 }
 
 TEST(SaveState, RefusesCountsItDoesNotCarry) {
@@ -60,11 +68,12 @@ TEST(SaveState, RefusesCountsItDoesNotCarry) {
          "no clock line"},
     };
     for (const Case& each : cases) {
-        // Without the game copied whole, which this process would load as it was taken.
+        // Without the game copied whole, which this process would load as it was taken; as
+        // format 2 wrote it (the recording's text), which still loads.
         SavedGame changed = *real;
         changed.instant.clear();
         each.change(changed);
-        std::string bytes = libretro::encodeSaveState(changed);
+        std::string bytes = formatTwoState(changed);
         support::Result<SavedGame> decoded = libretro::decodeSaveState(bytes);
         ASSERT_FALSE(decoded) << each.name;
         EXPECT_NE(decoded.error().find(each.reason), std::string::npos)
@@ -80,6 +89,43 @@ TEST(SaveState, RefusesCountsItDoesNotCarry) {
     past.frames =
         frontend::parseKeyScript(past.recording).script->frames() + libretro::framesPastRecording;
     EXPECT_TRUE(session.loadState(libretro::encodeSaveState(past)));
+    EXPECT_TRUE(session.loadState(formatTwoState(past)));
+}
+
+// The recording packed in a state of this format: damaged, cut short, or left out where the
+// game outgrew its room, each refused with its reason.
+TEST(SaveState, RefusesAPackedRecordingItCannotReplay) {
+    libretro::CoreGame session;
+    support::Result<SavedGame> real = libretro::decodeSaveState(realState(session, 60));
+    ASSERT_TRUE(real) << real.error();
+    real->instant.clear();
+    support::Result<std::string> packed = libretro::packRecording(real->recording);
+    ASSERT_TRUE(packed) << packed.error();
+    ASSERT_TRUE(session.loadState(libretro::encodeSaveState(*real, *packed)));
+    const std::string clock("\x0C\x22\x38", 3);
+    const struct {
+        const char* name;
+        std::string packed;
+        const char* reason;
+    } cases[] = {
+        {"none, the game having outgrown its room", "", "loads only in the session that saved it"},
+        {"no clock", "\x0C", "no clock"},
+        {"a clock past midnight", std::string("\x18\x00\x00", 3), "not a time of day"},
+        {"keys above the ten", clock + std::string("\x05\x00\x08", 3), "keys the DS does not have"},
+        {"a run of no frames", clock + std::string("\x00\x01\x00", 3), "a run of 0 frames"},
+        {"a count cut short", clock + "\x85", "cut short"},
+        {"a count without end", clock + std::string(12, '\xFF'), "cut short or damaged"},
+        {"a run of a thousand years",
+         clock + std::string("\xFF\xFF\xFF\xFF\xFF\xFF\x7F\x00\x00", 9), "a run of"},
+    };
+    for (const auto& each : cases) {
+        std::string bytes = libretro::encodeSaveState(*real, each.packed);
+        support::Result<SavedGame> decoded = libretro::decodeSaveState(bytes);
+        ASSERT_FALSE(decoded) << each.name;
+        EXPECT_NE(decoded.error().find(each.reason), std::string::npos)
+            << each.name << ": " << decoded.error();
+        EXPECT_FALSE(session.loadState(bytes)) << each.name;
+    }
 }
 
 // Every bit of a state without the game copied whole (as another process reads any state),
