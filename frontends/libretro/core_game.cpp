@@ -115,12 +115,20 @@ support::Result<std::string> CoreGame::saveState() {
     }
     support::Result<void> updated = packer_.update(recorded.settled());
     support::Result<std::string> packed = updated ? packer_.packed(tail) : updated.failure();
-    recordingKept_ = packed && packed->size() <= recordingRoom;
+    bool kept = packed && packed->size() <= recordingRoom;
     support::Result<std::string> instant = saveInstant();
+    if (!kept)
+        stateTrouble_ = "This game is now too long for a save state to hold its recording: its "
+                        "states load only until the core is closed";
+    else if (!instant)
+        stateTrouble_ =
+            "Save states here load by replaying the game, which takes longer: " + instant.error();
+    else
+        stateTrouble_.clear();
     SavedGame game{
         host::framesCompleted(),          pending_, session_->keyLatch().snapshot(),
         session_->keyRepeat().snapshot(), {},       instant ? std::move(*instant) : std::string()};
-    std::string state = encodeSaveState(game, recordingKept_ ? *packed : std::string());
+    std::string state = encodeSaveState(game, kept ? *packed : std::string());
     state.resize(stateSize(), '\0'); // a reader takes the zeros after a state as its end
     return state;
 }
@@ -232,8 +240,10 @@ std::size_t CoreGame::instantSize() {
 
 support::Result<std::string> CoreGame::saveInstant() const {
     ParkedStack stack;
-    if (!session_ || !tape().recording() || !thread_.copyStack(stack))
-        return support::failure("the game cannot be copied where it stands");
+    if (!session_ || !tape().recording())
+        return support::failure("no game has started");
+    if (support::Result<void> copied = thread_.copyStack(stack); !copied)
+        return copied.failure();
     InstantFields fields{processToken(),
                          launches_,
                          rewinds_.size(),

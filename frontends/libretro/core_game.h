@@ -41,9 +41,10 @@ class CoreGame {
     // The state as bytes, always stateSize() of them, or why it cannot be kept.
     support::Result<std::string> saveState();
     static std::size_t stateSize();
-    // Whether the last state made holds the game's recording: a game can outgrow the room a
-    // state has for it, and its states then load only in this process.
-    bool recordingKept() const { return recordingKept_; }
+    // What the last state made lacks, for the player; empty if it is whole. A game can outgrow
+    // the room a state has for its recording (its states then load only in this process), or
+    // wait where it cannot be copied (they then load by replay).
+    const std::string& stateTrouble() const { return stateTrouble_; }
     // Replays a state to the frame it was taken at; on failure the game is as it was.
     support::Result<void> loadState(std::string_view bytes);
 
@@ -80,7 +81,7 @@ class CoreGame {
     // The recording's settled length each instant load took it back to, this game.
     std::vector<std::size_t> rewinds_;
     RecordingPacker packer_; // the recording as states hold it
-    bool recordingKept_ = true;
+    std::string stateTrouble_;
 };
 
 } // namespace libretro

@@ -1,6 +1,7 @@
 #include "libretro/game_thread.h"
 
 #include <cstring>
+#include <string>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -13,6 +14,8 @@ namespace {
 // The game waits this far below its stack's top, under all its frames (a few kilobytes), so
 // that a copy of them put back never reaches the frames it waits in.
 constexpr std::size_t parkDepth = GameThread::stackRoom;
+// Slack kept between the lowest frame a copy holds and where the game waits.
+constexpr std::size_t parkMargin = 256;
 
 // Byte by byte, unseen by AddressSanitizer: stack frames hold its poisoned red zones.
 __attribute__((no_sanitize_address)) void copyBytes(char* to, const char* from, std::size_t count) {
@@ -21,17 +24,20 @@ __attribute__((no_sanitize_address)) void copyBytes(char* to, const char* from, 
 }
 
 // Below handBack's frame: moves the stack pointer down to the fixed depth, and waits there.
-[[gnu::noinline]] void parkBelow(GameThread* game, char* stackTop, char** parkedLow) {
+// Deeper than that (no game of ours is) it waits where it is, and no copy is taken there.
+[[gnu::noinline]] void parkBelow(GameThread* game, char* stackTop, char** parkedLow,
+                                 std::size_t* depth) {
     char here = 0;
     char* low = &here;
     std::uintptr_t lowest = reinterpret_cast<std::uintptr_t>(stackTop) - parkDepth;
     std::uintptr_t now = reinterpret_cast<std::uintptr_t>(low);
-    if (now > lowest + 256) {
+    *depth = std::size_t(stackTop - low);
+    if (now > lowest + parkMargin) {
         *parkedLow = low;
         volatile char* room = static_cast<char*>(__builtin_alloca(now - lowest));
         room[0] = here;
     } else {
-        *parkedLow = nullptr; // deeper than a copy may go: none is taken here
+        *parkedLow = nullptr;
     }
     game->waitForTurn();
 }
@@ -77,7 +83,7 @@ void GameThread::advance() {
 void GameThread::handBack() {
     // Goes on here at a turn, from this frame or, once a copy was put back, from the copy's.
     if (__builtin_setjmp(resume_) == 0)
-        parkBelow(this, stackTop_, &parkedLow_);
+        parkBelow(this, stackTop_, &parkedLow_, &parkedDepth_);
     if (stopping_)
         throw frontend::StopRun{};
 }
@@ -100,14 +106,18 @@ void GameThread::waitForTurn() {
     }
 }
 
-bool GameThread::copyStack(ParkedStack& out) const {
-    if (!parkedLow_ || ended_)
-        return false;
+support::Result<void> GameThread::copyStack(ParkedStack& out) const {
+    if (ended_)
+        return support::failure("the game has ended");
+    if (!parkedLow_)
+        return support::failure("the game waits " + std::to_string(parkedDepth_) +
+                                " bytes down its stack, deeper than the " +
+                                std::to_string(stackRoom - parkMargin) + " a state has room for");
     out.low = reinterpret_cast<std::uintptr_t>(parkedLow_);
     out.frames.resize(std::size_t(stackTop_ - parkedLow_));
     copyBytes(out.frames.data(), parkedLow_, out.frames.size());
     std::memcpy(out.resume, resume_, sizeof resume_);
-    return true;
+    return {};
 }
 
 void GameThread::restoreStack(const ParkedStack& from) {

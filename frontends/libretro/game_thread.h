@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "common/game_run.h"
+#include "support/result.h"
 
 namespace libretro {
 
@@ -47,8 +48,9 @@ class GameThread {
     // Set once the game has ended by itself (the model refused something).
     const std::optional<frontend::RunResult>& result() const { return result_; }
 
-    // While the game waits in handBack: a copy of its stack, false if it cannot be copied.
-    bool copyStack(ParkedStack& out) const;
+    // While the game waits in handBack: a copy of its stack, or why there is none (it waits
+    // deeper than stackRoom, so that a copy could reach the frames it waits in).
+    support::Result<void> copyStack(ParkedStack& out) const;
     // Puts a copy of this same game's stack back: at its next turn the game goes on from there.
     void restoreStack(const ParkedStack& from);
 
@@ -75,6 +77,7 @@ class GameThread {
     // the lowest address of its frames and where handBack goes on.
     char* stackTop_ = nullptr;
     char* parkedLow_ = nullptr;
+    std::size_t parkedDepth_ = 0; // how far below the top it waits
     void* resume_[5] = {};
 };
 

@@ -412,10 +412,7 @@ RETRO_API bool retro_serialize(void* data, size_t size) {
         return false;
     }
     if (!instant)
-        tellStateTrouble(core->game.recordingKept()
-                             ? ""
-                             : "This game is now too long for a save state to hold its "
-                               "recording: its states load only until the core is closed");
+        tellStateTrouble(core->game.stateTrouble());
     if (size < state->size())
         return false;
     std::memcpy(data, state->data(), state->size());
