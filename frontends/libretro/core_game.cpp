@@ -18,7 +18,8 @@ void CoreGame::launch(const host::ClockTime& clock, frontend::KeyScript script,
                       std::uint64_t replayFrames) {
     thread_.stop();
     ++launches_;
-    rewinds_.clear();
+    cuts_.clear();
+    cutCount_ = 0;
     packer_.reset();
     frontend::PlaySetup setup;
     setup.program = "zovrantequimbles libretro core";
@@ -165,7 +166,7 @@ constexpr std::size_t stackRoom = GameThread::stackRoom;
 struct InstantFields {
     std::uint64_t process; // this process's token
     std::uint64_t launch;
-    std::uint64_t epoch; // rewinds of the recording before it was taken
+    std::uint64_t cuts; // cuts of the recording before it was taken
     frontend::Recording::Position recording;
     std::uint64_t frames;
     std::uint64_t askedFrames;
@@ -246,7 +247,7 @@ support::Result<std::string> CoreGame::saveInstant() const {
         return copied.failure();
     InstantFields fields{processToken(),
                          launches_,
-                         rewinds_.size(),
+                         cutCount_,
                          tape().recording()->position(),
                          host::framesCompleted(),
                          askedFrames_,
@@ -289,9 +290,11 @@ support::Result<void> CoreGame::loadInstant(std::string_view bytes, bool checked
         !tape().recording())
         return support::failure("a state of a game this process no longer runs");
     // The recording since must still be the one the state was taken in.
-    for (std::size_t i = fields.epoch; i < rewinds_.size(); ++i)
-        if (rewinds_[i] < fields.recording.settledLength)
-            return support::failure("a state of a game since taken back past it");
+    auto since =
+        std::lower_bound(cuts_.begin(), cuts_.end(), fields.cuts,
+                         [](const Cut& cut, std::uint64_t count) { return cut.count < count; });
+    if (since != cuts_.end() && since->length < fields.recording.settledLength)
+        return support::failure("a state of a game since taken back past it");
     std::uint64_t sum = 0;
     std::memcpy(&sum, bytes.data() + instantMagic.size(), sizeof sum);
     if (fields.stackSize > stackRoom ||
@@ -310,9 +313,14 @@ support::Result<void> CoreGame::loadInstant(std::string_view bytes, bool checked
     stack.frames.assign(from, fields.stackSize);
     std::memcpy(stack.resume, fields.resume, sizeof stack.resume);
     thread_.restoreStack(stack);
-    session_->tape().recording()->rewindTo(fields.recording);
+    frontend::Recording& recording = *session_->tape().recording();
+    if (fields.recording.settledLength < recording.settled().size()) {
+        while (!cuts_.empty() && cuts_.back().length >= fields.recording.settledLength)
+            cuts_.pop_back();
+        cuts_.push_back({cutCount_++, fields.recording.settledLength});
+    }
+    recording.rewindTo(fields.recording);
     packer_.rewindTo(fields.recording.settledLength);
-    rewinds_.push_back(fields.recording.settledLength);
     askedFrames_ = fields.askedFrames;
     session_->keyLatch().restore(fields.latch);
     session_->keyRepeat() = frontend::KeyRepeat::restored(fields.repeat);

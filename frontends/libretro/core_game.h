@@ -78,8 +78,15 @@ class CoreGame {
     std::uint64_t launches_ = 0;   // games started in this process, so that an instant state
                                    // is put back only into the game it was taken in
     bool lastLoadInstant_ = false;
-    // The recording's settled length each instant load took it back to, this game.
-    std::vector<std::size_t> rewinds_;
+    // The cuts instant loads made to the recording's settled lines this game, kept as the
+    // shortest cut from each on (the lengths rising with the count), so that whether one came
+    // below a copy since it was taken is a search, however long the game.
+    struct Cut {
+        std::uint64_t count; // cuts before it
+        std::size_t length;  // what it cut back to
+    };
+    std::vector<Cut> cuts_;
+    std::uint64_t cutCount_ = 0;
     RecordingPacker packer_; // the recording as states hold it
     std::string stateTrouble_;
 };

@@ -92,6 +92,41 @@ TEST(SaveState, RefusesCountsItDoesNotCarry) {
     EXPECT_TRUE(session.loadState(formatTwoState(past)));
 }
 
+// A copy is put back only into the game it was taken in, whose recording since has not been
+// taken back below where the copy stood: a state from a future the game left is replayed.
+TEST(SaveState, ACopyFromAFutureTakenBackIsReplayed) {
+    libretro::CoreGame session;
+    frontend::ParsedScript walk = frontend::parseKeyScript(keys),
+                           other = frontend::parseKeyScript("wait 20 start wait 12 left*4 up*3");
+    ASSERT_TRUE(walk.script && other.script);
+    session.begin(clock, {}, true);
+    auto play = [&](const frontend::KeyScript& script, std::uint64_t from, std::uint64_t to) {
+        for (std::uint64_t frame = from; frame < to; ++frame)
+            session.runFrame(script.keysAt(frame));
+    };
+    play(*walk.script, 0, 40);
+    support::Result<std::string> early = session.saveInstant();
+    play(*walk.script, 40, 100);
+    support::Result<std::string> late = session.saveInstant();
+    support::Result<std::string> lateState = session.saveState();
+    ASSERT_TRUE(early && late && lateState);
+    // Back to the early copy, and on with other keys: the late copy's recording is gone.
+    for (int time = 0; time < 3; ++time) {
+        ASSERT_TRUE(session.loadInstant(*early)) << time;
+        play(*other.script, 40, 100);
+        support::Result<void> refused = session.loadInstant(*late);
+        ASSERT_FALSE(refused) << time;
+        EXPECT_NE(refused.error().find("taken back past it"), std::string::npos);
+    }
+    // The late state whole loads by its recording, and its copies from then on at once.
+    ASSERT_TRUE(session.loadState(*lateState));
+    EXPECT_FALSE(session.lastLoadInstant());
+    support::Result<std::string> again = session.saveInstant();
+    play(*walk.script, 100, 130);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(session.loadInstant(*again));
+}
+
 // The recording packed in a state of this format: damaged, cut short, or left out where the
 // game outgrew its room, each refused with its reason.
 TEST(SaveState, RefusesAPackedRecordingItCannotReplay) {
