@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Figures for the libretro core: its size for each system (stripped, as a package ships it),
 the frames a second it runs at alone (in libretro-probe, drawing every frame) and inside
-RetroArch unthrottled (vsync and audio sync off, on a virtual X display), and the size of a save
+RetroArch unthrottled (vsync and audio sync off, on a virtual X display; without run-ahead and
+with two frames of it, in the same instance and in a second one), and the size of a save
 state and the time to load one after 1 minute, 1 hour and 10 hours of play, in the process
 that saved it (the game copied whole; run-ahead's state too) and in another (its recording
-replayed). The play is
+replayed), fresh from a file and loaded over and over from the same bytes. The play is
 soak-script's generated games (walks, bumps, held keys, Start during the ending, games in a
 row), pressed through the input callback; each loaded state must give the frame of never
 stopping.
@@ -51,8 +52,9 @@ def value(output, key):
     sys.exit("no %s in: %s" % (key, output))
 
 
-def retroarch_rate(core, work, frames):
-    """Frames a second inside RetroArch: two runs of different lengths, so start-up cancels."""
+def retroarch_rate(core, work, frames, settings=""):
+    """Frames a second inside RetroArch: two runs of different lengths, so start-up cancels;
+    `settings` are more lines of its configuration."""
     started = virtual_display.start_xvfb()
     if started is None:
         sys.exit("no virtual X display could be started")
@@ -62,7 +64,7 @@ def retroarch_rate(core, work, frames):
         config.write_text('video_driver = "gl"\nvideo_gpu_screenshot = "false"\n'
                           'audio_driver = "null"\ncore_info_cache_enable = "false"\n'
                           'config_save_on_exit = "false"\nvideo_vsync = "false"\n'
-                          'audio_sync = "false"\n')
+                          'audio_sync = "false"\n' + settings)
         environment = {"HOME": work, "DISPLAY": display, "PATH": "/usr/bin:/bin",
                        "XDG_RUNTIME_DIR": work}
         took = {}
@@ -102,6 +104,12 @@ def main():
         print("frames a second, alone in libretro-probe (every frame drawn): %.0f" % alone)
         inside = retroarch_rate(args.core, work, args.frames)
         print("frames a second, inside RetroArch unthrottled (Xvfb, Mesa's GL): %.0f" % inside)
+        for label, secondary in (("in the same instance", "false"),
+                                 ("in a second instance", "true")):
+            ahead = retroarch_rate(args.core, work, args.frames,
+                                   'run_ahead_enabled = "true"\nrun_ahead_frames = "2"\n'
+                                   'run_ahead_secondary_instance = "%s"\n' % secondary)
+            print("  with two frames of run-ahead %s: %.0f" % (label, ahead))
 
         script = Path(work) / "games.script"
         hour = int(3600 * FRAMES_PER_SECOND)
@@ -120,14 +128,22 @@ def main():
                                 *["--time-load", str(state)] * 5,
                                 "--context", "same-instance",
                                 *["--time-load", str(instant)] * 5, "--context", "normal",
+                                "--time-loads", "200", str(state),
+                                "--context", "same-instance",
+                                "--time-loads", "200", str(instant), "--context", "normal",
                                 "--at", str(frames), "--run", "30", "--frame", str(straight)])
-            loads = [float(line.split()[1]) for line in same.splitlines()
+            loads = [float(line.split()[1]) * 1e6 for line in same.splitlines()
                      if line.startswith("load-seconds ")]
             print("in the process that saved them, after %s: a state of %d bytes loaded in "
-                  "%.0f us (best of 5; worst %.0f us), run-ahead's of %d bytes in %.0f us "
-                  "(worst %.0f us)" % (label, state.stat().st_size, min(loads[:5]) * 1e6,
-                                       max(loads[:5]) * 1e6, instant.stat().st_size,
-                                       min(loads[5:]) * 1e6, max(loads[5:]) * 1e6))
+                  "%.0f us (best of 5 fresh from a file; worst %.0f us), run-ahead's of %d bytes "
+                  "in %.0f us (worst %.0f us)" % (label, state.stat().st_size, min(loads[:5]),
+                                                  max(loads[:5]), instant.stat().st_size,
+                                                  min(loads[5:10]), max(loads[5:10])))
+            for kind, each in (("a state", sorted(loads[10:210])),
+                               ("run-ahead's", sorted(loads[210:410]))):
+                print("  %s loaded 200 times from the same bytes in memory, as rewind and "
+                      "run-ahead load: median %.0f us, 9 in 10 under %.0f us, worst %.0f us" % (
+                          kind, each[100], each[180], each[-1]))
             times = [value(run(probe + ["--keys", "@%s" % script, "--time-load", str(state),
                                         "--at", str(frames), "--run", "30", "--frame",
                                         str(loaded)]), "load-seconds") for _ in range(3)]

@@ -17,6 +17,8 @@
 //     --reset             retro_reset
 //     --info              what the core declared, one fact a line
 //     --time-load FILE    loads a save state and prints the seconds it took
+//     --time-loads N FILE loads a save state N times from the same bytes in memory (as rewind
+//                         and run-ahead do), printing the seconds of each
 //     --time-run N        N frames, printing the frames a second they ran at
 //     --context KIND      the kind of save state asked for from now on (normal, same-instance,
 //                         same-binary, netplay), as RETRO_ENVIRONMENT_GET_SAVESTATE_CONTEXT
@@ -397,6 +399,19 @@ int probe(int argc, char** argv) {
             std::chrono::duration<double> took = std::chrono::steady_clock::now() - before;
             if (step == "--time-load")
                 std::cout << "load-seconds " << took.count() << "\n";
+        } else if (step == "--time-loads") {
+            std::size_t count = std::stoul(value());
+            std::string state = readFile(value());
+            start();
+            for (std::size_t load = 0; load < count; ++load) {
+                auto before = std::chrono::steady_clock::now();
+                if (!unserialize(state.data(), state.size())) {
+                    std::cout << "refused" << std::endl;
+                    return 3;
+                }
+                std::chrono::duration<double> took = std::chrono::steady_clock::now() - before;
+                std::cout << "load-seconds " << took.count() << "\n";
+            }
         } else if (step == "--reset") {
             reset();
         } else if (step == "--info") {
