@@ -2,9 +2,10 @@
 """The core in RetroArch itself, on a virtual X display: run headlessly for a number of frames,
 RetroArch saves the core's frame as a PNG, which must be the runner's picture: without content
 the title; with a recording as content, past its end, the recording's last frame; with the side
-by side layout set in its core options file, both screens side by side. RetroArch must also
-refuse to rewind or run ahead with this core, whose save states replay the game, and, told
-through its network commands, save a state of the core's format and load it after a restart."""
+by side layout set in its core options file, both screens side by side. With rewind and two
+frames of run-ahead on, RetroArch must say neither is unavailable and still show the runner's
+frames; told through its network commands, it must save a state of the core's format and load
+it after a restart."""
 
 import argparse
 import os
