@@ -98,9 +98,11 @@ std::size_t CoreGame::stateSize() {
     return saveStateSize(instantSize());
 }
 
-support::Result<std::string> CoreGame::saveState() {
+support::Result<void> CoreGame::saveStateInto(char* out, std::size_t size) {
     if (!session_ || !tape().recording())
         return support::failure("no game has started");
+    if (size < stateSize())
+        return support::failure("the room given for the state is too small");
     const frontend::Recording& recorded = *tape().recording();
     std::uint64_t frames = std::max(askedFrames_, tape().replayFrames());
     // What follows the settled lines: the open ones, and what a recording given as content
@@ -117,7 +119,10 @@ support::Result<std::string> CoreGame::saveState() {
     support::Result<void> updated = packer_.update(recorded.settled());
     support::Result<std::string> packed = updated ? packer_.packed(tail) : updated.failure();
     bool kept = packed && packed->size() <= recordingRoom;
-    support::Result<std::string> instant = saveInstant();
+    std::string_view recording = kept ? std::string_view(*packed) : std::string_view();
+    // The copy straight into its place after the head, which says whether it is there.
+    char* copy = out + saveStateHeadSize(recording.size());
+    support::Result<void> instant = saveInstantInto(copy);
     if (!kept)
         stateTrouble_ = "This game is now too long for a save state to hold its recording: its "
                         "states load only until the core is closed";
@@ -126,12 +131,20 @@ support::Result<std::string> CoreGame::saveState() {
             "Save states here load by replaying the game, which takes longer: " + instant.error();
     else
         stateTrouble_.clear();
-    SavedGame game{
-        host::framesCompleted(),          pending_, session_->keyLatch().snapshot(),
-        session_->keyRepeat().snapshot(), {},       instant ? std::move(*instant) : std::string()};
-    std::string state = encodeSaveState(game, kept ? *packed : std::string());
-    state.resize(stateSize(), '\0'); // a reader takes the zeros after a state as its end
-    return state;
+    SavedGame game{host::framesCompleted(),          pending_, session_->keyLatch().snapshot(),
+                   session_->keyRepeat().snapshot(), {},       {}};
+    std::string head = encodeSaveStateHead(game, recording, instant ? instantSize() : 0);
+    std::memcpy(out, head.data(), head.size());
+    std::size_t end = head.size() + (instant ? instantSize() : 0);
+    std::memset(out + end, 0, size - end); // a reader takes the zeros after a state as its end
+    return {};
+}
+
+support::Result<std::string> CoreGame::saveState() {
+    std::string out(stateSize(), '\0');
+    if (support::Result<void> saved = saveStateInto(out.data(), out.size()); !saved)
+        return saved.failure();
+    return out;
 }
 
 support::Result<void> CoreGame::loadState(std::string_view bytes) {
@@ -239,7 +252,7 @@ std::size_t CoreGame::instantSize() {
            programMemorySize() + host::modelStateSize() + stackRoom;
 }
 
-support::Result<std::string> CoreGame::saveInstant() const {
+support::Result<void> CoreGame::saveInstantInto(char* out) const {
     ParkedStack stack;
     if (!session_ || !tape().recording())
         return support::failure("no game has started");
@@ -259,8 +272,7 @@ support::Result<std::string> CoreGame::saveInstant() const {
                          stack.frames.size(),
                          {}};
     std::memcpy(fields.resume, stack.resume, sizeof fields.resume);
-    std::string out(instantSize(), '\0');
-    char* to = out.data();
+    char* to = out;
     std::memcpy(to, instantMagic.data(), instantMagic.size());
     to += instantMagic.size() + sizeof(std::uint64_t); // the checksum, once the rest is in
     std::memcpy(to, &fields, sizeof fields);
@@ -273,10 +285,18 @@ support::Result<std::string> CoreGame::saveInstant() const {
         return support::failure("the model has stopped the game");
     to += host::modelStateSize();
     std::memcpy(to, stack.frames.data(), stack.frames.size());
+    std::memset(to + stack.frames.size(), 0, stackRoom - stack.frames.size());
     std::size_t checked = instantMagic.size() + sizeof(std::uint64_t);
-    std::uint64_t sum =
-        copyChecksum(out, checked, checked + sizeof(InstantFields) + programMemorySize());
-    std::memcpy(out.data() + instantMagic.size(), &sum, sizeof sum);
+    std::uint64_t sum = copyChecksum({out, instantSize()}, checked,
+                                     checked + sizeof(InstantFields) + programMemorySize());
+    std::memcpy(out + instantMagic.size(), &sum, sizeof sum);
+    return {};
+}
+
+support::Result<std::string> CoreGame::saveInstant() const {
+    std::string out(instantSize(), '\0');
+    if (support::Result<void> saved = saveInstantInto(out.data()); !saved)
+        return saved.failure();
     return out;
 }
 

@@ -38,8 +38,10 @@ class CoreGame {
     // Set once the model has stopped the game; it runs no further.
     const std::optional<frontend::RunResult>& modelStop() const { return thread_.result(); }
 
-    // The state as bytes, always stateSize() of them, or why it cannot be kept.
+    // The state as bytes, always stateSize() of them, or why it cannot be kept; or written
+    // into `size` bytes at `out` (zeros after it), as a frontend's buffer.
     support::Result<std::string> saveState();
+    support::Result<void> saveStateInto(char* out, std::size_t size);
     static std::size_t stateSize();
     // What the last state made lacks, for the player; empty if it is whole. A game can outgrow
     // the room a state has for its recording (its states then load only in this process), or
@@ -54,6 +56,7 @@ class CoreGame {
     // been taken back past it. Always instantSize() bytes. `checked` says the bytes never left
     // this process's memory (a state for run-ahead), so that their checksum need not be seen.
     support::Result<std::string> saveInstant() const;
+    support::Result<void> saveInstantInto(char* out) const; // instantSize() bytes at `out`
     support::Result<void> loadInstant(std::string_view bytes, bool checked = false);
     static std::size_t instantSize();
     // Whether the last load that worked put back the game copied whole (else it replayed).

@@ -402,21 +402,21 @@ RETRO_API size_t retro_serialize_size() {
 }
 
 RETRO_API bool retro_serialize(void* data, size_t size) {
-    if (!core->started)
-        return false;
     bool instant = instantWanted();
-    support::Result<std::string> state =
-        instant ? core->game.saveInstant() : core->game.saveState();
-    if (!state) {
-        tellStateTrouble("No save state can be made here: " + state.error());
+    if (!core->started || size < stateSize(instant))
+        return false;
+    // Straight into the frontend's buffer: rewind asks for a state every frame.
+    char* out = static_cast<char*>(data);
+    support::Result<void> saved =
+        instant ? core->game.saveInstantInto(out) : core->game.saveStateInto(out, size);
+    if (!saved) {
+        tellStateTrouble("No save state can be made here: " + saved.error());
         return false;
     }
-    if (!instant)
+    if (instant)
+        std::memset(out + stateSize(true), 0, size - stateSize(true));
+    else
         tellStateTrouble(core->game.stateTrouble());
-    if (size < state->size())
-        return false;
-    std::memcpy(data, state->data(), state->size());
-    std::memset(static_cast<char*>(data) + state->size(), 0, size - state->size());
     return true;
 }
 

@@ -120,14 +120,23 @@ support::Result<void> checkCounts(const SavedGame& game) {
 
 } // namespace
 
-std::string encodeSaveState(const SavedGame& game, std::string_view packedRecording) {
+std::string encodeSaveStateHead(const SavedGame& game, std::string_view packedRecording,
+                                std::uint64_t instantSize) {
     Writer out;
     out.bytes(magic);
     out.number(saveStateVersion, 4);
     codeFields(out, game);
     out.text(packedRecording);
-    out.text(game.instant);
+    out.number(instantSize, 8);
     return out.take();
+}
+
+std::size_t saveStateHeadSize(std::size_t packedRecordingSize) {
+    return magic.size() + 4 + fieldsSize + 8 + packedRecordingSize + 8;
+}
+
+std::string encodeSaveState(const SavedGame& game, std::string_view packedRecording) {
+    return encodeSaveStateHead(game, packedRecording, game.instant.size()) + game.instant;
 }
 
 std::string encodeSaveState(const SavedGame& game) {
@@ -136,7 +145,7 @@ std::string encodeSaveState(const SavedGame& game) {
 }
 
 std::size_t saveStateSize(std::size_t instantSize) {
-    return magic.size() + 4 + fieldsSize + 8 + recordingRoom + 8 + instantSize;
+    return saveStateHeadSize(recordingRoom) + instantSize;
 }
 
 std::string_view instantPart(std::string_view bytes) {

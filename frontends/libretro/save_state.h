@@ -49,6 +49,11 @@ struct SavedGame {
 // A state of this format with the recording packed (recording_pack.h), or with none where
 // `packedRecording` is empty.
 std::string encodeSaveState(const SavedGame& game, std::string_view packedRecording);
+// The bytes of such a state before its copied game, whose length (`instantSize`, or 0 for
+// none) they end with; saveStateHeadSize of them.
+std::string encodeSaveStateHead(const SavedGame& game, std::string_view packedRecording,
+                                std::uint64_t instantSize);
+std::size_t saveStateHeadSize(std::size_t packedRecordingSize);
 // The same, packing game.recording (which must be a recording's text).
 std::string encodeSaveState(const SavedGame& game);
 // The largest state of this format whose copied game is `instantSize` bytes: every state of a
