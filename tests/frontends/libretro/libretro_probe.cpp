@@ -384,7 +384,8 @@ int probe(int argc, char** argv) {
         } else if (step == "--frame") {
             writeFile(value(), ppm());
         } else if (step == "--save") {
-            std::string state(serializeSize(), '\0');
+            // Not zeros: a frontend hands the core a buffer holding whatever it held before.
+            std::string state(serializeSize(), '\xA5');
             if (!serialize(state.data(), state.size()))
                 throw Failure{"the core made no save state"};
             writeFile(value(), state);
