@@ -1,4 +1,5 @@
-// Notices kept off the screens and w's answer shown whole, in grids of the sizes players use.
+// Notices kept off the screens, w's answer shown whole and the review's cursor, in grids of the
+// sizes players use.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -132,6 +133,30 @@ TEST(ShowAnswer, WholeOverTheLowerScreenElseTheTerminal) {
     TermGrid grid = terminal::compose(lettered(), lettered(), 80, 24, {});
     terminal::showAnswer(grid, terminal::placeScreens(80, 24), longer);
     EXPECT_EQ(wordsIn(grid, 0, 0, 79, 24).substr(0, longer.size() + 1), longer + " ");
+}
+
+TEST(ShowReviewCursor, TheFieldsCellBlackOnWhiteInEveryLayoutItsCharacterKept) {
+    // Side by side one column a cell, one above the other, and two columns a cell.
+    for (auto [columns, rows] : {std::pair{80, 24}, {40, 60}, {200, 60}}) {
+        Placement placement = terminal::placeScreens(columns, rows);
+        TermGrid grid = terminal::compose(lettered(), lettered(), columns, rows, {});
+        TermGrid before = grid;
+        terminal::showReviewCursor(grid, placement, 5, 3); // the field's row 3: screen row 4
+        int changed = 0;
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < columns; ++column) {
+                const terminal::TermCell& cell = grid.at(column, row);
+                if (cell == before.at(column, row))
+                    continue;
+                ++changed;
+                EXPECT_EQ(row, placement.upperRow + 4) << columns << "x" << rows;
+                EXPECT_EQ((column - placement.upperColumn) / placement.cellWidth, 5)
+                    << columns << "x" << rows;
+                EXPECT_EQ(cell.character, before.at(column, row).character);
+                EXPECT_TRUE(cell.coloured && cell.ink == 0 && cell.paper == 0x7FFF);
+            }
+        EXPECT_EQ(changed, placement.cellWidth) << columns << "x" << rows;
+    }
 }
 
 } // namespace
