@@ -24,6 +24,7 @@ const std::vector<OptionCategory>& optionCategories() {
         {"clock", "Clock",
          "The time the DS's clock gives the game at power-on, which decides "
          "the fields it deals."},
+        {"sound", "Sound", "What the game sounds like."},
     };
     return categories;
 }
@@ -54,6 +55,13 @@ const std::vector<CoreOption>& coreOptions() {
          "The minute of the fixed time."},
         {"zovrantequimbles_clock_second", "Fixed time: second", twoDigitNumbers(60), "clock",
          "The second of the fixed time."},
+        {"zovrantequimbles_sounds",
+         "Sounds that place",
+         {"off", "on"},
+         "sound",
+         "A short sound for each step, each step the edge stops, each bump, kitten found and "
+         "a new field, and a ping toward the nearest thing not yet bumped into: from the left "
+         "or the right as it lies, higher above the robot, lower below. Takes effect at once."},
     };
     return options;
 }
@@ -70,6 +78,7 @@ readSettings(const std::function<std::optional<std::string>(const std::string&)>
     CoreSettings settings;
     settings.layout = Layout(choice(0));
     settings.repeat = choice(1) == 0;
+    settings.sounds = choice(6) == 1;
     if (choice(2) == 1) {
         const auto& hours = coreOptions()[3].values;
         const auto& minutes = coreOptions()[4].values;
@@ -85,7 +94,7 @@ optionsShown(const std::function<std::optional<std::string>(const std::string&)>
     bool fixed = readSettings(valueOf).clock.has_value();
     std::vector<OptionShown> shown;
     for (std::size_t i = 0; i < coreOptions().size(); ++i)
-        shown.push_back({coreOptions()[i].key, i < 3 || fixed});
+        shown.push_back({coreOptions()[i].key, i < 3 || i > 5 || fixed});
     return shown;
 }
 

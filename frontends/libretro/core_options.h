@@ -33,6 +33,7 @@ struct CoreSettings {
     Layout layout = Layout::stacked;
     std::optional<host::ClockTime> clock; // a fixed time; the system's when absent
     bool repeat = true;
+    bool sounds = false; // the game's cues, else silence
 };
 
 // `valueOf` gives the frontend's value for a key, nullopt if it has none; a value that is not

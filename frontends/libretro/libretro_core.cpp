@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,15 +15,15 @@
 #include "common/key_script.h"
 #include "common/play_session.h"
 #include "common/recording.h"
+#include "common/sound_cues.h"
 #include "libretro/core_game.h"
 #include "libretro/core_options.h"
+#include "libretro/core_sounds.h"
 #include "libretro/picture.h"
 #include "support/message_text.h"
 #include "support/version.h"
 
 namespace {
-
-constexpr double audioRate = 32768.0; // the DS's; the core sends silence
 
 retro_environment_t environment;
 retro_video_refresh_t showFrame;
@@ -37,8 +38,7 @@ struct Core {
     std::optional<frontend::KeyScript> content;
     std::optional<host::ClockTime> contentClock;
     std::vector<std::uint32_t> frame;
-    std::vector<std::int16_t> silence;
-    double audioDue = 0;
+    libretro::CoreSounds sounds;
     bool stopReported = false;
     bool started = false;     // a game is loaded
     std::string stateTrouble; // what was last told of states that are not whole
@@ -157,6 +157,7 @@ void beginGame() {
                      core->settings.repeat);
     core->stopReported = false;
     core->stateTrouble.clear();
+    core->sounds.begun();
 }
 
 retro_game_geometry geometry() {
@@ -173,6 +174,7 @@ void takeNewSettings() {
     libretro::Layout layout = core->settings.layout;
     core->settings = readSettings();
     core->game.setRepeat(core->settings.repeat);
+    core->sounds.setEnabled(core->settings.sounds);
     updateOptionDisplay();
     if (core->settings.layout != layout) {
         // The whole of the av info, so that the frontend sizes its window to the new shape too;
@@ -207,13 +209,11 @@ std::uint16_t retroPadKeys() {
     return keys;
 }
 
-void sendSilence() {
-    core->audioDue += audioRate / host::framesPerSecond;
-    std::size_t samples = std::size_t(core->audioDue);
-    core->audioDue -= double(samples);
-    core->silence.assign(samples * 2, 0);
-    if (playAudio && samples > 0)
-        playAudio(core->silence.data(), samples);
+// The frame's samples: its cues while the sounds option is on, else silence.
+void sendSound() {
+    std::span<const std::int16_t> samples = core->sounds.output(host::framesCompleted());
+    if (playAudio)
+        playAudio(samples.data(), samples.size() / frontend::soundChannels);
 }
 
 // The content's recording, or why it cannot be played.
@@ -337,7 +337,7 @@ RETRO_API void retro_get_system_av_info(retro_system_av_info* info) {
     *info = {};
     info->geometry = geometry();
     info->timing.fps = host::framesPerSecond;
-    info->timing.sample_rate = audioRate;
+    info->timing.sample_rate = frontend::soundRate;
 }
 
 RETRO_API void retro_set_controller_port_device(unsigned, unsigned) {}
@@ -350,6 +350,7 @@ RETRO_API bool retro_load_game(const retro_game_info* game) {
     }
     declareInputs();
     core->settings = readSettings();
+    core->sounds.setEnabled(core->settings.sounds);
     core->content.reset();
     core->contentClock.reset();
     if (game && (game->data || game->path)) {
@@ -384,7 +385,9 @@ RETRO_API void retro_run() {
         return; // no game loaded: nothing to run
     takeNewSettings();
     pollInput();
-    core->game.runFrame(retroPadKeys());
+    std::uint16_t keys = retroPadKeys();
+    core->game.runFrame(keys);
+    core->sounds.frameRun(host::framesCompleted(), keys);
     if (core->game.modelStop() && !core->stopReported) {
         core->stopReported = true;
         say(RETRO_LOG_ERROR, frontend::modelStopReport(*core->game.modelStop()));
@@ -394,7 +397,7 @@ RETRO_API void retro_run() {
     libretro::drawFrame(host::displayedScreens(), core->settings.layout, core->frame);
     libretro::FrameSize size = libretro::frameSize(core->settings.layout);
     showFrame(core->frame.data(), size.width, size.height, size.width * sizeof(std::uint32_t));
-    sendSilence();
+    sendSound();
 }
 
 RETRO_API size_t retro_serialize_size() {
@@ -433,6 +436,8 @@ RETRO_API bool retro_unserialize(const void* data, size_t size) {
     say(RETRO_LOG_DEBUG, core->game.lastLoadInstant() ? "state loaded from the game's copy"
                                                       : "state loaded by replay");
     core->stopReported = false;
+    core->sounds.stateLoaded(host::framesCompleted(),
+                             core->game.lastLoadInstant() && instantWanted());
     return true;
 }
 

@@ -21,6 +21,7 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "helpers"))
 from field_walk import walk_to_bump  # noqa: E402
 import png_image  # noqa: E402
+import sound_samples  # noqa: E402
 from wine_server import WineServerFailed, one_wine_server  # noqa: E402
 
 CLOCK = "12:34:56"
@@ -171,7 +172,8 @@ def run_checks(checks):
         keys = [line.split()[1] for line in info if line.startswith("option ")]
         for key in ("zovrantequimbles_layout", "zovrantequimbles_clock",
                     "zovrantequimbles_clock_hour", "zovrantequimbles_clock_minute",
-                    "zovrantequimbles_clock_second", "zovrantequimbles_repeat"):
+                    "zovrantequimbles_clock_second", "zovrantequimbles_repeat",
+                    "zovrantequimbles_sounds"):
             if key not in keys:
                 raise Failure("no core option %s: %s" % (key, keys))
         for line in info:
@@ -184,7 +186,7 @@ def run_checks(checks):
         # help, the same keys and values; the fixed time's parts listed only while it is fixed.
         info = checks.probe("--newer", "--info").stdout.splitlines()
         categories = [line.split()[1] for line in info if line.startswith("category ")]
-        if categories != ["screens", "keys", "clock"]:
+        if categories != ["screens", "keys", "clock", "sound"]:
             raise Failure("the categories are %s" % categories)
         plain = {line.split()[1]: line for line in checks.probe("--info").stdout.splitlines()
                  if line.startswith("option ")}
@@ -399,6 +401,45 @@ def run_checks(checks):
                                  "--run", 0)
         checks.same_picture("refused-state", core, next_runner(checks, walk, 50))
     checks.check("save states of another version or damaged are refused", refused_states)
+
+    def sounds():
+        # Off by default: silence, 48,000 samples a second. On: cues starting at the first
+        # sample of their frame's block, the same with run-ahead looking two frames ahead, and
+        # none left sounding by a state loaded from a slot.
+        steps = [*fixed, "--keys", whole_game, "--run", frames_of(whole_game) + 60]
+        info = checks.probe(*steps, "--audio", checks.path("off.raw"), "--info").stdout
+        if "rate 48000" not in info.splitlines():
+            raise Failure("the core does not send 48,000 samples a second: " + info)
+        off = sound_samples.read(checks.path("off.raw"))
+        frames = frames_of(whole_game) + 60
+        if len(off) != 2 * sound_samples.samples_before(frames + 1) or any(off):
+            raise Failure("with the option off: %d samples, not silence of %d" % (
+                len(off), 2 * sound_samples.samples_before(frames + 1)))
+        on = ["--option", "zovrantequimbles_sounds=on"]
+        checks.probe(*on, *steps, "--audio", checks.path("on.raw"))
+        heard = sound_samples.read(checks.path("on.raw"))
+        runs = sound_samples.runs(heard)
+        blocks = {sound_samples.samples_before(frame) for frame in range(1, frames + 2)}
+        # A cue's first sample is silent, as it rises from nothing.
+        if len(runs) < 4 or runs[0][0] - 1 not in blocks or max(map(abs, heard)) >= 32767:
+            raise Failure("the cues heard: %s" % runs[:8])
+        checks.probe(*on, "--run-ahead", 2, *steps, "--audio", checks.path("ahead.raw"))
+        if sound_samples.read(checks.path("ahead.raw")) != heard:
+            raise Failure("run-ahead changed what is heard")
+        # A slot saved in silence two frames before the first cue, loaded while it sounds: the
+        # cue stops, and starts again whole when the game comes to its event again.
+        first = next(frame for frame in range(1, frames + 2)
+                     if sound_samples.samples_before(frame) == runs[0][0] - 1)
+        state = checks.path("quiet.state")
+        checks.probe(*on, *fixed, "--keys", whole_game, "--run", first - 2, "--save", state,
+                     "--run", 6, "--load", state, "--at", first - 2, "--run", 6,
+                     "--audio", checks.path("loaded.raw"))
+        loaded = sound_samples.read(checks.path("loaded.raw"))
+        expected = heard[:2 * sound_samples.samples_before(first + 5)] + \
+            heard[2 * sound_samples.samples_before(first - 1):2 * sound_samples.samples_before(first + 5)]
+        if loaded != expected:
+            raise Failure("a state loaded mid-cue: not silence, then the cue whole again")
+    checks.check("sounds", sounds)
 
     print("%d of %d checks passed" % (checks.count - len(checks.failures), checks.count))
     return 1 if checks.failures else 0

@@ -16,6 +16,11 @@
 //     --load FILE         loads a save state; "refused" and status 3 if the core refuses it
 //     --reset             retro_reset
 //     --info              what the core declared, one fact a line
+//     --run-ahead N       from now on each frame runs as RetroArch's run-ahead runs it: the
+//                         frame, a state for this instance, N frames more unheard, the state
+//                         loaded again
+//     --audio FILE        every sample the core has sent so far, as 16-bit stereo (raw,
+//                         little-endian)
 //     --time-load FILE    loads a save state and prints the seconds it took
 //     --time-loads N FILE loads a save state N times from the same bytes in memory (as rewind
 //                         and run-ahead do), printing the seconds of each
@@ -94,7 +99,9 @@ struct Frontend {
     std::uint16_t keys = 0; // DS keys down for the frame being run
     bool shutdown = false;
     std::size_t audioFrames = 0;
-    bool newer = false; // takes core options v2 and extended messages
+    std::vector<std::int16_t> audio; // every sample sent, stereo interleaved
+    bool unheard = false;            // run-ahead's frames: their samples are dropped
+    bool newer = false;              // takes core options v2 and extended messages
     retro_core_options_update_display_callback_t updateDisplay = nullptr;
     std::map<std::string, bool> shown; // the options' display, as the core last set it
     int context = -1;                  // the kind of save state asked for; none told if negative
@@ -228,8 +235,10 @@ void videoRefresh(const void* data, unsigned width, unsigned height, size_t pitc
                     static_cast<const char*>(data) + y * pitch, width * sizeof(std::uint32_t));
 }
 
-size_t audioBatch(const std::int16_t*, size_t frames) {
+size_t audioBatch(const std::int16_t* samples, size_t frames) {
     front.audioFrames += frames;
+    if (!front.unheard)
+        front.audio.insert(front.audio.end(), samples, samples + frames * 2);
     return frames;
 }
 
@@ -304,6 +313,26 @@ int probe(int argc, char** argv) {
     core.get<void(retro_input_state_t)>("retro_set_input_state")(inputState);
     init();
 
+    int runAhead = 0;
+    // A frame for the player, looked ahead of as run-ahead does when it is asked to.
+    auto runFrame = [&] {
+        run();
+        if (runAhead == 0)
+            return;
+        int context = front.context;
+        front.context = RETRO_SAVESTATE_CONTEXT_RUNAHEAD_SAME_INSTANCE;
+        std::string state(serializeSize(), '\0');
+        if (!serialize(state.data(), state.size()))
+            throw Failure{"the core made no state for run-ahead"};
+        front.unheard = true;
+        for (int ahead = 0; ahead < runAhead; ++ahead)
+            run();
+        front.unheard = false;
+        if (!unserialize(state.data(), state.size()))
+            throw Failure{"the core did not load its state for run-ahead"};
+        front.context = context;
+    };
+
     bool started = false;
     std::string contentPath, content;
     frontend::KeyScript script;
@@ -358,8 +387,10 @@ int probe(int argc, char** argv) {
             }
             for (std::uint64_t frame = 0; frame < count; ++frame) {
                 front.keys = script.keysAt(scriptFrame++);
-                run();
+                runFrame();
             }
+        } else if (step == "--run-ahead") {
+            runAhead = std::stoi(value());
         } else if (step == "--time-run") {
             std::uint64_t count = std::stoull(value());
             start();
@@ -413,6 +444,13 @@ int probe(int argc, char** argv) {
                 std::chrono::duration<double> took = std::chrono::steady_clock::now() - before;
                 std::cout << "load-seconds " << took.count() << "\n";
             }
+        } else if (step == "--audio") {
+            std::string bytes;
+            for (std::int16_t sample : front.audio) {
+                bytes += char(std::uint16_t(sample) & 0xFF);
+                bytes += char(std::uint16_t(sample) >> 8);
+            }
+            writeFile(value(), bytes);
         } else if (step == "--reset") {
             reset();
         } else if (step == "--info") {
