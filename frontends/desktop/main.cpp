@@ -154,7 +154,9 @@ int run(int argc, char** argv) {
             !changed)
             std::cerr << "zovrantequimbles: " << support::oneLine(changed.error()) << "\n";
     });
-    loop.setSpeaking(options.speak.value_or(saved.speak));
+    bool speaking = options.speak.value_or(saved.speak);
+    loop.setSpeaking(speaking);
+    loop.setSounds(options.sounds.value_or(saved.sounds.value_or(speaking)));
     if (wantFirstFrameReport())
         loop.reportFirstFrame(started);
     if (support::Result<void> placed = session->start(); !placed) {

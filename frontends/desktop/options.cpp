@@ -56,16 +56,23 @@ const frontend::FlagTable<WindowOptions>& windowFlags() {
           settingFlag("--repeat", "holding a direction walks (the default)", &WindowOptions::repeat,
                       true),
           settingFlag("--speak", "speak each text the game shows through speech-dispatcher",
-                      &WindowOptions::speak, true)},
+                      &WindowOptions::speak, true),
+          settingFlag("--sounds",
+                      "a sound for each step, blocked step, bump, kitten and new field, and a "
+                      "sonar ping toward the nearest thing not yet bumped into (on with --speak)",
+                      &WindowOptions::sounds, true),
+          settingFlag("--no-sounds", "no sounds, even with --speak", &WindowOptions::sounds,
+                      false)},
          frontend::whereFlags<WindowOptions>(
              [](WindowOptions& options) -> frontend::WhereFlags& { return options.where; }),
          frontend::tapeFlags<WindowOptions>()},
         "Keys: arrows move, Enter or Space is Start, X = A, Z = B, A = L, S = R,\n"
         "Backspace = Select; F1 lists the keys, H hides the help line, F9 stacks the\n"
         "screens or sets them side by side, W says where the robot is, F5 turns speech\n"
-        "on or off, F11 or Alt+Enter fullscreen, F12 screenshot into the pictures folder,\n"
-        "Esc quits. The keys, the repeat, the help line, the scale, the layout, speech\n"
-        "and what W lists are kept in $XDG_CONFIG_HOME/zovrantequimbles/settings.ini;\n"
+        "on or off, F6 sounds, F11 or Alt+Enter fullscreen, F12 screenshot into the\n"
+        "pictures folder, Esc quits. The keys, the repeat, the help line, the scale, the\n"
+        "layout, speech, sounds and what W lists are kept in\n"
+        "$XDG_CONFIG_HOME/zovrantequimbles/settings.ini;\n"
         "flags override it for one run.\n");
     return table;
 }

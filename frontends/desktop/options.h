@@ -25,6 +25,8 @@ struct WindowOptions : frontend::TapeOptions {
     // Unset: as the settings file says. Texts spoken through speech-dispatcher while on.
     std::optional<bool> speak;
     frontend::WhereFlags where; // over the settings' how W lists the things
+    // Unset: as the settings file says, else on with speech. The cues of play while on.
+    std::optional<bool> sounds;
 };
 
 using ParsedOptions = frontend::ParsedCommandLine<WindowOptions>;

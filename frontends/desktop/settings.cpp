@@ -110,6 +110,10 @@ std::string takeWindowSetting(const std::string& name, const std::string& value,
         if (word != "yes" && word != "no")
             return "speak is yes or no, not " + support::quotedArgument(value);
         settings.speak = word == "yes";
+    } else if (setting == "sounds") {
+        if (word != "on" && word != "off")
+            return "sounds is on or off, not " + support::quotedArgument(value);
+        settings.sounds = word == "on";
     } else if (setting == "scale") {
         if (word == "auto" || word == "fit") {
             settings.scale.reset();
@@ -154,7 +158,8 @@ std::string takeWindowSetting(const std::string& name, const std::string& value,
         settings.where.untouchedOnly = *only;
     } else {
         return "unknown setting " + support::quotedArgument(name) +
-               " (repeat, hint, scale, layout, speak, colours, where-count, where-untouched)";
+               " (repeat, hint, scale, layout, speak, sounds, colours, where-count, "
+               "where-untouched)";
     }
     return "";
 }
@@ -344,6 +349,8 @@ std::string settingsText(const Settings& settings) {
             "\n";
     text += std::string("layout = ") + layoutName(settings.layout) + "\n";
     text += std::string("speak = ") + (settings.speak ? "yes" : "no") + "\n";
+    if (settings.sounds)
+        text += std::string("sounds = ") + (*settings.sounds ? "on" : "off") + "\n";
     text += std::string("colours = ") + frontend::colourSchemeName(settings.colours) + "\n";
     text += "where-count = " + std::to_string(settings.where.count) + "\n";
     text += std::string("where-untouched = ") +

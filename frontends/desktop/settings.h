@@ -38,6 +38,8 @@ struct Settings {
     // automatic: stacked or side by side, whichever is the larger on the display
     frontend::LayoutChoice layout = frontend::LayoutChoice::automatic;
     bool speak = false; // texts spoken through speech-dispatcher
+    // The cues of play; unset: on while speech is.
+    std::optional<bool> sounds;
     frontend::ColourScheme colours = frontend::ColourScheme::ds;
     frontend::WhereSettings where; // how W lists the things
     bool operator==(const Settings&) const = default;

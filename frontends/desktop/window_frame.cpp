@@ -84,6 +84,7 @@ void WindowFrame::frameRan(std::uint64_t frames) {
             showReview(*ended);
             session_.telling().add(std::move(*ended));
         }
+    playSounds(frames);
 }
 
 void WindowFrame::showNotice(const frontend::Notice& notice) {
@@ -134,6 +135,28 @@ void WindowFrame::setSpeaking(bool on) {
     speaking_ = on;
     if (on && !speech_)
         speech_ = std::make_unique<Speech>();
+}
+
+void WindowFrame::setSounds(bool on) {
+    sound_.setOn(on);
+}
+
+// A fast replay's hidden frames are not heard.
+void WindowFrame::playSounds(std::uint64_t frames) {
+    sound_.frameRan(frames, !session_.fastForwarding(frames));
+    if (std::optional<std::string> problem = sound_.takeProblem()) {
+        std::fprintf(stderr, "zovrantequimbles: %s; playing on without sounds\n", problem->c_str());
+        window_.showNotice({"No sound device", "playing on without sounds"},
+                           std::chrono::seconds(6));
+    }
+}
+
+void WindowFrame::toggleSounds() {
+    setSounds(!sound_.on());
+    std::string said = sound_.on() ? "Sounds on" : "Sounds off";
+    window_.showNotice({said, "(F6 turns them on or off)"}, frontend::noticeTime);
+    if (speaking_)
+        speak(session_.telling().reply(said));
 }
 
 // Every frame's texts are taken, so that none is told late; a fast replay's are not spoken. The
@@ -397,6 +420,9 @@ void WindowFrame::takeKey(std::uint64_t frames, const SDL_KeyboardEvent& key,
         return;
     case WindowAction::whereAmI:
         whereAmI();
+        return;
+    case WindowAction::sounds:
+        toggleSounds();
         return;
     case WindowAction::speech:
         setSpeaking(!speaking_);

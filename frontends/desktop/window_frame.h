@@ -14,6 +14,7 @@
 #include "desktop/input.h"
 #include "desktop/speech.h"
 #include "desktop/window_keys.h"
+#include "desktop/window_sound.h"
 #include "host_model.h"
 
 namespace desktop {
@@ -38,6 +39,8 @@ class WindowFrame final : public frontend::PlayFrontend {
     void setGreeting(std::string greeting) { told_ = frontend::ToldChanges(std::move(greeting)); }
     // How W lists the things.
     void setWhereSettings(const frontend::WhereSettings& where) { where_ = where; }
+    // The cues of play, through the sound device, while on.
+    void setSounds(bool on);
     // Speaks the frame's new texts while speech is on; shows a failing recording's warning.
     void frameRan(std::uint64_t frames) override;
     // Two lines where the help line is.
@@ -67,6 +70,8 @@ class WindowFrame final : public frontend::PlayFrontend {
     // A key or a gamepad's d-pad the review takes for its cursor, which the game never sees.
     bool reviewTakes(std::uint16_t dsKeys);
     void showFieldRows();
+    void playSounds(std::uint64_t frames);
+    void toggleSounds();
 
     GameWindow& window_;
     Input& input_;
@@ -83,6 +88,7 @@ class WindowFrame final : public frontend::PlayFrontend {
     bool speaking_ = false;
     std::unique_ptr<Speech> speech_; // from the first time speech is on
     frontend::FieldReview review_;
+    WindowSound sound_;
 };
 
 } // namespace desktop

@@ -15,6 +15,7 @@ const std::vector<WindowKey>& windowKeyTable() {
         {WindowAction::fieldRows, SDLK_f, "the field as numbered rows, over the lower screen",
          true},
         {WindowAction::speech, SDLK_F5, "speech on or off (speech-dispatcher)", true},
+        {WindowAction::sounds, SDLK_F6, "sounds on or off: steps, bumps and a sonar ping", true},
         {WindowAction::fullscreen, SDLK_F11, "fullscreen (Alt+Return too)", false},
         {WindowAction::screenshot, SDLK_F12, "screenshot; below the screens, where it went", false},
         {WindowAction::quit, SDLK_ESCAPE, "quit (or close this list)", false},

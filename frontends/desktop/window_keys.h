@@ -22,6 +22,7 @@ enum class WindowAction {
     review,
     fieldRows,
     speech,
+    sounds,
     fullscreen,
     screenshot,
     quit

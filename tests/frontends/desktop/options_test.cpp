@@ -122,11 +122,29 @@ TEST(WindowOptions, ParsesEveryFlagOrRefusesItInOneLine) {
     }
 }
 
+TEST(WindowOptions, SoundsOnOffOrAsTheSettingsSay) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::optional<bool> sounds;
+    } table[] = {
+        {{}, std::nullopt},
+        {{"--speak"}, std::nullopt},
+        {{"--sounds"}, true},
+        {{"--speak", "--no-sounds"}, false},
+        {{"--no-sounds", "--sounds"}, true},
+    };
+    for (const auto& row : table) {
+        desktop::ParsedOptions parsed = desktop::parseWindowOptions(row.arguments);
+        ASSERT_EQ(parsed.outcome, ParseOutcome::run) << parsed.error;
+        EXPECT_EQ(parsed.options.sounds, row.sounds) << joined(row.arguments);
+    }
+}
+
 TEST(WindowOptions, UsageNamesEveryFlag) {
     const std::string& usage = desktop::windowUsage();
-    for (const char* flag :
-         {"--clock HH:MM:SS", "--scale N", "--fullscreen", "--no-repeat", "--repeat", "--speak",
-          "--record FILE", "--force", "--replay FILE", "--fast", "--help", "--version"})
+    for (const char* flag : {"--clock HH:MM:SS", "--scale N", "--fullscreen", "--no-repeat",
+                             "--repeat", "--speak", "--sounds", "--no-sounds", "--record FILE",
+                             "--force", "--replay FILE", "--fast", "--help", "--version"})
         EXPECT_NE(usage.find(std::string("\n  ") + flag + " "), std::string::npos) << flag;
 }
 

@@ -47,6 +47,7 @@ TEST(Settings, AGoodFileSetsEveryPart) {
                                           "scale = 3\n"
                                           "layout = Side-by-Side\n"
                                           "speak = Yes\n"
+                                          "sounds = Off\n"
                                           "colours = High-Contrast\n"
                                           "Where-Count = 12\n"
                                           "where-untouched = Only\n",
@@ -63,8 +64,11 @@ TEST(Settings, AGoodFileSetsEveryPart) {
     EXPECT_EQ(settings.scale, 3);
     EXPECT_EQ(settings.layout, frontend::LayoutChoice::sideBySide);
     EXPECT_TRUE(settings.speak);
+    EXPECT_EQ(settings.sounds, false);
     EXPECT_EQ(settings.colours, frontend::ColourScheme::highContrast);
     EXPECT_EQ(settings.where, (frontend::WhereSettings{.count = 12, .untouchedOnly = true}));
+    // Not said: as speech is.
+    EXPECT_EQ(parseSettings("[window]\nspeak = yes\n", "s.ini").settings.sounds, std::nullopt);
 }
 
 TEST(Settings, WhatIsWrittenReadsBackTheSame) {
@@ -75,6 +79,7 @@ TEST(Settings, WhatIsWrittenReadsBackTheSame) {
     settings.scale = 5;
     settings.layout = frontend::LayoutChoice::stacked;
     settings.speak = true;
+    settings.sounds = true;
     settings.colours = frontend::ColourScheme::highContrast;
     settings.where = {.count = 21, .untouchedOnly = true};
     LoadedSettings loaded = parseSettings(settingsText(settings), "s.ini");
@@ -100,6 +105,7 @@ TEST(Settings, ABadLineIsSkippedAndNamedAndTheRestIsKept) {
         {"\n\n[window]\nrepeat = yes\n", "line 4: repeat is on or off, not 'yes'"},
         {"[window]\nhint = gone\n", "line 2: hint is shown or hidden, not 'gone'"},
         {"[window]\nspeak = on\n", "line 2: speak is yes or no, not 'on'"},
+        {"[window]\nsounds = loud\n", "line 2: sounds is on or off, not 'loud'"},
         {"[window]\ncolours = bright\n", "line 2: colours is ds or high-contrast, not 'bright'"},
         {"[window]\nscale = 17\n", "line 2: scale is auto, fit or a whole number from 1 to 16"},
         {"[window]\nscale = 02\n", "line 2: scale is auto"},
