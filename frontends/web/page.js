@@ -614,6 +614,40 @@
     });
     setColours(parameters.get("colours") || colours, parameters.has("colours"));
 
+    // Sounds that place the robot (page_sound.js), from the samples the game's code hands over
+    // for each frame; turned on by the Sounds button or ?sounds=on, remembered in this browser.
+    const soundsKey = "zovrantequimbles.sounds";
+    const soundsButton = document.getElementById("sounds");
+    const sound = makePageSound(window.AudioContext || window.webkitAudioContext);
+    page.sound = { on: () => sound.on, rate: sound.rate, handed: sound.handed };
+    let soundsOn = false;
+    try {
+        soundsOn = localStorage.getItem(soundsKey) === "on";
+    } catch {
+        soundsOn = false;
+    }
+    function setSounds(wanted, remember) {
+        soundsOn = wanted;
+        sound.setOn(wanted);
+        soundsButton.textContent = wanted ? "Sounds: on" : "Sounds: off";
+        soundsButton.setAttribute("aria-pressed", String(wanted));
+        if (remember) {
+            try {
+                localStorage.setItem(soundsKey, wanted ? "on" : "off");
+            } catch {
+                // Storage refused (a private window): for this visit only.
+            }
+        }
+        if (loaded)
+            Module._zq_set_sounds(wanted ? 1 : 0);
+    }
+    soundsButton.addEventListener("click", () => setSounds(!soundsOn, true));
+    setSounds(parameters.has("sounds") ? parameters.get("sounds") === "on" : soundsOn,
+              parameters.has("sounds"));
+    // A browser starts a page's sound only once the player has pressed or touched something.
+    for (const type of ["keydown", "pointerdown"])
+        window.addEventListener(type, () => sound.wake(), { capture: true });
+
     // How Where am I lists the things: how many, and those not yet bumped into first or only.
     // Chosen by the two controls or ?where-count= and ?where-untouched=, remembered in this
     // browser; the game's code reads the values, as the other programs' flags.
@@ -793,6 +827,7 @@
             fitScreens();
             setColours(colours, false);
             startWhere();
+            setSounds(soundsOn, false);
             Module._zq_set_repeat(parameters.get("repeat") === "0" ? 0 : 1);
             sendKeys();
             if (!parameters.has("replay"))
@@ -843,6 +878,7 @@
                 status.hidden = true;
             }
         },
+        playSound: (firstSample, samples) => sound.play(firstSample, samples),
         reportProblem,
         reviewEnded: showReview,
         showNotice,

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,8 @@
 #include "common/game_words.h"
 #include "common/key_tape.h"
 #include "common/play_session.h"
+#include "common/play_sounds.h"
+#include "common/sound_mixer.h"
 #include "common/told_changes.h"
 #include "support/message_text.h"
 #include "web/page_frontend.h"
@@ -25,6 +28,10 @@ EM_JS(void, reportProblem, (const char* text), { Module["reportProblem"](UTF8ToS
 EM_JS(void, tellText, (const char* text), { Module["tell"](UTF8ToString(text)); });
 // The review's words when it ended by itself, its field gone, to be shown; told as the game's are.
 EM_JS(void, reviewEnded, (const char* text), { Module["reviewEnded"](UTF8ToString(text)); });
+// A frame's block of sound, stereo interleaved, whose first sample is the game's `firstSample`th:
+// copied by the page at once, to be heard with that frame.
+EM_JS(void, playSound, (double firstSample, const std::int16_t* samples, int count),
+      { Module["playSound"](firstSample, HEAP16.subarray(samples >> 1, (samples >> 1) + count)); });
 
 namespace {
 
@@ -41,6 +48,8 @@ frontend::WhereSettings whereSettings;
 frontend::FieldReview review;
 std::string reviewAnswer;
 std::string fieldRows;
+frontend::PlaySounds sounds;
+bool soundsOn = false;
 
 // ?replay=: the recording's text, handed over by the page before main runs.
 std::optional<std::string> replayText;
@@ -61,10 +70,12 @@ const char* replied(std::string& kept, std::string text) {
     return kept.c_str();
 }
 
-// Every frame, drawn or not: each text is told once, as it appears.
-void tellFrame(std::uint64_t) {
+// Every frame, drawn or not: each text is told once, as it appears, and each cue starts with
+// the frame of its event.
+void tellFrame(std::uint64_t frame) {
     for (std::string& text : told.frameDone(heldSinceFrame))
         session->telling().add(std::move(text));
+    sounds.frameDone(frame, heldSinceFrame);
     heldSinceFrame = heldNow;
     for (const std::string& text : session->telling().frameDone().texts)
         tellText(text.c_str());
@@ -74,6 +85,8 @@ void tellFrame(std::uint64_t) {
             reviewEnded(ended->c_str());
             session->telling().add(std::move(*ended));
         }
+    if (std::span<const std::int16_t> block = sounds.block(frame); soundsOn && !block.empty())
+        playSound(double(frontend::soundSamplesBefore(frame)), block.data(), int(block.size()));
 }
 
 int hexDigit(char c) {
@@ -121,6 +134,10 @@ EMSCRIPTEN_KEEPALIVE void zq_set_keys(std::uint32_t held) {
 // Called before main, with 0 for the DS's own one step per press.
 EMSCRIPTEN_KEEPALIVE void zq_set_repeat(int enabled) {
     repeatOn = enabled != 0;
+}
+// 1 while the page plays the sounds of play, 0 while it does not.
+EMSCRIPTEN_KEEPALIVE void zq_set_sounds(int on) {
+    soundsOn = on != 0;
 }
 // 1 for high contrast, 0 for the DS's own colours; both screens are shown anew.
 EMSCRIPTEN_KEEPALIVE void zq_set_colours(int highContrast) {

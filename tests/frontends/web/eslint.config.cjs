@@ -22,7 +22,8 @@ module.exports = [
         files: ["frontends/web/page.js"],
         languageOptions: {
             globals: Object.fromEntries(["Module", "makeControls", "keyPosition",
-                                         "recordingFileName", "replayAddress", "shownArgument"]
+                                         "recordingFileName", "replayAddress", "shownArgument",
+                                         "makePageSound"]
                                             .map((name) => [name, "readonly"])),
         },
     },

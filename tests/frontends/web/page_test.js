@@ -751,6 +751,68 @@ test("save_recording_told",
         throw new Error(`a failed save told: ${failed}`);
 }, { engines: everyEngine });
 
+// The samples of a stream that sound, in order: what was played, without the silence between.
+function sounding(samples) {
+    const out = [];
+    for (let i = 0; i + 1 < samples.length; i += 2)
+        if (samples[i] || samples[i + 1])
+            out.push(samples[i], samples[i + 1]);
+    return out;
+}
+
+test("sounds",
+     "?sounds=on hands Web Audio, at 48,000 Hz, the core's samples for the same game",
+     async ({ open }) => {
+    const probe = process.env.ZQ_LIBRETRO_PROBE;
+    const core = process.env.ZQ_LIBRETRO_CORE;
+    if (!probe || !core)
+        throw new Error("ZQ_LIBRETRO_PROBE and ZQ_LIBRETRO_CORE name the core and its probe");
+    const page = await open(desktop, `?clock=${clock}&sounds=on`);
+    await waitForScreens(page, runnerScreens("", 10), "title screen");
+    await page.keyboard.press("Enter");
+    await waitFrames(page, 60, "the field dealt");
+    for (const key of ["ArrowLeft", "ArrowUp", "ArrowLeft", "ArrowDown", "ArrowRight"]) {
+        await page.keyboard.press(key);
+        await waitFrames(page, 20, `${key} taken`);
+    }
+    await waitFrames(page, 60, "the last cue ended");
+    const played = await page.evaluate(() => {
+        const start = Module._zq_recording();
+        const end = Module.HEAPU8.indexOf(0, start);
+        return {
+            recording: new TextDecoder().decode(Module.HEAPU8.subarray(start, end)),
+            frames: window.zqPage.framesCompleted(),
+            rate: window.zqPage.sound.rate(),
+            handed: window.zqPage.sound.handed().map(([first, block]) => [first, Array.from(block)]),
+        };
+    });
+    if (played.rate !== 48000)
+        throw new Error(`the page's audio context runs at ${played.rate} Hz`);
+    const recording = path.join(workDir, "sounds.keys");
+    fs.writeFileSync(recording, played.recording);
+    const heard = path.join(workDir, "sounds-core.raw");
+    const run = spawnSync(probe, [core, "--option", "zovrantequimbles_sounds=on", "--content",
+                                  recording, "--run", String(played.frames), "--audio", heard],
+                          { encoding: "utf8" });
+    if (run.status !== 0)
+        throw new Error(`libretro-probe failed: ${run.stderr}`);
+    const bytes = fs.readFileSync(heard);
+    const coreSamples = new Int16Array(bytes.buffer, bytes.byteOffset, bytes.length / 2);
+    // Each block where the core's stream has it, the same samples.
+    for (const [first, block] of played.handed) {
+        const there = Array.from(coreSamples.subarray(2 * first, 2 * first + block.length));
+        if (JSON.stringify(there) !== JSON.stringify(block))
+            throw new Error(`the block handed at sample ${first} is not the core's`);
+    }
+    const fromCore = sounding(Array.from(coreSamples));
+    const fromPage = sounding(played.handed.flatMap(([, block]) => block));
+    if (fromCore.length === 0 || JSON.stringify(fromCore) !== JSON.stringify(fromPage))
+        throw new Error(`the page was handed ${fromPage.length / 2} sounding samples, the ` +
+                        `core sent ${fromCore.length / 2}`);
+    console.log(`# ${played.handed.length} blocks, ${fromPage.length / 2} sounding samples, ` +
+                "the core's");
+});
+
 // The page's build as the page names it, and every file it loaded that names another.
 function buildShown(page) {
     return page.evaluate(() => {
