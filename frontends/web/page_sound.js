@@ -15,8 +15,10 @@ const soundBlocksKept = 600;
 function makePageSound(AudioContextType) {
     let context = null;
     let on = false;
-    // Where the game's sample 0 falls on the audio clock, in seconds, for the run now playing.
-    let origin = null;
+    // Where the game's sample 0 falls on the audio clock, in seconds, for the run of blocks now
+    // playing, and the sample the run's next block starts at.
+    let origin = 0;
+    let nextSample = null;
     const handed = []; // [firstSample, Int16Array], the newest last
 
     function ensureContext() {
@@ -47,13 +49,16 @@ function makePageSound(AudioContextType) {
             left[i] = samples[2 * i] / 32768;
             right[i] = samples[2 * i + 1] / 32768;
         }
-        let at = origin === null ? null : origin + firstSample / soundRate;
-        if (at === null || at < audio.currentTime || at > audio.currentTime + soundLateSeconds) {
-            // The first sound, or the page's frames and the audio clock went apart (the page
-            // fell behind, or its tab was held back): placed anew.
+        let at = origin + firstSample / soundRate;
+        if (firstSample !== nextSample || at < audio.currentTime ||
+            at > audio.currentTime + soundLateSeconds) {
+            // A run of sound after silence, placed by when the page runs its frame, so that the
+            // audio clock and the page's never drift apart; or the page fell behind, or its tab
+            // was held back.
             at = audio.currentTime + soundLeadSeconds;
             origin = at - firstSample / soundRate;
         }
+        nextSample = firstSample + length;
         const source = audio.createBufferSource();
         source.buffer = buffer;
         source.connect(audio.destination);
@@ -67,7 +72,7 @@ function makePageSound(AudioContextType) {
         },
         setOn(wanted) {
             on = wanted;
-            origin = null;
+            nextSample = null;
             if (on)
                 ensureContext();
             else if (context)
