@@ -615,7 +615,7 @@ test("focus.game_area",
 test("focus.kept_after_controls",
      "each control keeps the focus after it acts; Esc from each returns to the game area",
      async ({ open }) => {
-    const page = await open(desktop, `?clock=${clock}`);
+    const page = await open(desktop, `?clock=${clock}&repeat=0`);
     await waitForScreens(page, runnerScreens("", 10), "title screen");
     const focused = () => page.evaluate(() => document.activeElement.id);
     for (const [control, key, after] of [
