@@ -20,6 +20,7 @@ import sys
 import tempfile
 import time
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 import desmume_session
 import ds_session as ds
 from ds_session import clock_for, run

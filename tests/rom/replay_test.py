@@ -27,6 +27,7 @@ import sys
 import tempfile
 import time
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 import desmume_session as ds
 import ds_session
 from ds_session import clock_for, run
