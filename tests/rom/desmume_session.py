@@ -6,7 +6,11 @@ started here is ended by its own PID: Xvfb with SIGTERM, so that it removes its 
 emulator with SIGKILL, as its GTK ignores SIGTERM.
 
 DeSmuME started with --arm9gdb=PORT holds the ARM9 at its first instruction until a debugger
-(gdb_remote.GdbStub) lets it go; its stub cannot hold the ARM9 under the JIT.
+(gdb_remote.GdbStub) lets it go; its stub cannot hold the ARM9 under the JIT. Its stub answers
+as soon as its thread starts, but the emulator holds the ARM9 only after that, as its own
+next step: a `go` that comes in between (on a loaded machine, now and then) is undone, and the
+stub then takes the ARM9 for running and waits for ever for it to reach an interrupt. The
+emulator makes its window after both, so connect() waits for the window.
 """
 import os
 import signal
@@ -63,9 +67,13 @@ class Emulator:
         return self.desmume.poll() is None
 
     def connect(self, seconds=20):
-        """The ARM9's GDB stub, holding the ARM9 until go()."""
+        """The ARM9's GDB stub, holding the ARM9 until go(); once the window is there, for a
+        go to stay (see above)."""
         if self.gdb_port is None:
             raise ValueError("this session has no GDB stub")
+        if self.display.wait_for_window("desmume", seconds, self.alive) is None:
+            raise TimeoutError("DeSmuME exited before its window appeared" if not self.alive()
+                               else f"DeSmuME's window did not appear in {seconds} s")
         return GdbStub(self.gdb_port, seconds)
 
     def focus(self, seconds):

@@ -162,16 +162,22 @@ class XDisplay:
         return subprocess.run(["xdotool", *arguments], capture_output=True, text=True,
                               timeout=10, env=self.environment())
 
-    def focus(self, window_class, seconds, alive=lambda: True):
-        """Gives the first visible window of window_class the keyboard; False if none comes."""
+    def wait_for_window(self, window_class, seconds, alive=lambda: True):
+        """The first visible window of window_class once there is one; None if none comes."""
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline and alive():
             windows = self.xdotool("search", "--onlyvisible", "--class", window_class).stdout
             if windows.split():
-                self.window = windows.split()[0]
-                return self.xdotool("windowfocus", "--sync", self.window).returncode == 0
+                return windows.split()[0]
             time.sleep(0.1)
-        return False
+        return None
+
+    def focus(self, window_class, seconds, alive=lambda: True):
+        """Gives the first visible window of window_class the keyboard; False if none comes."""
+        self.window = self.wait_for_window(window_class, seconds, alive)
+        if self.window is None:
+            return False
+        return self.xdotool("windowfocus", "--sync", self.window).returncode == 0
 
     def capture(self):
         """The whole display as 8-bit RGB rows, or None."""

@@ -16,6 +16,10 @@ keeps the byte but looks at its buffer again only when more comes), so `stop` se
 interrupt again when no answer comes soon. A CPU that stopped by itself just before the
 interrupt (an exception, a breakpoint) can answer twice: `stop` reads past any extra stop
 reply before it returns.
+
+DeSmuME refuses (`-`) every packet that comes while it takes the CPU for running, and then
+answers it all the same; the refusal is kept (`refused`), to tell a stub that holds the CPU
+from one that takes it for running.
 """
 import socket
 import time
@@ -55,6 +59,7 @@ class GdbStub:
         self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_QUICKACK, 1)
 
     def _send(self, data):
+        self.refused = False  # until the stub answers this packet with `-`
         packet = data.encode()
         self.connection.sendall(b"$%s#%02x" % (packet, sum(packet) & 0xFF))
 
@@ -64,6 +69,8 @@ class GdbStub:
         while True:
             start = self.pending.find(b"$")
             end = self.pending.find(b"#", max(start, 0))
+            noise = self.pending if start < 0 else self.pending[:start]
+            self.refused = self.refused or b"-" in noise
             if start >= 0 and end >= 0 and len(self.pending) >= end + 3:
                 body = self.pending[start + 1:end]
                 self.pending = self.pending[end + 3:]
@@ -116,13 +123,15 @@ class GdbStub:
             # A stub that holds the CPU already answers `?` with why it stopped.
             try:
                 self._send("?")
-                held = self._reply(REPLY_SECONDS / 4)
+                held = repr(self._reply(REPLY_SECONDS / 4))
+                if self.refused:
+                    held += " after refusing the question (it takes the CPU for running)"
             except OSError as error:
                 held = str(error)
             raise TimeoutError(f"the GDB stub did not stop the CPU: {interrupts} interrupts sent "
                                f"over {REPLY_SECONDS} s, the last go "
                                f"{time.monotonic() - self.went:.1f} s ago; asked why the CPU "
-                               f"stopped, it answered {held!r}")
+                               f"stopped, it answered {held}")
         # The CPU may have stopped by itself just before (an exception, a breakpoint), or a
         # later interrupt found it stopped: either may bring a second stop reply. The
         # registers' reply, all hex digits, comes after any such.
