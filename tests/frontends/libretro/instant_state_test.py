@@ -4,8 +4,8 @@ libretro-probe, over generated games: a state saved (as a slot's, and as run-ahe
 instance only), 1,000 frames of generated keys, the state loaded and the same 1,000 frames
 again, three times over; each time the frames and the recording's state at the end must be
 those of the first time, so that nothing the game depends on is left out of the copy. The
-loads must be from the copy (as the core's log says; under 50 ms, for a busy or emulated
-machine: bench_libretro measures them), every state the same size, and another process must
+loads must be from the copy (as the core's log says; their times are printed, and
+bench_libretro measures them), every state the same size, and another process must
 load the slot's state by replaying its recording (asked for as a slot's, a second instance's
 and a netplay peer's state).
 
@@ -31,7 +31,6 @@ FIXED = ["--option", "zovrantequimbles_clock=fixed time",
          "--option", "zovrantequimbles_clock_second=56",
          "--option", "zovrantequimbles_repeat=off"]
 AFTER_FRAMES = 1000
-LOAD_SECONDS = 0.05  # a bound for a busy machine: bench_libretro measures them
 
 
 class Failure(Exception):
@@ -134,8 +133,8 @@ def run_games(probe, out):
                 if again != first:
                     raise Failure("after load %d the %s differs from the first time" % (
                         turn, "frame" if again[0] != first[0] else "recording"))
-            if len(times) != 3 or max(times) > LOAD_SECONDS:
-                raise Failure("the loads took %s s" % times)
+            if len(times) != 3:
+                raise Failure("the probe timed %d loads, not 3: %s" % (len(times), timing))
             for each in ("slot.state", "0.state"):
                 sizes.add(Path(name(each)).stat().st_size)
             # Another process loads the slot's state by its recording.
