@@ -119,8 +119,9 @@ void PlaySession::playFrame(std::uint64_t frames, const host::Screens& screens, 
             return;
     }
     frontend_->presentAt(due, screens, idleFrames_.reads(frames));
+    bool keyDown = latch_.snapshot().held != 0 || frontend_->keyDown();
     idleFrames_.frameDone(frames, frontend_->mayGoIdle() && quietLongEnough(frames - activeAt_) &&
-                                      !frontend_->keyDown());
+                                      !keyDown);
 }
 
 void PlaySession::frameDone(std::uint64_t framesCompleted, const host::Screens& screens) {

@@ -40,9 +40,9 @@ enum class FramePace {
 };
 
 struct PlayCallbacks {
-    // The keys the player holds as a read during `frame` sees them, where the frontend latches
-    // them itself (the window's keyboards and gamepads, the terminal's taps); else the
-    // session's latch, which setHeld fills. Asked while a recording plays too, so that none
+    // The keys the player holds as a read during `frame` sees them, where the frontend adds to
+    // the session's latch (the terminal's taps, keys with no release); else the session's
+    // latch, which setHeld or keyLatch() fills. Asked while a recording plays too, so that none
     // pressed meanwhile is left over for the game when the player takes over.
     std::function<std::uint16_t(std::uint64_t frame)> latchedKeys = {};
     // After every frame; ends the run by throwing StopRun.

@@ -22,6 +22,8 @@ std::uint16_t keysForStick(Sint16 x, Sint16 y);
 
 class Input {
   public:
+    // The keys down go into `latch`, the play session's, which the game reads them from.
+    explicit Input(frontend::KeyLatch& latch) : latch_(latch) {}
     // Takes the events about keys and gamepads; false for any other event.
     bool handle(const SDL_Event& event);
     // Forgets the keyboard, whose key-up events go to another window while unfocused.
@@ -52,7 +54,7 @@ class Input {
 
     std::map<SDL_Keycode, std::uint16_t> keysDown_;
     std::map<SDL_JoystickID, Gamepad> gamepads_;
-    frontend::KeyLatch latch_;
+    frontend::KeyLatch& latch_;
     std::uint16_t held_ = 0;
     bool blocked_ = false;
     bool pressed_ = false;

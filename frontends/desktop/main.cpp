@@ -134,7 +134,7 @@ int run(int argc, char** argv) {
     else if (!notice.empty())
         window->showNotice({"Scale lowered to fit", "the display"}, std::chrono::seconds(4));
 
-    desktop::Input input;
+    desktop::Input input(session->keyLatch());
     input.setBindings(saved.bindings);
     session->setRepeat(repeatOn);
     desktop::WindowFrame loop(*window, input, *session, windowKeys);
@@ -163,8 +163,7 @@ int run(int argc, char** argv) {
         std::cerr << "zovrantequimbles: " << placed.error() << "\n";
         return exitBadInput;
     }
-    frontend::RunResult result =
-        session->play(loop, [&](std::uint64_t frame) { return input.latch().read(frame); });
+    frontend::RunResult result = session->play(loop);
     session->finish();
     return session->exitStatus(result);
 }

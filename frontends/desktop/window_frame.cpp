@@ -91,11 +91,6 @@ void WindowFrame::showNotice(const frontend::Notice& notice) {
     window_.showNotice(notice.lines, notice.shownFor);
 }
 
-void WindowFrame::glimpse(const host::Screens& screens) {
-    window_.present(screens);
-    takeEvents(frames_, screens);
-}
-
 bool WindowFrame::inputBefore(Clock::time_point until) {
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE)
         return true;
@@ -103,10 +98,6 @@ bool WindowFrame::inputBefore(Clock::time_point until) {
     if (wait.count() > 0)
         SDL_WaitEventTimeout(nullptr, int(wait.count()));
     return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
-}
-
-bool WindowFrame::keyDown() const {
-    return input_.held() != 0;
 }
 
 // Sleep, then show: each frame reaches the screen at its due time whatever emulating it cost,

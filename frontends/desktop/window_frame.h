@@ -49,11 +49,8 @@ class WindowFrame final : public frontend::PlayFrontend {
     void recordingFailed(const std::string& message) override;
     // Sleeps until `due`, presents, then takes the events.
     void presentAt(Clock::time_point due, const host::Screens& screens, bool fresh) override;
-    void glimpse(const host::Screens& screens) override;
     // SDL's own wait, woken by any event.
     bool inputBefore(Clock::time_point until) override;
-    // A keyboard key or a gamepad button held.
-    bool keyDown() const override;
 
   private:
     void takeEvents(std::uint64_t frames, const host::Screens& screens);

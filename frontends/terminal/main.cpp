@@ -100,7 +100,7 @@ int run(int argc, char** argv) {
         }
         try {
             terminal.enter();
-            terminal::TerminalKeys keys;
+            terminal::TerminalKeys keys(session->keyLatch());
             session->setRepeat(options.repeat);
             terminal::TerminalFrame loop(terminal, keys, *session,
                                          drawingFor(terminal, options.blocks), options.screenReader,

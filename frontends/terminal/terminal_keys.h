@@ -7,6 +7,9 @@
 // Terminals that report releases (the kitty keyboard protocol) give real holds instead, once
 // one has reported a release: a stray answer from a terminal that sends none must not turn a
 // press into a hold that never ends.
+// The holds go into the play session's one latch; the taps are read on top of it here, since
+// only a terminal's keys come without releases, and the session asks for them through its
+// `latchedKeys` before the hold to walk and the tape.
 #pragma once
 
 #include <array>
@@ -19,6 +22,8 @@ namespace terminal {
 
 class TerminalKeys {
   public:
+    // Holds go into `latch`, the play session's.
+    explicit TerminalKeys(frontend::KeyLatch& latch) : latch_(latch) {}
     // The terminal answered for the kitty keyboard protocol, which reports releases.
     void useKittyKeyboard() { kitty_ = true; }
     // A key event read before the frame `frame` is run.
@@ -34,7 +39,7 @@ class TerminalKeys {
     std::uint16_t downOrTapped() const { return std::uint16_t(held_ | waiting_); }
 
   private:
-    frontend::KeyLatch latch_;
+    frontend::KeyLatch& latch_;
     std::uint16_t held_ = 0;
     std::uint16_t waiting_ = 0;   // taps not shown yet
     std::uint16_t tapsShown_ = 0; // taps read down at the last read

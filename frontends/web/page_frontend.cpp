@@ -52,11 +52,6 @@ bool PageFrontend::inputBefore(Clock::time_point until) {
     return wait >= 1 && waitOnPage(wait, 1) != 0;
 }
 
-bool PageFrontend::keyDown() const {
-    frontend::KeyLatch::Snapshot keys = session_.keyLatch().snapshot();
-    return (keys.held | keys.pressed) != 0;
-}
-
 void PageFrontend::inputCame() {
     inputWaiting_ = true;
     session_.touched();

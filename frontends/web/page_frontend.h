@@ -26,10 +26,8 @@ class PageFrontend final : public frontend::PlayFrontend {
     void showNotice(const frontend::Notice& notice) override;
     // The page's recording is kept in memory: no write can fail.
     void recordingFailed(const std::string&) override {}
-    void glimpse(const host::Screens& screens) override { draw(screens); }
     void presentAt(Clock::time_point due, const host::Screens& screens, bool fresh) override;
     bool inputBefore(Clock::time_point until) override;
-    bool keyDown() const override;
     // In play the page wakes every other frame and runs both: a pass of the game lasts two
     // frames, so no picture it finishes is missed, and the page costs half the wake-ups. Idle,
     // it wakes five times a second.

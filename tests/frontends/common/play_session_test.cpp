@@ -220,6 +220,52 @@ TEST(PlaySession, PlaysAFrontendEachShownFrameAtItsTimeAndWaitsOnceWhileIdle) {
                                                       "Replay over: the keys are yours now"}));
 }
 
+// A frontend that wakes less often (the page) is shown only the frames it asks for, every
+// other one in play and every twelfth idle; a key held in the session's latch keeps it out of
+// idle with no word from the frontend, and what wakes it is shown at the next frame.
+TEST(PlaySession, AFrontendThatWakesLessOftenIsShownItsFramesAndAHeldKeyKeepsItAwake) {
+    struct Sparse final : frontend::PlayFrontend {
+        PlaySession* session = nullptr;
+        std::vector<std::uint64_t> presented;
+        std::uint64_t frames = 0;
+        void frameRan(std::uint64_t done) override {
+            frames = done;
+            if (done == 100)
+                session->keyLatch().setHeld(frontend::keyStart);
+            if (done == 140)
+                session->keyLatch().setHeld(0);
+            if (done >= 240)
+                throw frontend::StopRun{};
+        }
+        void showNotice(const frontend::Notice&) override {}
+        void recordingFailed(const std::string&) override {}
+        void presentAt(Clock::time_point, const host::Screens&, bool) override {
+            presented.push_back(frames);
+        }
+        bool inputBefore(Clock::time_point) override { return false; }
+        frontend::PictureSpacing pictureSpacing() const override { return {2, 12}; }
+    } sparse;
+    PlaySession session("zovrantequimbles", KeyTape(clock, {}));
+    sparse.session = &session;
+    ASSERT_EQ(session.play(sparse).end, frontend::RunEnd::stopped);
+    host::setFramesRead(host::FramesRead::every());
+    std::vector<std::uint64_t> gaps;
+    for (std::size_t i = 1; i < sparse.presented.size(); ++i)
+        gaps.push_back(sparse.presented[i] - sparse.presented[i - 1]);
+    auto gapAfter = [&](std::uint64_t frame) {
+        for (std::size_t i = 0; i + 1 < sparse.presented.size(); ++i)
+            if (sparse.presented[i] >= frame)
+                return sparse.presented[i + 1] - sparse.presented[i];
+        return std::uint64_t(0);
+    };
+    EXPECT_EQ(gapAfter(4), 2u) << "in play, every other frame";
+    EXPECT_EQ(gapAfter(60), 12u) << "idle, every twelfth";
+    EXPECT_EQ(gapAfter(110), 2u) << "Start held: not idle";
+    EXPECT_EQ(gapAfter(200), 12u) << "idle again after the key is let go";
+    for (std::uint64_t gap : gaps)
+        EXPECT_TRUE(gap == 1 || gap == 2 || gap == 12) << gap;
+}
+
 // A sink stands for wherever a frontend keeps the recording: it sees the recording after
 // every frame, its failures reach the frontend once and the exit status, and a session without
 // one leaves the recording on its tape.

@@ -62,7 +62,8 @@ TEST(KeyboardKeys, EveryDsKeyHasItsKey) {
     for (const auto& row : table) {
         SCOPED_TRACE(SDL_GetKeyName(row.key));
         EXPECT_EQ(keyForKeyboard(row.key), row.dsKey);
-        Input input;
+        frontend::KeyLatch latch;
+        Input input(latch);
         input.handle(keyEvent(SDL_KEYDOWN, row.key));
         EXPECT_EQ(held(input), row.dsKey);
         input.handle(keyEvent(SDL_KEYUP, row.key));
@@ -71,7 +72,8 @@ TEST(KeyboardKeys, EveryDsKeyHasItsKey) {
 }
 
 TEST(KeyboardKeys, TwoKeysForStartHoldItUntilBothAreUp) {
-    Input input;
+    frontend::KeyLatch latch;
+    Input input{latch};
     input.handle(keyEvent(SDL_KEYDOWN, SDLK_RETURN));
     input.handle(keyEvent(SDL_KEYDOWN, SDLK_SPACE));
     input.handle(keyEvent(SDL_KEYUP, SDLK_RETURN));
@@ -81,7 +83,8 @@ TEST(KeyboardKeys, TwoKeysForStartHoldItUntilBothAreUp) {
 }
 
 TEST(KeyboardKeys, KeysTogetherAndRepeatsAndFocusLoss) {
-    Input input;
+    frontend::KeyLatch latch;
+    Input input{latch};
     input.handle(keyEvent(SDL_KEYDOWN, SDLK_UP));
     input.handle(keyEvent(SDL_KEYDOWN, SDLK_RIGHT));
     input.handle(keyEvent(SDL_KEYDOWN, SDLK_RIGHT, true));
@@ -91,7 +94,8 @@ TEST(KeyboardKeys, KeysTogetherAndRepeatsAndFocusLoss) {
 }
 
 TEST(KeyboardKeys, ATapBetweenFramesReachesTheGame) {
-    Input input;
+    frontend::KeyLatch latch;
+    Input input{latch};
     EXPECT_EQ(input.latch().read(0), 0);
     input.handle(keyEvent(SDL_KEYDOWN, SDLK_LEFT));
     input.handle(keyEvent(SDL_KEYUP, SDLK_LEFT));
@@ -136,7 +140,8 @@ class Gamepads : public testing::Test {
         takeEvents();
     }
 
-    Input input;
+    frontend::KeyLatch latch;
+    Input input{latch};
 };
 
 TEST_F(Gamepads, ButtonsAndStickOfAPadPluggedInWhilePlaying) {

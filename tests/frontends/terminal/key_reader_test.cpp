@@ -181,7 +181,8 @@ TEST(TerminalKeys, EveryTapIsAFreshPress) {
         {"the title screen reads every frame", 1, {{0, keyRight}, {1, keyRight}}, "DuDuuuu"},
     };
     for (const Row& row : rows) {
-        terminal::TerminalKeys keys;
+        frontend::KeyLatch latch;
+        terminal::TerminalKeys keys(latch);
         EXPECT_EQ(reads(keys, 7 * row.every, row.every, row.taps), row.expected) << row.what;
     }
 }
@@ -195,7 +196,8 @@ TEST(TerminalKeys, TapsAcrossALongGap) {
         bool counts;
     } rows[] = {{101, false}, {150, false}, {181, false}, {182, true}, {183, true}, {184, true}};
     for (auto row : rows) {
-        terminal::TerminalKeys keys;
+        frontend::KeyLatch latch;
+        terminal::TerminalKeys keys(latch);
         EXPECT_EQ(keys.read(100), 0);
         keys.tap(keyStart, row.tappedIn);
         EXPECT_EQ(keys.read(184), row.counts ? keyStart : 0) << "tapped in " << row.tappedIn;
@@ -207,7 +209,8 @@ TEST(TerminalKeys, TapsAcrossALongGap) {
 // terminal reports them.
 TEST(TerminalKeys, AStrayKittyAnswerHoldsNoKey) {
     using frontend::keyRight;
-    terminal::TerminalKeys keys;
+    frontend::KeyLatch latch;
+    terminal::TerminalKeys keys(latch);
     keys.useKittyKeyboard();
     keys.take(key(keyRight), 0);
     EXPECT_EQ(keys.read(0), keyRight);
@@ -224,7 +227,8 @@ TEST(TerminalKeys, AStrayKittyAnswerHoldsNoKey) {
 TEST(TerminalKeys, HoldsWhereReleasesAreReported) {
     using frontend::keyRight;
     using frontend::keyUp;
-    terminal::TerminalKeys keys;
+    frontend::KeyLatch latch;
+    terminal::TerminalKeys keys(latch);
     keys.press(keyRight);
     EXPECT_EQ(keys.read(0), keyRight);
     EXPECT_EQ(keys.read(2), keyRight);
