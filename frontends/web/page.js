@@ -512,9 +512,10 @@
         const box = screens.getBoundingClientRect();
         const at = Module._zq_layout(layouts.indexOf(layout), box.left, box.top, box.width,
                                      box.height, ratio, sizing === "fit" ? 1 : 0) / 4;
-        const [sideBySide, scale, ...rectangles] = Module.HEAP32.subarray(at, at + 15);
+        const [sideBySide, scale, ...rectangles] = Module.HEAP32.subarray(at, at + 17);
         const [whole, upper, lower] = [0, 4, 8].map((from) => rectangles.slice(from, from + 4));
         const fitted = rectangles[12] === 1;
+        const [dsWidth, dsHeight] = rectangles.slice(13, 15);
         const side = sideBySide === 1;
         root.classList.toggle("side-by-side", side);
         root.classList.toggle("fitted", fitted);
@@ -522,9 +523,6 @@
         page.arrangement = side ? "side-by-side" : "stacked";
         // Inside the picture in DS pixels, which the transform scales to device pixels.
         const [left, top, width, height] = whole;
-        const { screenWidth, screenHeight, screenGap } = facts;
-        const dsWidth = side ? 2 * screenWidth + screenGap : screenWidth;
-        const dsHeight = side ? screenHeight : 2 * screenHeight + screenGap;
         page.pixelsPerDsPixel = fitted ? width / dsWidth : scale;
         picture.style.width = `${dsWidth}px`;
         picture.style.height = `${dsHeight}px`;

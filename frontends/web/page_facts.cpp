@@ -1,7 +1,7 @@
 // What the page's script needs to know of the game and of how every frontend shows it, asked
-// of the game's code rather than written again in the script: the frame rate, the screens and
-// their gap, where they go, the recording limit, the keys (the key list's too) and the colours
-// high contrast shows.
+// of the game's code rather than written again in the script: the frame rate, the screens, where
+// they go, the recording limit, the keys (the key list's too) and the colours high contrast
+// shows.
 #include <emscripten.h>
 
 #include <cmath>
@@ -38,7 +38,6 @@ std::string facts() {
     std::string text = "{\"framesPerSecond\":" + number(host::framesPerSecond);
     text += ",\"screenWidth\":" + number(std::uint64_t(host::screenWidth));
     text += ",\"screenHeight\":" + number(std::uint64_t(host::screenHeight));
-    text += ",\"screenGap\":" + number(std::uint64_t(frontend::screenGap));
     text += ",\"gapColour\":" + number(std::uint64_t(frontend::gapColour));
     text += ",\"replayLimitBytes\":" + number(std::uint64_t(frontend::maxScriptFileBytes));
     std::string separator;
@@ -87,17 +86,17 @@ EMSCRIPTEN_KEEPALIVE const char* zq_facts() {
 }
 
 // Where the screens go in the page's box for them, given in CSS pixels, on a display of `ratio`
-// device pixels to the CSS pixel, as every frontend arranges and scales them: fifteen ints, 1
+// device pixels to the CSS pixel, as every frontend arranges and scales them: seventeen ints, 1
 // for side by side (else 0), the scale, then the picture's, the upper and the lower screen's
 // rectangles (x, y, width, height) in device pixels from the viewport's corner, then 1 where
 // `fit` (else 0) made the picture the largest that fits rather than a whole scale (`scale` then
-// is the whole factor below it). The picture
+// is the whole factor below it), then the picture's width and height in DS pixels. The picture
 // is centred as the page lays out, on its own fractions of a CSS pixel, and only then put on
 // whole device pixels, half up. `choice` is 0 for the arrangement with the larger scale
 // (stacked on a tie), 1 stacked, 2 side by side. Valid until the next call.
 EMSCRIPTEN_KEEPALIVE const int* zq_layout(int choice, double left, double top, double width,
                                           double height, double ratio, int fit) {
-    static int placed[15];
+    static int placed[17];
     auto asked = choice == 1   ? frontend::LayoutChoice::stacked
                  : choice == 2 ? frontend::LayoutChoice::sideBySide
                                : frontend::LayoutChoice::automatic;
@@ -129,6 +128,9 @@ EMSCRIPTEN_KEEPALIVE const int* zq_layout(int choice, double left, double top, d
         for (int value : {rect.x, rect.y, rect.width, rect.height})
             placed[at++] = value;
     placed[at++] = layout.fitted ? 1 : 0;
+    frontend::Size dsPixels = frontend::pictureSize(arrangement);
+    placed[at++] = dsPixels.width;
+    placed[at++] = dsPixels.height;
     return placed;
 }
 }
