@@ -81,6 +81,11 @@ std::vector<std::string> termKeyHelpLines() {
     }
     if (lines.back().empty())
         lines.pop_back();
+    // Told only with --screen-reader, which a key's note need not name then.
+    const std::string inThatMode = " (with --screen-reader)";
+    for (std::string& line : lines)
+        if (std::size_t at = line.find(inThatMode); at != std::string::npos)
+            line.erase(at, inThatMode.size());
     return lines;
 }
 

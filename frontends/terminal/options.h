@@ -26,8 +26,8 @@ using ParsedOptions = frontend::ParsedCommandLine<TermOptions>;
 ParsedOptions parseTermOptions(const std::vector<std::string>& arguments);
 // --help: every flag, from the table the command line is parsed by.
 const std::string& termUsage();
-// The keys, as --help lists them, a clause a line: what a screen reader hears at the start and
-// on ? or h.
+// The keys, as --help lists them, a clause a line, less the notes that a key works with
+// --screen-reader: what a screen reader hears at the start and on ? or h.
 std::vector<std::string> termKeyHelpLines();
 
 } // namespace terminal

@@ -1047,6 +1047,7 @@ def screen_reader_repeats(args, work, runner):
 
         wait_for(lambda lines: any(line.startswith("In this game") for line in lines), "the title")
         help_lines = told_texts.ScreenReaderTerminal.key_help(pane.all_lines())
+        keys = keys.replace(" (with --screen-reader)", "")  # the mode the lines are told in
         if " ".join(help_lines) != keys or len(help_lines) < 5:
             raise Failure("screen reader: the keys were told as %r, --help lists %r" % (
                 help_lines, keys))
