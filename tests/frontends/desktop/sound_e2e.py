@@ -23,6 +23,7 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                 "helpers"))
 import scenarios  # noqa: E402
+import home_window  # noqa: E402
 import sound_samples  # noqa: E402
 import virtual_display  # noqa: E402
 from scenarios import Failure  # noqa: E402
@@ -57,43 +58,15 @@ class Game:
             os.path.join(work, "core.raw")))
 
 
-class Window:
+class Window(home_window.HomeWindow):
     def __init__(self, args, work, display, name, arguments, settings=None):
-        self.home = os.path.join(work, name)
-        config = os.path.join(self.home, ".config")
-        os.makedirs(os.path.join(config, "zovrantequimbles"))
-        if settings:
-            with open(os.path.join(config, "zovrantequimbles", "settings.ini"), "w") as out:
-                out.write(settings)
-        self.heard = os.path.join(self.home, "heard.raw")
         # No speech-dispatcher: speech, where asked, says once that it is missing.
-        self.env = dict(os.environ, DISPLAY=display, HOME=self.home, XDG_CONFIG_HOME=config,
-                        SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=self.heard,
-                        SPEECHD_ADDRESS="unix_socket:" + os.path.join(self.home, "none"))
-        self.stderr_path = os.path.join(self.home, "stderr")
-        with open(self.stderr_path, "wb") as errors:
-            self.process = subprocess.Popen([args.window, *arguments], cwd=self.home,
-                                            env=self.env, stdout=subprocess.DEVNULL,
-                                            stderr=errors)
-        found = self.xdotool("search", "--sync", "--onlyvisible", "--name",
-                             "^zovrantequimbles$", timeout=20).split()
-        self.xdotool("windowfocus", "--sync", found[0])
-
-    def xdotool(self, *arguments, timeout=10):
-        result = subprocess.run(["xdotool", *arguments], env=self.env, timeout=timeout,
-                                capture_output=True, text=True)
-        if result.returncode != 0:
-            raise Failure("xdotool %s failed: %s" % (" ".join(arguments), result.stderr.strip()))
-        return result.stdout
-
-    def press(self, key):
-        if self.process.poll() is not None:
-            raise Failure("the window ended: %s" % self.errors())
-        self.xdotool("key", "--clearmodifiers", key)
-
-    def errors(self):
-        with open(self.stderr_path, errors="replace") as errors:
-            return errors.read()
+        super().__init__(args.window, work, display, name, arguments, settings=settings,
+                         env=lambda home: {
+                             "SDL_AUDIODRIVER": "disk",
+                             "SDL_DISKAUDIOFILE": os.path.join(home, "heard.raw"),
+                             "SPEECHD_ADDRESS": "unix_socket:" + os.path.join(home, "none")})
+        self.heard = os.path.join(self.home, "heard.raw")
 
     def sounding(self):
         if not os.path.exists(self.heard):
@@ -103,12 +76,6 @@ class Window:
     def seconds_heard(self):
         return os.path.getsize(self.heard) / 4 / sound_samples.RATE \
             if os.path.exists(self.heard) else 0
-
-    def close(self):
-        self.press("Escape")
-        status = self.process.wait(timeout=10)
-        if status != 0:
-            raise Failure("Esc ended the window with status %d: %s" % (status, self.errors()))
 
 
 def sounds_as_the_core(window, game):

@@ -29,6 +29,7 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "helpers"))
 sys.path.insert(0, os.path.join(here, "..", "..", "words"))
+import home_window  # noqa: E402
 import scenarios  # noqa: E402
 import told_games  # noqa: E402
 import virtual_display  # noqa: E402
@@ -112,47 +113,11 @@ class SpeechServer:
         self.log.close()
 
 
-class Window:
+class Window(home_window.HomeWindow):
     def __init__(self, args, work, display, name, arguments, speechd_address, settings=None):
-        self.args, self.display = args, display
-        self.home = os.path.join(work, name)
-        config = os.path.join(self.home, ".config")
-        os.makedirs(os.path.join(config, "zovrantequimbles"))
-        if settings:
-            with open(os.path.join(config, "zovrantequimbles", "settings.ini"), "w") as out:
-                out.write(settings)
-        self.env = dict(os.environ, DISPLAY=display, HOME=self.home, XDG_CONFIG_HOME=config,
-                        SPEECHD_ADDRESS="unix_socket:" + speechd_address)
-        self.stderr_path = os.path.join(self.home, "stderr")
-        with open(self.stderr_path, "wb") as errors:
-            self.process = subprocess.Popen([args.window, *arguments], cwd=self.home,
-                                            env=self.env, stdout=subprocess.DEVNULL,
-                                            stderr=errors)
-        found = self.xdotool("search", "--sync", "--onlyvisible", "--name",
-                             "^zovrantequimbles$", timeout=20).split()
-        self.xdotool("windowfocus", "--sync", found[0])
-
-    def xdotool(self, *arguments, timeout=10):
-        result = subprocess.run(["xdotool", *arguments], env=self.env, timeout=timeout,
-                                capture_output=True, text=True)
-        if result.returncode != 0:
-            raise Failure("xdotool %s failed: %s" % (" ".join(arguments), result.stderr.strip()))
-        return result.stdout
-
-    def press(self, name):
-        if self.process.poll() is not None:
-            raise Failure("the window ended: %s" % self.errors())
-        self.xdotool("key", "--clearmodifiers", KEYS.get(name, name))
-
-    def errors(self):
-        with open(self.stderr_path, errors="replace") as errors:
-            return errors.read()
-
-    def close(self):
-        self.press("Escape")
-        status = self.process.wait(timeout=10)
-        if status != 0:
-            raise Failure("Esc ended the window with status %d: %s" % (status, self.errors()))
+        super().__init__(args.window, work, display, name, arguments, settings=settings,
+                         keys=KEYS,
+                         env=lambda home: {"SPEECHD_ADDRESS": "unix_socket:" + speechd_address})
 
 
 def spoken_games(args, work, display, server):
