@@ -320,6 +320,12 @@
                 downloadRecording();
             return;
         }
+        if (position === "KeyN") {
+            event.preventDefault();
+            if (down && !event.repeat)
+                toggleSounds();
+            return;
+        }
         if (!controls || !controls.keyForCode(position))
             return;
         event.preventDefault();
@@ -638,6 +644,11 @@
         }
         if (loaded)
             Module._zq_set_sounds(wanted ? 1 : 0);
+    }
+    // N does what the button does, and says which way it went, as the window's F6 does.
+    function toggleSounds() {
+        setSounds(!soundsOn, true);
+        tellNote(soundsOn ? "Sounds on" : "Sounds off");
     }
     soundsButton.addEventListener("click", () => setSounds(!soundsOn, true));
     setSounds(parameters.has("sounds") ? parameters.get("sounds") === "on" : soundsOn,

@@ -761,7 +761,8 @@ function sounding(samples) {
 }
 
 test("sounds",
-     "?sounds=on hands Web Audio, at 48,000 Hz, the core's samples for the same game",
+     "?sounds=on hands Web Audio, at 48,000 Hz, the core's samples for the same game; N " +
+     "turns them off and on",
      async ({ open }) => {
     const probe = process.env.ZQ_LIBRETRO_PROBE;
     const core = process.env.ZQ_LIBRETRO_CORE;
@@ -811,6 +812,14 @@ test("sounds",
                         `core sent ${fromCore.length / 2}`);
     console.log(`# ${played.handed.length} blocks, ${fromPage.length / 2} sounding samples, ` +
                 "the core's");
+    // N turns them off and on again, as the button does, and says which way.
+    for (const wanted of [false, true]) {
+        await page.keyboard.press("n");
+        await waitFor(page, (on) => window.zqPage.sound.on() === on &&
+                      window.zqPage.told.at(-1) === (on ? "Sounds on" : "Sounds off") &&
+                      document.getElementById("sounds").getAttribute("aria-pressed") === String(on),
+                      wanted, `N turns the sounds ${wanted ? "on" : "off"}`);
+    }
 });
 
 // The page's build as the page names it, and every file it loaded that names another.
