@@ -182,6 +182,9 @@
         fitScreens(); // at once: in the next frame the screens would lie over the rows meanwhile
         fieldButton.setAttribute("aria-pressed", String(shown));
         page.fieldRows = shown ? rows : null;
+        // Told, as the window speaks its rows: a player who does not see them learns they came.
+        tell(shown ? `The field's ${rows.length} rows are listed under the screens.`
+                   : "The field's rows are hidden.");
     }
     fieldButton.addEventListener("click", () => {
         if (loaded)

@@ -1740,7 +1740,10 @@ test("field_review",
                             { encoding: "utf8" }).stdout.split("\n").slice(1, 25);
     const rows = upper.slice(1, 24).map((line, index) =>
         `Row ${String(index + 1).padStart(2)}: ${line}`.trimEnd());
-    await waitFor(page, () => window.zqPage.fieldRows !== null, undefined, "F shows the rows");
+    await waitFor(page, () => window.zqPage.fieldRows !== null &&
+                              window.zqPage.told.at(-1) ===
+                              "The field's 23 rows are listed under the screens.", undefined,
+                  "F shows the rows and says so");
     const shown = await page.evaluate(() => ({
         items: [...document.querySelectorAll("#field-rows li")].map((item) => item.textContent),
         visible: document.getElementById("field-rows").getBoundingClientRect().height > 0,
@@ -1751,7 +1754,9 @@ test("field_review",
         throw new Error(`F shows ${JSON.stringify(shown)}, not the rows ${JSON.stringify(rows)}`);
     await page.keyboard.press("f");
     await waitFor(page, () => document.getElementById("field-rows").hidden &&
-                              window.zqPage.fieldRows === null, undefined, "F again hides them");
+                              window.zqPage.fieldRows === null &&
+                              window.zqPage.told.at(-1) === "The field's rows are hidden.",
+                  undefined, "F again hides them and says so");
     // The Field rows button shows them too, once the screens have their place again (they
     // are placed a frame after the page's layout changes).
     await waitFor(page, () => {
