@@ -135,6 +135,19 @@ class Pane:
     def cells(self):
         return parse_pane(self.tmux("capture-pane", "-p", "-e", "-N", "-t", "game"), self.width)
 
+    def lines(self):
+        """Every line the pane has shown, its history first, a wrapped line joined whole."""
+        return [line.rstrip() for line in self.tmux(
+            "capture-pane", "-p", "-J", "-S", "-", "-t", "game").rstrip("\n").split("\n")]
+
+    def wait_for_lines(self, what, found):
+        """Polls the pane's lines until found(lines) is true."""
+        deadline = time.monotonic() + SETTLE_SECONDS
+        while not found(self.lines()):
+            if time.monotonic() > deadline:
+                raise Failure("%s: no %s in %r" % (self.name, what, self.lines()))
+            time.sleep(0.03)
+
     def wait_until(self, what, check):
         """Polls the pane until check(cells) returns None; else it returns what differs."""
         deadline = time.monotonic() + SETTLE_SECONDS

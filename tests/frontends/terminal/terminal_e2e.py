@@ -914,17 +914,7 @@ def field_review_screen_reader(args, work, runner):
     upper, _ = runner.text(field)
     rows = [("Row %2d: %s" % (row, upper[row])).rstrip() for row in range(1, 24)]
     pane = Pane(args, work, "review-spoken", 80, 24, TRUE_COLOUR, flags=("--screen-reader",))
-
-    def lines():
-        return [line.rstrip() for line in pane.tmux(
-            "capture-pane", "-p", "-J", "-S", "-", "-t", "game").rstrip("\n").split("\n")]
-
-    def wait_for(what, found):
-        deadline = time.monotonic() + SETTLE_SECONDS
-        while not found(lines()):
-            if time.monotonic() > deadline:
-                raise Failure("review, screen reader: no %s in %r" % (what, lines()))
-            time.sleep(0.03)
+    lines, wait_for = pane.lines, pane.wait_for_lines
     try:
         wait_for("instructions", lambda got: any("Press the start button" in line for line in got))
         pane.send("Enter")
@@ -982,17 +972,7 @@ def changes_told_screen_reader(args, work, runner):
     walked = field + " " + ("%s*%d" % (key.lower(), steps + 2) if steps + 2 > 1 else key.lower())
     answer = runner.run(walked, "--where", *where_flags).strip()
     pane = Pane(args, work, "told", 80, 24, TRUE_COLOUR, flags=("--screen-reader",) + where_flags)
-
-    def lines():
-        return [line.rstrip() for line in pane.tmux(
-            "capture-pane", "-p", "-J", "-S", "-", "-t", "game").rstrip("\n").split("\n")]
-
-    def wait_for(what, found):
-        deadline = time.monotonic() + SETTLE_SECONDS
-        while not found(lines()):
-            if time.monotonic() > deadline:
-                raise Failure("told: no %s in %r" % (what, lines()))
-            time.sleep(0.03)
+    lines, wait_for = pane.lines, pane.wait_for_lines
     try:
         wait_for("instructions", lambda got: any("Press the start button" in line for line in got))
         if lines()[0] != "Start is Enter. ? lists the keys.":
